@@ -235,46 +235,79 @@ void chromaSample(const float* const* rows, const float* w, int chromaWidth, uin
     chromaSamplePlain(rows, w, chromaWidth, out);
 }
 
-// Writes the canvas (width x height, even, bottom row first, `stride` bytes apart) into `frame`
-// (YUV420P of that size), its chroma rows in slices on the painter's threads.
-void canvasToYuv420(const uint8_t* canvas, int width, int height, int stride, int threads, AVFrame* frame) {
+}  // namespace
+
+// Writes the picture of `layers` (width x height, even) into `frame` (YUV420P of that size), its
+// chroma rows in slices on `threads` threads. Each slice has the painter draw the rows it reads a band
+// at a time, into a buffer of its own: no canvas-sized picture is held.
+bool LayeredFrameConverter::toYuv420(const layered::Layers& layers, int width, int height, int threads,
+                                     AVFrame* frame) {
     static const std::array<float, 8> weights = chromaRowWeights();
     const int chromaWidth = width / 2;
     const int chromaHeight = height / 2;
-    auto canvasRow = [&](int row) { return canvas + static_cast<ptrdiff_t>(height - 1 - row) * stride; };
-    ForRowSlices(chromaHeight, threads, 32, [&](int first, int count) {
-        // The rows' chroma before the kernel, a ring of the last eight picture rows.
+    const size_t stride = static_cast<size_t>(width) * 4;
+    return ForRowSlices(chromaHeight, threads, 32, [&](int first, int count) {
+        // The rows' chroma before the kernel, a ring of the last eight picture rows (kept across the
+        // bands: what the next band's first rows read of the last one's is still held).
         std::vector<float> ring(static_cast<size_t>(chromaWidth) * 16);
         std::array<int, 8> held{};
         held.fill(-1);
-        auto prepared = [&](int row, bool u) {
-            const size_t slot = static_cast<size_t>(row % 8);
-            float* at = ring.data() + static_cast<size_t>(chromaWidth) * 2 * slot;
-            if (held[slot] != row) {
-                chromaRow(canvasRow(row), chromaWidth, at, at + chromaWidth);
-                held[slot] = row;
+        std::vector<uint8_t> band = takeBand();
+        bool drawn = true;
+        for (int from = first; drawn && from < first + count; from += chromaRowsPerBand_) {
+            const int to = std::min(first + count, from + chromaRowsPerBand_);
+            // Picture rows [top, lowest], counted from the top: every row the band's chroma and luma read.
+            const int top = std::max(0, 2 * from - 3);
+            const int lowest = std::min(height - 1, 2 * to + 2);
+            const int bottomFirst = height - 1 - lowest;
+            band.resize(stride * static_cast<size_t>(lowest - top + 1));
+            drawn = painter_.drawRows(layers, bottomFirst, lowest - top + 1, band.data(), static_cast<int>(stride), 1);
+            auto pictureRow = [&](int row) {
+                return band.data() + static_cast<ptrdiff_t>(height - 1 - row - bottomFirst) * static_cast<ptrdiff_t>(stride);
+            };
+            auto prepared = [&](int row, bool u) {
+                const size_t slot = static_cast<size_t>(row % 8);
+                float* at = ring.data() + static_cast<size_t>(chromaWidth) * 2 * slot;
+                if (held[slot] != row) {
+                    chromaRow(pictureRow(row), chromaWidth, at, at + chromaWidth);
+                    held[slot] = row;
+                }
+                return u ? at : at + chromaWidth;
+            };
+            for (int j = from; drawn && j < to; ++j) {
+                for (int y = 2 * j; y < 2 * j + 2; ++y) {
+                    lumaRow(pictureRow(y), width, frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0]);
+                }
+                const float* uRows[8];
+                const float* vRows[8];
+                for (int t = 0; t < 8; ++t) {
+                    const int row = std::clamp(2 * j - 3 + t, 0, height - 1);
+                    uRows[t] = prepared(row, true);
+                    vRows[t] = prepared(row, false);
+                }
+                chromaSample(uRows, weights.data(), chromaWidth, frame->data[1] + static_cast<ptrdiff_t>(j) * frame->linesize[1]);
+                chromaSample(vRows, weights.data(), chromaWidth, frame->data[2] + static_cast<ptrdiff_t>(j) * frame->linesize[2]);
             }
-            return u ? at : at + chromaWidth;
-        };
-        for (int j = first; j < first + count; ++j) {
-            for (int y = 2 * j; y < 2 * j + 2; ++y) {
-                lumaRow(canvasRow(y), width, frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0]);
-            }
-            const float* uRows[8];
-            const float* vRows[8];
-            for (int t = 0; t < 8; ++t) {
-                const int row = std::clamp(2 * j - 3 + t, 0, height - 1);
-                uRows[t] = prepared(row, true);
-                vRows[t] = prepared(row, false);
-            }
-            chromaSample(uRows, weights.data(), chromaWidth, frame->data[1] + static_cast<ptrdiff_t>(j) * frame->linesize[1]);
-            chromaSample(vRows, weights.data(), chromaWidth, frame->data[2] + static_cast<ptrdiff_t>(j) * frame->linesize[2]);
         }
-        return true;
+        giveBand(std::move(band));
+        return drawn;
     });
 }
 
-}  // namespace
+std::vector<uint8_t> LayeredFrameConverter::takeBand() {
+    const std::lock_guard<std::mutex> lock(bandsMutex_);
+    if (bands_.empty()) {
+        return {};
+    }
+    std::vector<uint8_t> band = std::move(bands_.back());
+    bands_.pop_back();
+    return band;
+}
+
+void LayeredFrameConverter::giveBand(std::vector<uint8_t> band) {
+    const std::lock_guard<std::mutex> lock(bandsMutex_);
+    bands_.push_back(std::move(band));
+}
 
 const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
     const int width = layers.width();
@@ -288,26 +321,34 @@ const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
 }
 
 AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int format, std::string* error) {
-    const uint8_t* picture = draw(layers);
-    if (picture == nullptr) {
+    const int width = layers.width();
+    const int height = layers.height();
+    if (width <= 0 || height <= 0) {
         *error = "Drawing frame failed!";
         return nullptr;
     }
-    const int width = layers.width();
-    const int height = layers.height();
     if (format == AV_PIX_FMT_YUV420P && width % 2 == 0 && height % 2 == 0) {
         AVFrame* frame = frames_.frame(format, width, height);
         if (frame == nullptr) {
             *error = ffmpegErrorText(AVERROR(ENOMEM));
             return nullptr;
         }
-        canvasToYuv420(picture, width, height, width * 4, RowSliceParts(), frame);
+        if (!toYuv420(layers, width, height, RowSliceParts(), frame)) {
+            av_frame_free(&frame);
+            *error = "Drawing frame failed!";
+            return nullptr;
+        }
         frame->pts = 0;
         frame->color_range = AVCOL_RANGE_MPEG;
         frame->colorspace = AVCOL_SPC_BT709;
         frame->color_primaries = AVCOL_PRI_BT709;
         frame->color_trc = AVCOL_TRC_BT709;
         return frame;
+    }
+    const uint8_t* picture = draw(layers);
+    if (picture == nullptr) {
+        *error = "Drawing frame failed!";
+        return nullptr;
     }
     // A frame over the canvas, without buffers of its own: the converter only reads it.
     AVFrame* canvas = av_frame_alloc();
@@ -328,7 +369,16 @@ AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int forma
 
 void LayeredFrameConverter::release() {
     std::vector<uint8_t>().swap(rgba_);
+    {
+        const std::lock_guard<std::mutex> lock(bandsMutex_);
+        std::vector<std::vector<uint8_t>>().swap(bands_);
+    }
     painter_.release();
+}
+
+bool LayeredFrameConverter::holdsMemory() const {
+    const std::lock_guard<std::mutex> lock(bandsMutex_);
+    return !rgba_.empty() || !bands_.empty() || painter_.holdsMemory();
 }
 
 }  // namespace encoder

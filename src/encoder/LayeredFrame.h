@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ namespace encoder {
 // The judgement of such trees (attr/LayeredClips.h), in the export's own name.
 using ::directLayers;
 
-// Draws layer frames into the encoder's YUV format. One canvas of RGBA and the painter's work
-// buffers are held while such frames come; `release` lets them go. One per feed; not thread safe.
+// Draws layer frames into the encoder's YUV format. YUV420P frames are drawn a band of rows at a time
+// (each of the threads converting them holds its band); another format, or `draw`, holds one canvas
+// of RGBA. These and the painter's work buffers are kept while such frames come; `release` lets them
+// go. One per feed; not thread safe.
 class LayeredFrameConverter {
 public:
     // A new frame of `format` (one CompositeFrameConverter converts to) at the bottom picture's size.
@@ -39,10 +42,21 @@ public:
     // cannot be drawn.
     const uint8_t* draw(const layered::Layers& layers);
     void release();
-    bool holdsMemory() const { return !rgba_.empty() || painter_.holdsMemory(); }
+    bool holdsMemory() const;
+    // The chroma rows a band of a YUV420P frame makes at a time (at least 1): the band's picture rows,
+    // with the chroma kernel's three and four rows beyond them, are what a converting thread holds.
+    void setChromaRowsPerBand(int rows) { chromaRowsPerBand_ = rows > 0 ? rows : 1; }
 
 private:
+    bool toYuv420(const layered::Layers& layers, int width, int height, int threads, AVFrame* frame);
+    // A converting thread's band of RGBA rows, kept between frames.
+    std::vector<uint8_t> takeBand();
+    void giveBand(std::vector<uint8_t> band);
+
+    int chromaRowsPerBand_ = 64;
     std::vector<uint8_t> rgba_;
+    mutable std::mutex bandsMutex_;
+    std::vector<std::vector<uint8_t>> bands_;
     layered::LayerPainter painter_;
     WritableFrames frames_;  // the buffers of the YUV420P frames it writes itself
     CompositeFrameConverter composite_;  // the other formats

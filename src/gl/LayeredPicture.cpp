@@ -656,9 +656,10 @@ int LayerPainter::threads() const {
     return threads_ > 0 ? threads_ : RowSliceParts();
 }
 
-bool LayerPainter::inSlices(int height, const std::function<bool(int first, int count)>& rows) const {
+bool LayerPainter::inSlices(const Band& band, int first, int count,
+                            const std::function<bool(int first, int count)>& rows) const {
     constexpr int kRowsPerSlice = 64;
-    return ForRowSlices(height, threads(), kRowsPerSlice, rows);
+    return ForRowSlices(count, band.threads, kRowsPerSlice, [&](int from, int slice) { return rows(first + from, slice); });
 }
 
 std::vector<uint8_t> LayerPainter::takeRing() {
@@ -690,11 +691,11 @@ int Layers::height() const {
     return picture != nullptr ? picture->height : canvasHeight;
 }
 
-bool LayerPainter::drawOverClear(const Layers& layers, uint8_t* out, int outStride) {
+bool LayerPainter::drawOverClear(const Layers& layers, const Band& band) {
     const int width = layers.canvasWidth;
     const int height = layers.canvasHeight;
-    if (!layers.inset || layers.sharpen || width <= 0 || height <= 0 || out == nullptr ||
-        outStride < width * 4 || !insetFits(*layers.inset, width, height)) {
+    if (!layers.inset || layers.sharpen || width <= 0 || height <= 0 || band.out == nullptr ||
+        band.stride < width * 4 || !insetFits(*layers.inset, width, height)) {
         return false;
     }
     // The clear colour wherever an opaque inset leaves the canvas uncovered (everywhere under a keyed
@@ -705,10 +706,10 @@ bool LayerPainter::drawOverClear(const Layers& layers, uint8_t* out, int outStri
     }
     uint32_t colour = 0;
     std::memcpy(&colour, layers.clear.data(), 4);
-    const bool cleared = inSlices(height, [&](int first, int rows) {
+    const bool cleared = inSlices(band, band.first, band.count, [&](int first, int rows) {
         std::array<std::pair<int, int>, 2> ranges;
         for (int row = first; row < first + rows; ++row) {
-            uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
+            uint8_t* line = band.line(row);
             const int count = shownRanges(covering, row, width, ranges);
             for (int i = 0; i < count; ++i) {
                 for (int x = ranges[i].first; x < ranges[i].second; ++x) {
@@ -718,13 +719,21 @@ bool LayerPainter::drawOverClear(const Layers& layers, uint8_t* out, int outStri
         }
         return true;
     });
-    return cleared && drawInset(*layers.inset, out, outStride, width, height);
+    return cleared && drawInset(*layers.inset, band, width, height);
 }
 
 bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
+    return drawRows(layers, 0, layers.height(), out, outStride);
+}
+
+bool LayerPainter::drawRows(const Layers& layers, int first, int count, uint8_t* out, int outStride, int threads) {
+    if (first < 0 || count <= 0 || first + count > layers.height()) {
+        return false;
+    }
+    const Band band{first, count, threads > 0 ? threads : this->threads(), out, outStride};
     const AVFrame* picture = layers.picture;
     if (picture == nullptr) {
-        return drawOverClear(layers, out, outStride);
+        return drawOverClear(layers, band);
     }
     if (!yuvrgba::convertible(picture) || out == nullptr || outStride < picture->width * 4) {
         return false;
@@ -739,15 +748,15 @@ bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
         return false;
     }
     if (layers.sharpen) {
-        drawn = drawSharpened(layers, covering, out, outStride);
+        drawn = drawSharpened(layers, covering, band);
     } else {
-        drawn = inSlices(picture->height, [&](int first, int rows) {
+        drawn = inSlices(band, band.first, band.count, [&](int from, int rows) {
             yuvrgba::RowConverter converter(picture, layers.matrix);
             std::array<std::pair<int, int>, 2> ranges;
-            for (int row = first; row < first + rows; ++row) {
-                uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
-                const int count = shownRanges(covering, row, picture->width, ranges);
-                for (int i = 0; i < count; ++i) {
+            for (int row = from; row < from + rows; ++row) {
+                uint8_t* line = band.line(row);
+                const int shown = shownRanges(covering, row, picture->width, ranges);
+                for (int i = 0; i < shown; ++i) {
                     uint8_t* at = line + static_cast<ptrdiff_t>(ranges[i].first) * 4;
                     converter.row(row, at, ranges[i].first, ranges[i].second);
                     if (layers.colour && ranges[i].second > ranges[i].first) {
@@ -758,11 +767,10 @@ bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
             return true;
         });
     }
-    return drawn && (!layers.inset || drawInset(*layers.inset, out, outStride, picture->width, picture->height));
+    return drawn && (!layers.inset || drawInset(*layers.inset, band, picture->width, picture->height));
 }
 
-bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset>& covering, uint8_t* out,
-                                 int outStride) {
+bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset>& covering, const Band& band) {
     const AVFrame* picture = layers.picture;
     const Sharpening& sharpen = *layers.sharpen;
     const int width = picture->width;
@@ -785,7 +793,7 @@ bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset
         innerBottom = covering->bottom + taps;
         innerTop = covering->bottom + covering->height - taps;
     }
-    return inSlices(height, [&](int first, int rows) {
+    return inSlices(band, band.first, band.count, [&](int first, int rows) {
         std::vector<uint8_t> ring = takeRing();
         ring.resize(2 * stride * static_cast<size_t>(ringRows));
         uint8_t* sources = ring.data();
@@ -815,7 +823,7 @@ bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset
             for (int i = -taps; i <= taps; ++i) {
                 around[taps + i] = slot(blurs, mirrored(row + i, height));
             }
-            uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
+            uint8_t* line = band.line(row);
             const int count = shownRanges(covering, row, width, ranges);
             for (int i = 0; i < count; ++i) {
                 combineRow(slot(sources, row), around, ranges[i].first, ranges[i].second, sharpen, line);
@@ -826,46 +834,52 @@ bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset
     });
 }
 
-bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight) {
+bool LayerPainter::drawInset(const Inset& inset, const Band& band, int canvasWidth, int canvasHeight) {
     const AVFrame* picture = inset.picture;
     if (!insetFits(inset, canvasWidth, canvasHeight)) {
         return false;
     }
-    uint8_t* corner = out + static_cast<ptrdiff_t>(inset.bottom) * outStride + static_cast<ptrdiff_t>(inset.left) * 4;
+    // The inset's rows [from, to) that lie in the band, and where its row j starts.
+    const int from = std::max(0, band.first - inset.bottom);
+    const int to = std::min(inset.height, band.first + band.count - inset.bottom);
+    if (to <= from) {
+        return true;
+    }
+    auto at = [&](int j) { return band.line(inset.bottom + j) + static_cast<ptrdiff_t>(inset.left) * 4; };
     if (inset.key) {
-        return picture->format != AV_PIX_FMT_RGB24 && drawKeyedInset(inset, corner, outStride);
+        return picture->format != AV_PIX_FMT_RGB24 && drawKeyedInset(inset, band, from, to - from, at);
     }
     // The placed picture is opaque: it replaces the canvas inside its rectangle.
     if (inset.shrink == Shrink::None && picture->format == AV_PIX_FMT_RGB24) {
-        return inSlices(inset.height, [&](int first, int rows) {
+        return inSlices(band, from, to - from, [&](int first, int rows) {
             for (int row = first; row < first + rows; ++row) {
-                flippedRgbRow(picture, row, corner + static_cast<ptrdiff_t>(row) * outStride);
+                flippedRgbRow(picture, row, at(row));
             }
             return true;
         });
     }
     if (inset.shrink == Shrink::None) {
-        return inSlices(inset.height, [&](int first, int rows) {
-            return yuvrgba::convert(picture, inset.matrix, corner + static_cast<ptrdiff_t>(first) * outStride, outStride,
-                                    first, rows);
+        return inSlices(band, from, to - from, [&](int first, int rows) {
+            return yuvrgba::convert(picture, inset.matrix, at(first), band.stride, first, rows);
         });
     }
     // Each slice converts the rows of the picture its rows sample, as they come.
     const int sourceWidth = picture->width;
     const int sourceHeight = picture->height;
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
-    return inSlices(inset.height, [&](int first, int rows) {
+    return inSlices(band, from, to - from, [&](int first, int rows) {
         std::vector<uint8_t> ring = takeRing();
         ring.resize(sourceStride * RingRows::kRows);
         RingRows source(picture, inset.matrix, ring.data());
-        shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
-                   corner + static_cast<ptrdiff_t>(first) * outStride, static_cast<size_t>(outStride));
+        shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows, at(first),
+                   static_cast<size_t>(band.stride));
         giveRing(std::move(ring));
         return true;
     });
 }
 
-bool LayerPainter::drawKeyedInset(const Inset& inset, uint8_t* corner, int outStride) {
+bool LayerPainter::drawKeyedInset(const Inset& inset, const Band& band, int from, int count,
+                                  const std::function<uint8_t*(int row)>& at) {
     const AVFrame* picture = inset.picture;
     const ChromaKeying& key = *inset.key;
     const int sourceWidth = picture->width;
@@ -875,7 +889,7 @@ bool LayerPainter::drawKeyedInset(const Inset& inset, uint8_t* corner, int outSt
     // Enlarged by the transformer: keyed at its own size, as converted; shrunk by the base transform:
     // keyed after the shrink.
     const bool keyFirst = inset.shrink == Shrink::None || inset.width > sourceWidth;
-    return inSlices(inset.height, [&](int first, int rows) {
+    return inSlices(band, from, count, [&](int first, int rows) {
         std::vector<uint8_t> ring = takeRing();
         ring.resize(sourceStride * RingRows::kRows + placedStride * static_cast<size_t>(rows));
         uint8_t* placed = ring.data() + sourceStride * RingRows::kRows;
@@ -894,7 +908,7 @@ bool LayerPainter::drawKeyedInset(const Inset& inset, uint8_t* corner, int outSt
             if (inset.shrink == Shrink::None || !keyFirst) {
                 applyChromaKey(key, row, inset.width);
             }
-            blendOver(row, corner + static_cast<ptrdiff_t>(first + j) * outStride, inset.width);
+            blendOver(row, at(first + j), inset.width);
         }
         giveRing(std::move(ring));
         return true;

@@ -12,6 +12,7 @@
 // (the textures repeat mirrored). Rows of every buffer run bottom first, as GL's.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -104,6 +105,11 @@ public:
     // apart). False (the output unreliable) when a picture is not convertible or the inset does not
     // lie inside the canvas.
     bool draw(const Layers& layers, uint8_t* out, int outStride);
+    // Draws rows [first, first + count) (counted from the bottom) of that picture into `out`, which
+    // holds row `first`: the bytes draw writes there, for a frame made a band of rows at a time.
+    // `threads` as setThreads (0: the painter's own); calls for other bands may run at once on other
+    // threads. False also for rows outside the picture.
+    bool drawRows(const Layers& layers, int first, int count, uint8_t* out, int outStride, int threads = 0);
     void release();
     bool holdsMemory() const;
     // The threads the passes share (their slices draw the same bytes as one pass); 0 chooses: the
@@ -111,12 +117,24 @@ public:
     void setThreads(int threads) { threads_ = threads; }
 
 private:
-    bool drawOverClear(const Layers& layers, uint8_t* out, int outStride);
-    bool drawSharpened(const Layers& layers, const std::optional<Inset>& covering, uint8_t* out, int outStride);
-    bool drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight);
-    bool drawKeyedInset(const Inset& inset, uint8_t* corner, int outStride);
+    // The rows being drawn, where they go (`out` holds row `first`) and the threads drawing them.
+    struct Band {
+        int first = 0;
+        int count = 0;
+        int threads = 1;
+        uint8_t* out = nullptr;
+        int stride = 0;
+        uint8_t* line(int row) const { return out + static_cast<ptrdiff_t>(row - first) * stride; }
+    };
+    bool drawOverClear(const Layers& layers, const Band& band);
+    bool drawSharpened(const Layers& layers, const std::optional<Inset>& covering, const Band& band);
+    bool drawInset(const Inset& inset, const Band& band, int canvasWidth, int canvasHeight);
+    // The inset's rows [from, from + count), its row j blended at at(j).
+    bool drawKeyedInset(const Inset& inset, const Band& band, int from, int count,
+                        const std::function<uint8_t*(int row)>& at);
     int threads() const;
-    bool inSlices(int height, const std::function<bool(int first, int count)>& rows) const;
+    // Rows [first, first + count) in slices on the band's threads.
+    bool inSlices(const Band& band, int first, int count, const std::function<bool(int first, int count)>& rows) const;
     // A slice's ring of converted (and blurred) rows, kept between frames.
     std::vector<uint8_t> takeRing();
     void giveRing(std::vector<uint8_t> ring);

@@ -28,6 +28,7 @@ extern "C" {
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
 #include "base/BuildPlace.h"
+#include "base/UsableProcessors.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "encoder/LayeredFrame.h"
 #include "frame/EffectLayer.h"
@@ -604,18 +605,25 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
         bool inset;
         bool keyed = false;     // the inset chroma keyed (blended over the picture)
         bool coloured = false;  // the picture brightened as it is converted
+        bool overClear = false;  // no bottom picture: the inset over the clear colour
     } cases[] = {
         {"sharpened by one tap", 1, false},
         {"sharpened by three taps under an inset across a slice's edge", 3, true},
         {"sharpened by ten taps under an inset across a slice's edge", 10, true},
         {"an inset over an untouched picture", 0, true},
         {"a keyed inset across a slice's edge over a brightened picture", 0, true, true, true},
+        {"a keyed inset over the clear colour", 0, true, true, false, true},
     };
     const size_t stride = static_cast<size_t>(kLayeredFrameW) * 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         layered::Layers layers = *found;
-        layers.picture = picture;
+        layers.picture = c.overClear ? nullptr : picture;
+        if (c.overClear) {
+            layers.canvasWidth = kLayeredFrameW;
+            layers.canvasHeight = kTall;
+            layers.clear = {40, 50, 60, 255};
+        }
         if (c.taps > 0) {
             const auto weights = CSharpen::kernelWeights(c.taps);
             for (int i = 0; i <= c.taps; ++i) {
@@ -642,25 +650,42 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
         } else {
             layers.inset.reset();
         }
+        const int height = layers.height();
         std::vector<std::vector<uint8_t>> drawn;
         for (const bool avx2 : {true, false}) {
             for (const int threads : {1, 4}) {
                 yuvrgba::setAvx2Allowed(avx2);
                 layered::LayerPainter painter;
                 painter.setThreads(threads);
-                std::vector<uint8_t> out(stride * kTall, 0);
+                std::vector<uint8_t> out(stride * static_cast<size_t>(height), 0);
                 EXPECT_TRUE(painter.draw(layers, out.data(), static_cast<int>(stride)));
                 drawn.push_back(std::move(out));
             }
         }
         yuvrgba::setAvx2Allowed(true);
+        // A band of rows at a time, in bands of any height, one painter's bands on different threads.
+        for (const int bandRows : {1, 7, 64}) {
+            layered::LayerPainter painter;
+            std::vector<uint8_t> out(stride * static_cast<size_t>(height), 0);
+            for (int first = 0; first < height; first += bandRows) {
+                EXPECT_TRUE(painter.drawRows(layers, first, std::min(bandRows, height - first),
+                                             out.data() + stride * static_cast<size_t>(first), static_cast<int>(stride),
+                                             first % 2 == 0 ? 1 : 3));
+            }
+            drawn.push_back(std::move(out));
+        }
         for (size_t i = 1; i < drawn.size(); ++i) {
             SCOPED_TRACE(i);
             const auto [at, other] = std::mismatch(drawn[0].begin(), drawn[0].end(), drawn[i].begin());
             EXPECT_TRUE(at == drawn[0].end()) << "first difference at row " << (at - drawn[0].begin()) / stride
                                                << ", pixel " << (at - drawn[0].begin()) % stride / 4;
         }
-        // The YUV420P frame made of the picture: the same bytes from the plain loops.
+        layered::LayerPainter painter;
+        std::vector<uint8_t> band(stride);
+        EXPECT_FALSE(painter.drawRows(layers, height - 1, 2, band.data(), static_cast<int>(stride))) << "rows beyond the top";
+        EXPECT_FALSE(painter.drawRows(layers, -1, 1, band.data(), static_cast<int>(stride))) << "rows below the bottom";
+        // The YUV420P frame made of the picture: the same bytes from the plain loops, and made in bands of
+        // any height on one thread or several as made of the whole picture drawn at once.
         {
             std::string error;
             encoder::LayeredFrameConverter converter;
@@ -671,6 +696,33 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
             ASSERT_TRUE(vectorised != nullptr && plain != nullptr) << error;
             const PlanesDifference planes = comparePlanes(vectorised, plain);
             EXPECT_EQ(planes.mean, 0.0);
+            AVFrame* whole = nullptr;
+            {
+                const RowSliceScope oneThread(1);
+                converter.setChromaRowsPerBand(height / 2);
+                whole = converter.convert(layers, AV_PIX_FMT_YUV420P, &error);
+            }
+            ASSERT_TRUE(whole != nullptr) << error;
+            for (const int bandRows : {1, 3, 64}) {
+                for (const int threads : {1, 4}) {
+                    SCOPED_TRACE(testing::Message() << bandRows << " chroma rows a band on " << threads << " threads");
+                    const RowSliceScope parts(threads);
+                    converter.setChromaRowsPerBand(bandRows);
+                    AVFrame* banded = converter.convert(layers, AV_PIX_FMT_YUV420P, &error);
+                    ASSERT_TRUE(banded != nullptr) << error;
+                    for (int plane = 0; plane < 3; ++plane) {
+                        const int rows = plane == 0 ? height : height / 2;
+                        const int bytes = plane == 0 ? kLayeredFrameW : kLayeredFrameW / 2;
+                        for (int row = 0; row < rows; ++row) {
+                            const uint8_t* ours = banded->data[plane] + static_cast<ptrdiff_t>(row) * banded->linesize[plane];
+                            const uint8_t* theirs = whole->data[plane] + static_cast<ptrdiff_t>(row) * whole->linesize[plane];
+                            ASSERT_TRUE(std::equal(ours, ours + bytes, theirs)) << "plane " << plane << ", row " << row;
+                        }
+                    }
+                    av_frame_free(&banded);
+                }
+            }
+            av_frame_free(&whole);
             av_frame_free(&vectorised);
             av_frame_free(&plain);
         }
