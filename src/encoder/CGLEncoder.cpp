@@ -473,6 +473,10 @@ std::string CGLEncoder::step() {
     }
     toRender_ = nullptr;
     toPrepare_ = nullptr;
+    if (++stepsSinceHeapTrim_ >= kStepsBetweenHeapTrims) {
+        stepsSinceHeapTrim_ = 0;
+        base::ReturnFreedPagesToTheSystem();
+    }
     for (AVFrame*& frame : produced) {
         if (frame == nullptr) {
             continue;

@@ -119,6 +119,10 @@ public:
     bool holdsCompositingMemory();
     static constexpr int kIdleStepsBeforeRelease = 150;
     static constexpr int kIdleStepsAfterTexts = 5;
+    // Every so many steps the heaps' free pages go back to the system: the decoders', filters' and
+    // encoder's threads free small blocks (packets, audio, side data) in one thread's heap that
+    // another allocated, and the heaps keep those pages below the blocks still in use.
+    static constexpr int kStepsBetweenHeapTrims = 60;
 
 private:
     // One step with the lock held; returns the error to report, empty when none.
@@ -204,5 +208,6 @@ private:
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;
     int stepsWithoutGl_ = 0;
+    int stepsSinceHeapTrim_ = 0;
     FrameCounts counts_;
 };

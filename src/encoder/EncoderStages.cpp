@@ -425,6 +425,7 @@ void Filter::freeGraph() {
     avfilter_graph_free(&graph_);
     source_ = nullptr;
     sink_ = nullptr;
+    graphDeferred_ = false;
     description_.clear();
 }
 
@@ -450,16 +451,28 @@ void Filter::run() {
         // queues, so that a feed waiting for room in both makes its next frame only once the
         // encoder has taken this one.
         if (const AVFrame* next = input_->front();
-            next != nullptr && (graph_ == nullptr || passesUnchanged(next)) && output_.moveFrontFrom(*input_)) {
+            next != nullptr && (!hasGraph() || passesUnchanged(next)) && output_.moveFrontFrom(*input_)) {
             continue;
         }
         AVFrame* frame = input_->pop();
         ended = frame == nullptr;
-        if (graph_ == nullptr || (frame != nullptr && passesUnchanged(frame))) {
+        if (!hasGraph() || (frame != nullptr && passesUnchanged(frame))) {
             if (frame != nullptr) {
                 output_.push(frame);
             }
             continue;
+        }
+        if (graph_ == nullptr) {
+            if (frame == nullptr) {
+                continue;  // no frame went into the graph: it has nothing to drain
+            }
+            try {
+                buildGraph();
+            } catch (...) {
+                av_frame_free(&frame);
+                output_.push(nullptr);
+                throw;
+            }
         }
         int result = av_buffersrc_add_frame_flags(source_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
         av_frame_free(&frame);
@@ -540,6 +553,34 @@ void VideoFilter::init(const MediaParameter* input, const MediaParameter* output
     if (in->width == out->width && in->height == out->height && in->pixelFormat == out->pixelFormat) {
         return;
     }
+    char args[512];
+    snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", in->width,
+             in->height, in->pixelFormat, in->timeBase.num > 0 ? in->timeBase.num : in->frameRate.den,
+             in->timeBase.num > 0 ? in->timeBase.den : in->frameRate.num, in->aspect.num, in->aspect.den);
+    sourceArguments_ = args;
+    const auto* inFormat = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(in->pixelFormat));
+    const auto* outFormat = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(out->pixelFormat));
+    const bool toYuv = inFormat != nullptr && outFormat != nullptr && (inFormat->flags & AV_PIX_FMT_FLAG_RGB) != 0 &&
+                       (outFormat->flags & AV_PIX_FMT_FLAG_RGB) == 0;
+    const char* matrix = out->bt709 && toYuv ? ":out_color_matrix=bt709:out_range=tv" : "";
+    char description[1024];
+    snprintf(description, sizeof description, "scale=%d:%d%s%s", out->width, out->height, matrix,
+             out->flip ? ",vflip" : "");
+    description_ = description;
+    // Checked now, so that a graph that cannot be built fails the export's start; built again when a
+    // frame first needs it.
+    build(prefix);
+    avfilter_graph_free(&graph_);
+    source_ = nullptr;
+    sink_ = nullptr;
+    graphDeferred_ = true;
+}
+
+void VideoFilter::buildGraph() {
+    build("video filter error : ");
+}
+
+void VideoFilter::build(const std::string& prefix) {
     try {
         const AVFilter* buffer = avfilter_get_by_name("buffer");
         const AVFilter* buffersink = avfilter_get_by_name("buffersink");
@@ -547,30 +588,17 @@ void VideoFilter::init(const MediaParameter* input, const MediaParameter* output
         if (graph_ == nullptr || buffer == nullptr || buffersink == nullptr) {
             fail(prefix + "allocation filter");
         }
-        char args[512];
-        snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", in->width,
-                 in->height, in->pixelFormat, in->timeBase.num > 0 ? in->timeBase.num : in->frameRate.den,
-                 in->timeBase.num > 0 ? in->timeBase.den : in->frameRate.num, in->aspect.num, in->aspect.den);
-        if (avfilter_graph_create_filter(&source_, buffer, "in", args, nullptr, graph_) < 0) {
+        if (avfilter_graph_create_filter(&source_, buffer, "in", sourceArguments_.c_str(), nullptr, graph_) < 0) {
             fail(prefix + "Cannot create buffer source");
         }
         if (avfilter_graph_create_filter(&sink_, buffersink, "out", nullptr, nullptr, graph_) < 0) {
             fail(prefix + "Cannot create buffer sink");
         }
-        const AVPixelFormat formats[] = {static_cast<AVPixelFormat>(out->pixelFormat), AV_PIX_FMT_NONE};
+        const AVPixelFormat formats[] = {static_cast<AVPixelFormat>(outputFormat_), AV_PIX_FMT_NONE};
         if (av_opt_set_int_list(sink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0) {
             fail(prefix + "Cannot set output pixel format");
         }
-        const auto* inFormat = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(in->pixelFormat));
-        const auto* outFormat = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(out->pixelFormat));
-        const bool toYuv = inFormat != nullptr && outFormat != nullptr && (inFormat->flags & AV_PIX_FMT_FLAG_RGB) != 0 &&
-                           (outFormat->flags & AV_PIX_FMT_FLAG_RGB) == 0;
-        const char* matrix = out->bt709 && toYuv ? ":out_color_matrix=bt709:out_range=tv" : "";
-        char description[1024];
-        snprintf(description, sizeof description, "scale=%d:%d%s%s", out->width, out->height, matrix,
-                 out->flip ? ",vflip" : "");
-        linkGraph(graph_, source_, sink_, description, prefix);
-        description_ = description;
+        linkGraph(graph_, source_, sink_, description_, prefix);
     } catch (...) {
         freeGraph();
         throw;

@@ -289,8 +289,11 @@ public:
     // The filtering loop; pushes the end marker before returning or throwing.
     void run();
     FrameQueue& output() { return output_; }
-    // True while the stage converts frames through a graph (false: frames pass unchanged).
-    bool hasGraph() const { return graph_ != nullptr; }
+    // True while the stage converts frames through a graph (false: frames pass unchanged), whether
+    // the graph is built yet or waits for the first frame that needs it.
+    bool hasGraph() const { return graph_ != nullptr || graphDeferred_; }
+    // Whether that graph is built (and holds its filters' memory).
+    bool graphBuilt() const { return graph_ != nullptr; }
     // Whether a frame goes on without the graph (it is in the output's form already).
     virtual bool passesUnchanged(const AVFrame* frame) const;
     // The graph description used by the last init, empty without a graph.
@@ -298,12 +301,15 @@ public:
 
 protected:
     void freeGraph();
+    // Builds the graph init checked and let go (graphDeferred_); throws as init does.
+    virtual void buildGraph() {}
 
     FrameQueue output_;
     FrameQueue* input_ = nullptr;
     AVFilterContext* sink_ = nullptr;
     AVFilterContext* source_ = nullptr;
     AVFilterGraph* graph_ = nullptr;
+    bool graphDeferred_ = false;
     std::string description_;
 };
 
@@ -316,6 +322,12 @@ public:
     bool passesUnchanged(const AVFrame* frame) const override;
 
 private:
+    // The graph init checks is built again only when a frame needs it: most exports hand every frame
+    // on in the encoder's format, and the scaler of a canvas-sized conversion holds its tables.
+    void buildGraph() override;
+    void build(const std::string& prefix);
+
+    std::string sourceArguments_;
     int32_t inputFormat_ = -1;
     int32_t outputFormat_ = -1;
     int32_t outputWidth_ = 0;

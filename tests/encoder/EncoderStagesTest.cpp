@@ -66,6 +66,15 @@ AVFrame* rgbaFrame(int width, int height, bool whiteTop) {
     return frame;
 }
 
+AVFrame* yuvFrame(int width, int height) {
+    AVFrame* frame = av_frame_alloc();
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_YUV420P;
+    av_frame_get_buffer(frame, 0);
+    return frame;
+}
+
 class OpenAudioEncoder : public AudioEncoder {
 public:
     using AudioEncoder::getFrame;
@@ -486,6 +495,62 @@ TEST(VideoFilterTest, EqualFormatsPassThroughUprightOtherwiseScaleAndFlip) {
         av_frame_free(&frame);
         EXPECT_EQ(filter->output().pop(), nullptr);
     }
+}
+
+TEST(VideoFilterTest, TheGraphIsBuiltOnlyOnceAFrameNeedsIt) {
+    VideoParameter in;
+    in.width = 32;
+    in.height = 16;
+    in.pixelFormat = AV_PIX_FMT_RGBA;
+    in.timeBase = Ratio{1, 25};
+    VideoParameter out = in;
+    out.pixelFormat = AV_PIX_FMT_YUV420P;
+    VideoFilter filter;
+    filter.init(&in, &out);
+    EXPECT_TRUE(filter.hasGraph());
+    EXPECT_FALSE(filter.graphBuilt()) << "checked at the start, let go until a frame needs it";
+
+    // Frames in the encoder's format only: the run ends without building the graph.
+    {
+        encoder::FrameQueue input(4, &discardFrame);
+        for (int i = 0; i < 2; ++i) {
+            AVFrame* decoded = yuvFrame(32, 16);
+            decoded->pts = i;
+            input.push(decoded);
+        }
+        input.push(nullptr);
+        filter.setInput(&input);
+        filter.run();
+        for (int i = 0; i < 2; ++i) {
+            AVFrame* frame = filter.output().pop();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->pts, i);
+            av_frame_free(&frame);
+        }
+        EXPECT_EQ(filter.output().pop(), nullptr);
+        EXPECT_FALSE(filter.graphBuilt());
+    }
+    // A second run whose second frame is a read-back: built then, and that frame converted in order.
+    filter.init(&in, &out);
+    encoder::FrameQueue input(4, &discardFrame);
+    AVFrame* decoded = yuvFrame(32, 16);
+    decoded->pts = 0;
+    input.push(decoded);
+    AVFrame* readBack = rgbaFrame(32, 16, true);
+    readBack->pts = 1;
+    input.push(readBack);
+    input.push(nullptr);
+    filter.setInput(&input);
+    filter.run();
+    EXPECT_TRUE(filter.graphBuilt());
+    for (int i = 0; i < 2; ++i) {
+        AVFrame* frame = filter.output().pop();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->format, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(frame->pts, i);
+        av_frame_free(&frame);
+    }
+    EXPECT_EQ(filter.output().pop(), nullptr);
 }
 
 TEST(AudioFilterTest, ResamplesToPlanarAndPassesEqualFormats) {
