@@ -252,7 +252,7 @@ bool LayeredFrameConverter::toYuv420(const layered::Layers& layers, int width, i
         std::vector<float> ring(static_cast<size_t>(chromaWidth) * 16);
         std::array<int, 8> held{};
         held.fill(-1);
-        std::vector<uint8_t> band = takeBand();
+        std::vector<uint8_t> band = bands_.take();
         bool drawn = true;
         for (int from = first; drawn && from < first + count; from += chromaRowsPerBand_) {
             const int to = std::min(first + count, from + chromaRowsPerBand_);
@@ -289,24 +289,9 @@ bool LayeredFrameConverter::toYuv420(const layered::Layers& layers, int width, i
                 chromaSample(vRows, weights.data(), chromaWidth, frame->data[2] + static_cast<ptrdiff_t>(j) * frame->linesize[2]);
             }
         }
-        giveBand(std::move(band));
+        bands_.give(std::move(band));
         return drawn;
     });
-}
-
-std::vector<uint8_t> LayeredFrameConverter::takeBand() {
-    const std::lock_guard<std::mutex> lock(bandsMutex_);
-    if (bands_.empty()) {
-        return {};
-    }
-    std::vector<uint8_t> band = std::move(bands_.back());
-    bands_.pop_back();
-    return band;
-}
-
-void LayeredFrameConverter::giveBand(std::vector<uint8_t> band) {
-    const std::lock_guard<std::mutex> lock(bandsMutex_);
-    bands_.push_back(std::move(band));
 }
 
 const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
@@ -369,16 +354,12 @@ AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int forma
 
 void LayeredFrameConverter::release() {
     std::vector<uint8_t>().swap(rgba_);
-    {
-        const std::lock_guard<std::mutex> lock(bandsMutex_);
-        std::vector<std::vector<uint8_t>>().swap(bands_);
-    }
+    bands_.release();
     painter_.release();
 }
 
 bool LayeredFrameConverter::holdsMemory() const {
-    const std::lock_guard<std::mutex> lock(bandsMutex_);
-    return !rgba_.empty() || !bands_.empty() || painter_.holdsMemory();
+    return !rgba_.empty() || bands_.holdsMemory() || painter_.holdsMemory();
 }
 
 }  // namespace encoder

@@ -8,12 +8,12 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "attr/LayeredClips.h"
+#include "base/KeptBuffers.h"
 #include "encoder/DirectFrame.h"
 #include "encoder/WritableFrames.h"
 #include "gl/LayeredPicture.h"
@@ -49,14 +49,10 @@ public:
 
 private:
     bool toYuv420(const layered::Layers& layers, int width, int height, int threads, AVFrame* frame);
-    // A converting thread's band of RGBA rows, kept between frames.
-    std::vector<uint8_t> takeBand();
-    void giveBand(std::vector<uint8_t> band);
 
     int chromaRowsPerBand_ = 64;
     std::vector<uint8_t> rgba_;
-    mutable std::mutex bandsMutex_;
-    std::vector<std::vector<uint8_t>> bands_;
+    base::KeptBuffers bands_;  // the converting threads' bands of RGBA rows
     layered::LayerPainter painter_;
     WritableFrames frames_;  // the buffers of the YUV420P frames it writes itself
     CompositeFrameConverter composite_;  // the other formats

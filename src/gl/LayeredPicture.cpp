@@ -662,21 +662,6 @@ bool LayerPainter::inSlices(const Band& band, int first, int count,
     return ForRowSlices(count, band.threads, kRowsPerSlice, [&](int from, int slice) { return rows(first + from, slice); });
 }
 
-std::vector<uint8_t> LayerPainter::takeRing() {
-    const std::lock_guard<std::mutex> lock(ringsMutex_);
-    if (rings_.empty()) {
-        return {};
-    }
-    std::vector<uint8_t> ring = std::move(rings_.back());
-    rings_.pop_back();
-    return ring;
-}
-
-void LayerPainter::giveRing(std::vector<uint8_t> ring) {
-    const std::lock_guard<std::mutex> lock(ringsMutex_);
-    rings_.push_back(std::move(ring));
-}
-
 bool insetPictureTaken(const AVFrame* frame) {
     return yuvrgba::convertible(frame) ||
            (frame != nullptr && frame->format == AV_PIX_FMT_RGB24 && frame->width > 0 && frame->height > 0 &&
@@ -794,7 +779,7 @@ bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset
         innerTop = covering->bottom + covering->height - taps;
     }
     return inSlices(band, band.first, band.count, [&](int first, int rows) {
-        std::vector<uint8_t> ring = takeRing();
+        std::vector<uint8_t> ring = rings_.take();
         ring.resize(2 * stride * static_cast<size_t>(ringRows));
         uint8_t* sources = ring.data();
         uint8_t* blurs = sources + stride * static_cast<size_t>(ringRows);
@@ -829,7 +814,7 @@ bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset
                 combineRow(slot(sources, row), around, ranges[i].first, ranges[i].second, sharpen, line);
             }
         }
-        giveRing(std::move(ring));
+        rings_.give(std::move(ring));
         return true;
     });
 }
@@ -868,12 +853,12 @@ bool LayerPainter::drawInset(const Inset& inset, const Band& band, int canvasWid
     const int sourceHeight = picture->height;
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
     return inSlices(band, from, to - from, [&](int first, int rows) {
-        std::vector<uint8_t> ring = takeRing();
+        std::vector<uint8_t> ring = rings_.take();
         ring.resize(sourceStride * RingRows::kRows);
         RingRows source(picture, inset.matrix, ring.data());
         shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows, at(first),
                    static_cast<size_t>(band.stride));
-        giveRing(std::move(ring));
+        rings_.give(std::move(ring));
         return true;
     });
 }
@@ -890,12 +875,12 @@ bool LayerPainter::drawKeyedInset(const Inset& inset, const Band& band, int from
     // keyed after the shrink.
     const bool keyFirst = inset.shrink == Shrink::None || inset.width > sourceWidth;
     return inSlices(band, from, count, [&](int first, int rows) {
-        std::vector<uint8_t> ring = takeRing();
+        std::vector<uint8_t> ring = rings_.take();
         ring.resize(sourceStride * RingRows::kRows + placedStride * static_cast<size_t>(rows));
         uint8_t* placed = ring.data() + sourceStride * RingRows::kRows;
         if (inset.shrink == Shrink::None) {
             if (!yuvrgba::convert(picture, inset.matrix, placed, static_cast<int>(placedStride), first, rows)) {
-                giveRing(std::move(ring));
+                rings_.give(std::move(ring));
                 return false;
             }
         } else {
@@ -910,19 +895,17 @@ bool LayerPainter::drawKeyedInset(const Inset& inset, const Band& band, int from
             }
             blendOver(row, at(first + j), inset.width);
         }
-        giveRing(std::move(ring));
+        rings_.give(std::move(ring));
         return true;
     });
 }
 
 bool LayerPainter::holdsMemory() const {
-    const std::lock_guard<std::mutex> lock(ringsMutex_);
-    return !rings_.empty();
+    return rings_.holdsMemory();
 }
 
 void LayerPainter::release() {
-    const std::lock_guard<std::mutex> lock(ringsMutex_);
-    std::vector<std::vector<uint8_t>>().swap(rings_);
+    rings_.release();
 }
 
 }  // namespace layered

@@ -15,9 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
+
+#include "base/KeptBuffers.h"
 
 struct AVFrame;
 
@@ -135,13 +136,9 @@ private:
     int threads() const;
     // Rows [first, first + count) in slices on the band's threads.
     bool inSlices(const Band& band, int first, int count, const std::function<bool(int first, int count)>& rows) const;
-    // A slice's ring of converted (and blurred) rows, kept between frames.
-    std::vector<uint8_t> takeRing();
-    void giveRing(std::vector<uint8_t> ring);
 
     int threads_ = 0;
-    mutable std::mutex ringsMutex_;
-    std::vector<std::vector<uint8_t>> rings_;
+    base::KeptBuffers rings_;  // the slices' rings of converted (and blurred) rows
 };
 
 }  // namespace layered

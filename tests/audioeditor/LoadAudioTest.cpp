@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kLoadAudioRate = 44100;
 
 // The results and progress values of one loader, waited for by the test.
 struct Reports {
@@ -125,7 +125,7 @@ double toneHz(const std::vector<float>& samples) {
     for (size_t i = from + 1; i < to; ++i) {
         crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
     }
-    return crossings * static_cast<double>(kRate) / static_cast<double>(to - from);
+    return crossings * static_cast<double>(kLoadAudioRate) / static_cast<double>(to - from);
 }
 
 double loadAudioRms(const std::vector<float>& samples, size_t from, size_t to) {
@@ -430,8 +430,8 @@ TEST_F(LoadAudioTest, ATruncatedFileLoadsWhatDecodesWithAWarning) {
     ASSERT_TRUE(Load(clip, sequence, reports));
     ASSERT_EQ(2u, sequence.getTrackCount());
     const int64_t length = sequence.getTrack(0)->getLength();
-    EXPECT_GT(length, kRate * 1);
-    EXPECT_LT(length, kRate * 3);
+    EXPECT_GT(length, kLoadAudioRate * 1);
+    EXPECT_LT(length, kLoadAudioRate * 3);
     EXPECT_TRUE(log.Has(LOG_WARN, "ends before the clip's range"));
 }
 

@@ -66,6 +66,16 @@ AVFrame* rgbaFrame(int width, int height, bool whiteTop) {
     return frame;
 }
 
+// The 32x16 RGBA read-backs of a 25 frames/s export.
+VideoParameter readBackParameter() {
+    VideoParameter in;
+    in.width = 32;
+    in.height = 16;
+    in.pixelFormat = AV_PIX_FMT_RGBA;
+    in.timeBase = Ratio{1, 25};
+    return in;
+}
+
 AVFrame* yuvFrame(int width, int height) {
     AVFrame* frame = av_frame_alloc();
     frame->width = width;
@@ -451,11 +461,7 @@ TEST(EncoderOpenTest, ErrorsNameTheCause) {
 }
 
 TEST(VideoFilterTest, EqualFormatsPassThroughUprightOtherwiseScaleAndFlip) {
-    VideoParameter in;
-    in.width = 32;
-    in.height = 16;
-    in.pixelFormat = AV_PIX_FMT_RGBA;
-    in.timeBase = Ratio{1, 25};
+    const VideoParameter in = readBackParameter();
     VideoParameter same = in;
     same.flip = true;
     VideoFilter pass;
@@ -498,11 +504,7 @@ TEST(VideoFilterTest, EqualFormatsPassThroughUprightOtherwiseScaleAndFlip) {
 }
 
 TEST(VideoFilterTest, TheGraphIsBuiltOnlyOnceAFrameNeedsIt) {
-    VideoParameter in;
-    in.width = 32;
-    in.height = 16;
-    in.pixelFormat = AV_PIX_FMT_RGBA;
-    in.timeBase = Ratio{1, 25};
+    const VideoParameter in = readBackParameter();
     VideoParameter out = in;
     out.pixelFormat = AV_PIX_FMT_YUV420P;
     VideoFilter filter;
