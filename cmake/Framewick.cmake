@@ -67,12 +67,19 @@ function(fw_test subsystem)
     set(launcher env LC_ALL=C LC_NUMERIC=C FW_TEST_TMP_DIR=${PROJECT_BINARY_DIR}/tests/tmp
                  MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/tests/shader-cache ${ARG_ENV})
     set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    # ThreadSanitizer runs the same tests several times slower (the GL and export suites most): their
+    # time limits grow with it.
+    set(timeout_scale 1)
+    if(FW_TSAN)
+        set(timeout_scale 4)
+    endif()
+    math(EXPR each_timeout "300 * ${timeout_scale}")
     if(ARG_EACH_TEST OR FW_TEST_EACH_IN_OWN_PROCESS)
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_PREFIX "${subsystem}."
-            PROPERTIES TIMEOUT 300)
+            PROPERTIES TIMEOUT ${each_timeout})
         return()
     endif()
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
@@ -83,6 +90,7 @@ set(FW_SUITES_PREFIX [==[${subsystem}.]==])
 set(FW_SUITES_OUT [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]==])
 set(FW_SUITES_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(FW_SUITES_TIMEOUT 300)
+set(FW_SUITES_TIMEOUT_SCALE ${timeout_scale})
 set(FW_SUITES_COSTS [==[${PROJECT_SOURCE_DIR}/tests/ctest-costs.txt]==])
 set(FW_SUITES_BATCH_SECONDS ${FW_TEST_SUITE_BATCH_SECONDS})
 include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])

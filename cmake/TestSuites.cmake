@@ -19,7 +19,8 @@
 #
 # Expects FW_SUITES_EXE, FW_SUITES_LAUNCHER (a list run before it), FW_SUITES_PREFIX, FW_SUITES_OUT,
 # FW_SUITES_WORKDIR, FW_SUITES_TIMEOUT (seconds a test of the suite may take, as the single-test runs
-# had), FW_SUITES_COSTS and FW_SUITES_BATCH_SECONDS. The list of entries is made again only when the
+# had), FW_SUITES_COSTS and FW_SUITES_BATCH_SECONDS; FW_SUITES_TIMEOUT_SCALE (the build's slowdown,
+# 1 when unset) multiplies every limit, the cap included. The list of entries is made again only when the
 # executable, the table of times or the settings are newer than the last list.
 
 if(NOT EXISTS "${FW_SUITES_EXE}")
@@ -125,6 +126,9 @@ if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITE
             # should not hold a small machine's test run for half an hour.
             if(timeout GREATER 900)
                 set(timeout 900)
+            endif()
+            if(FW_SUITES_TIMEOUT_SCALE GREATER 1)
+                math(EXPR timeout "${timeout} * ${FW_SUITES_TIMEOUT_SCALE}")
             endif()
             math(EXPR whole "${batch_cost} / 10")
             math(EXPR tenths "${batch_cost} % 10")

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -362,6 +363,13 @@ TEST(OutputMediaFileTest, ImmediateStopWhileEveryStageWaitsFreesEverything) {
 }
 
 TEST(OutputMediaFileTest, WriteFailureLogsOnceEndsTheRunAndRefusesFrames) {
+#if defined(__SANITIZE_THREAD__)
+    // The child below starts the file's threads, which ThreadSanitizer cannot do in a child forked from
+    // a process that has threads of its own already (those of the tests run before this one).
+    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{}) > 1) {
+        GTEST_SKIP() << "ThreadSanitizer runs no threads in a child forked from a process with threads";
+    }
+#endif
     ScratchDir dir;
     const std::string target = dir / "full.mkv";
     const pid_t child = fork();
