@@ -824,28 +824,27 @@ bool LayerPainter::drawInset(const Inset& inset, const Band& band, int canvasWid
     if (!insetFits(inset, canvasWidth, canvasHeight)) {
         return false;
     }
-    // The inset's rows [from, to) that lie in the band, and where its row j starts.
+    // The inset's rows [from, to) that lie in the band.
     const int from = std::max(0, band.first - inset.bottom);
     const int to = std::min(inset.height, band.first + band.count - inset.bottom);
     if (to <= from) {
         return true;
     }
-    auto at = [&](int j) { return band.line(inset.bottom + j) + static_cast<ptrdiff_t>(inset.left) * 4; };
     if (inset.key) {
-        return picture->format != AV_PIX_FMT_RGB24 && drawKeyedInset(inset, band, from, to - from, at);
+        return picture->format != AV_PIX_FMT_RGB24 && drawKeyedInset(inset, band, from, to - from);
     }
     // The placed picture is opaque: it replaces the canvas inside its rectangle.
     if (inset.shrink == Shrink::None && picture->format == AV_PIX_FMT_RGB24) {
         return inSlices(band, from, to - from, [&](int first, int rows) {
             for (int row = first; row < first + rows; ++row) {
-                flippedRgbRow(picture, row, at(row));
+                flippedRgbRow(picture, row, band.insetLine(inset, row));
             }
             return true;
         });
     }
     if (inset.shrink == Shrink::None) {
         return inSlices(band, from, to - from, [&](int first, int rows) {
-            return yuvrgba::convert(picture, inset.matrix, at(first), band.stride, first, rows);
+            return yuvrgba::convert(picture, inset.matrix, band.insetLine(inset, first), band.stride, first, rows);
         });
     }
     // Each slice converts the rows of the picture its rows sample, as they come.
@@ -856,15 +855,14 @@ bool LayerPainter::drawInset(const Inset& inset, const Band& band, int canvasWid
         std::vector<uint8_t> ring = rings_.take();
         ring.resize(sourceStride * RingRows::kRows);
         RingRows source(picture, inset.matrix, ring.data());
-        shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows, at(first),
-                   static_cast<size_t>(band.stride));
+        shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
+                   band.insetLine(inset, first), static_cast<size_t>(band.stride));
         rings_.give(std::move(ring));
         return true;
     });
 }
 
-bool LayerPainter::drawKeyedInset(const Inset& inset, const Band& band, int from, int count,
-                                  const std::function<uint8_t*(int row)>& at) {
+bool LayerPainter::drawKeyedInset(const Inset& inset, const Band& band, int from, int count) {
     const AVFrame* picture = inset.picture;
     const ChromaKeying& key = *inset.key;
     const int sourceWidth = picture->width;
@@ -893,7 +891,7 @@ bool LayerPainter::drawKeyedInset(const Inset& inset, const Band& band, int from
             if (inset.shrink == Shrink::None || !keyFirst) {
                 applyChromaKey(key, row, inset.width);
             }
-            blendOver(row, at(first + j), inset.width);
+            blendOver(row, band.insetLine(inset, first + j), inset.width);
         }
         rings_.give(std::move(ring));
         return true;

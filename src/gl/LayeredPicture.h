@@ -126,13 +126,16 @@ private:
         uint8_t* out = nullptr;
         int stride = 0;
         uint8_t* line(int row) const { return out + static_cast<ptrdiff_t>(row - first) * stride; }
+        // Where the inset's row j (in the band) starts.
+        uint8_t* insetLine(const Inset& inset, int j) const {
+            return line(inset.bottom + j) + static_cast<ptrdiff_t>(inset.left) * 4;
+        }
     };
     bool drawOverClear(const Layers& layers, const Band& band);
     bool drawSharpened(const Layers& layers, const std::optional<Inset>& covering, const Band& band);
     bool drawInset(const Inset& inset, const Band& band, int canvasWidth, int canvasHeight);
-    // The inset's rows [from, from + count), its row j blended at at(j).
-    bool drawKeyedInset(const Inset& inset, const Band& band, int from, int count,
-                        const std::function<uint8_t*(int row)>& at);
+    // The inset's rows [from, from + count), which lie in the band.
+    bool drawKeyedInset(const Inset& inset, const Band& band, int from, int count);
     int threads() const;
     // Rows [first, first + count) in slices on the band's threads.
     bool inSlices(const Band& band, int first, int count, const std::function<bool(int first, int count)>& rows) const;
