@@ -2,7 +2,9 @@
 // loaded, as at start-up), the export interface writes its timeline to MP4 (libx264 veryfast crf 23,
 // AAC 192 kbit/s 48 kHz) and the program reports wall time, frames per second and peak memory.
 // When the project is a case made by --make-case and the tools are installed, the peers run on the
-// same clips in the same run and their figures are printed beside ours, with the count of frames
+// same clips in the same run, their encoders set as ours ran (x264's settings in our file give the
+// quantizer range and the rate ceiling the export puts under its quality; every peer's file is
+// checked to hold the same settings), and their figures are printed beside ours, with the count of frames
 // that took each of our paths (composited on GL, mixed, scaled or drawn in layers on the processor,
 // handed on as decoded):
 //   untouched  two 1080p clips joined by a 1 s dissolve: ffmpeg with xfade and acrossfade, melt with
@@ -59,6 +61,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -388,10 +391,102 @@ struct Peer {
     std::string output;
 };
 
-// The peers' output settings, those of our export.
-std::vector<std::string> PeerEncodeArgs() {
-    return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt",
-            "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000"};
+// The settings x264 writes into the stream it encodes ("x264 - core N - H.264/MPEG-4 AVC codec - ...
+// options: cabac=1 ref=1 ..."), from the first frames of `file`; empty when there are none.
+std::string X264SettingsIn(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(8 << 20, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    const size_t banner = head.find("x264 - core");
+    const std::string marker = " options: ";
+    const size_t options = banner == std::string::npos ? banner : head.find(marker, banner);
+    if (options == std::string::npos || options - banner > 512) {
+        return {};
+    }
+    size_t end = options + marker.size();
+    while (end < head.size() && head[end] >= ' ' && head[end] <= '~') {
+        ++end;
+    }
+    return head.substr(options + marker.size(), end - options - marker.size());
+}
+
+// The value of `key` in x264's settings ("key=value" between spaces); empty when absent.
+std::string X264Setting(const std::string& settings, const std::string& key) {
+    std::istringstream words(settings);
+    for (std::string word; words >> word;) {
+        if (word.rfind(key + "=", 0) == 0) {
+            return word.substr(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+// The words of `theirs` that `ours` does not hold, and the other way round.
+std::string X264SettingsDifference(const std::string& ours, const std::string& theirs) {
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> list;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) {
+            list.push_back(word);
+        }
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<std::string> a = words(ours);
+    const std::vector<std::string> b = words(theirs);
+    std::vector<std::string> onlyOurs;
+    std::vector<std::string> onlyTheirs;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyOurs));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyTheirs));
+    std::string text;
+    for (const std::string& word : onlyOurs) {
+        text += " ours " + word;
+    }
+    for (const std::string& word : onlyTheirs) {
+        text += " theirs " + word;
+    }
+    return text;
+}
+
+// The quantizer range and the rate ceiling our encoder ran with (the export caps its quality's
+// rate, see the encoder's stages), read from x264's settings in our file, as ffmpeg's options, so
+// that the peers' encoders do the same work as ours: without the ceiling x264 skips its buffer
+// model and encodes some 10 % faster.
+std::vector<std::string> RateControlArgs(const std::string& settings) {
+    std::vector<std::string> args;
+    for (const auto& [key, option] : {std::pair{"qpmin", "-qmin"}, std::pair{"qpmax", "-qmax"}}) {
+        const std::string value = X264Setting(settings, key);
+        if (!value.empty()) {
+            args.insert(args.end(), {option, value});
+        }
+    }
+    // In kbit/s and kbit, as ffmpeg's "k" takes them.
+    for (const auto& [key, option] : {std::pair{"vbv_maxrate", "-maxrate"}, std::pair{"vbv_bufsize", "-bufsize"}}) {
+        const std::string value = X264Setting(settings, key);
+        if (!value.empty()) {
+            args.insert(args.end(), {option, value + "k"});
+        }
+    }
+    return args;
+}
+
+// The peers' output settings, those of our export: its quantizer range and rate ceiling as
+// `rateControl` gives them (RateControlArgs).
+std::vector<std::string> PeerEncodeArgs(const std::vector<std::string>& rateControl) {
+    std::vector<std::string> args{"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"};
+    args.insert(args.end(), rateControl.begin(), rateControl.end());
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000"});
+    return args;
+}
+
+// The same as melt's avformat consumer takes them ("qmin=2").
+std::vector<std::string> MeltRateControl(const std::vector<std::string>& rateControl) {
+    std::vector<std::string> properties;
+    for (size_t i = 0; i + 1 < rateControl.size(); i += 2) {
+        properties.push_back(rateControl[i].substr(1) + "=" + rateControl[i + 1]);
+    }
+    return properties;
 }
 
 // The edited project as one ffmpeg graph over the same sources. Every branch is brought to 30 fps
@@ -399,7 +494,7 @@ std::vector<std::string> PeerEncodeArgs() {
 // canvas; a dissolve is xfade over a second of held frames (tpad clones half a second at each side
 // of the cut), so that the timeline keeps its 60 s as ours does. The sound is the clips' tones, sped
 // up, reversed and slowed as their pictures, and silence under the picture.
-Peer EditedPeer(const std::string& folder, const std::string& out) {
+Peer EditedPeer(const std::string& folder, const std::string& out, const std::vector<std::string>& rateControl) {
     const auto in = [&folder](const EditedSource& source) { return folder + "/" + source.file; };
     const std::string canvas = std::to_string(kWidth) + ":" + std::to_string(kHeight);
     const std::string fit43 = "scale=" + std::to_string(kHeight * 4 / 3) + ":" + std::to_string(kHeight) + ",pad=" +
@@ -449,17 +544,18 @@ Peer EditedPeer(const std::string& folder, const std::string& out) {
                "anullsrc=channel_layout=stereo:sample_rate=48000", "-filter_complex", graph, "-map", "[v]", "-map",
                "[a]"},
               out + "/edited.mp4"};
-    const std::vector<std::string> encode = PeerEncodeArgs();
+    const std::vector<std::string> encode = PeerEncodeArgs(rateControl);
     peer.args.insert(peer.args.end(), encode.begin(), encode.end());
     peer.args.insert(peer.args.end(), {"-fps_mode", "passthrough", peer.output});
     return peer;
 }
 
-std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::string& out, double clipSeconds) {
+std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::string& out, double clipSeconds,
+                          const std::vector<std::string>& rateControl) {
     if (kind == CaseKind::kEdited) {
-        return {EditedPeer(fs::path(files.first).parent_path().string(), out)};
+        return {EditedPeer(fs::path(files.first).parent_path().string(), out, rateControl)};
     }
-    const std::vector<std::string> encode = PeerEncodeArgs();
+    const std::vector<std::string> encode = PeerEncodeArgs(rateControl);
     const std::string offset = std::to_string(static_cast<int>(clipSeconds) - 1);
     const std::string canvas = std::to_string(kWidth) + ":" + std::to_string(kHeight);
     std::vector<Peer> peers;
@@ -518,12 +614,16 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
     for (const unsigned melters : {threads, 1u}) {
         const std::string name = "melt luma mix, real_time=-" + std::to_string(melters);
         const std::string output = out + "/melt-" + std::to_string(melters) + ".mp4";
-        peers.push_back({name,
-                         {"melt", "-profile", "atsc_1080p_30", files.first, files.second, "-mix",
-                          std::to_string(kRate), "-mixer", "luma", "-mixer", "mix:-1", "-consumer",
-                          "avformat:" + output, "vcodec=libx264", "preset=veryfast", "crf=23", "pix_fmt=yuv420p",
-                          "acodec=aac", "ab=192k", "ar=48000", "channels=2", "real_time=-" + std::to_string(melters)},
-                         output});
+        Peer melt{name,
+                  {"melt", "-profile", "atsc_1080p_30", files.first, files.second, "-mix", std::to_string(kRate),
+                   "-mixer", "luma", "-mixer", "mix:-1", "-consumer", "avformat:" + output, "vcodec=libx264",
+                   "preset=veryfast", "crf=23"},
+                  output};
+        const std::vector<std::string> rate = MeltRateControl(rateControl);
+        melt.args.insert(melt.args.end(), rate.begin(), rate.end());
+        melt.args.insert(melt.args.end(), {"pix_fmt=yuv420p", "acodec=aac", "ab=192k", "ar=48000", "channels=2",
+                                           "real_time=-" + std::to_string(melters)});
+        peers.push_back(melt);
         if (threads == 1) {
             break;
         }
@@ -543,10 +643,10 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
 
 // ffmpeg encoding a generated picture and tone of `seconds` with the peers' settings: the encoder's
 // own time and memory, which every figure above holds.
-Peer EncoderAloneOf(double seconds, const std::string& out) {
+Peer EncoderAloneOf(double seconds, const std::string& out, const std::vector<std::string>& rateControl) {
     Peer alone{"ffmpeg encoder alone (lavfi input)", GeneratedInputs("testsrc2", 440, seconds, kWidth, kHeight),
                out + "/encoder-alone.mp4"};
-    const std::vector<std::string> encode = PeerEncodeArgs();
+    const std::vector<std::string> encode = PeerEncodeArgs(rateControl);
     alone.args.insert(alone.args.end(), encode.begin(), encode.end());
     alone.args.push_back(alone.output);
     return alone;
@@ -866,9 +966,11 @@ int WriteCase(CMacApplication& app, CaseKind kind, const CaseFiles& files, doubl
     std::printf(kind == CaseKind::kTitle ? "peer on the same clip (OUT = an output folder):\n"
                        : kind == CaseKind::kEdited ? "peer on the same sources (OUT = an output folder):\n"
                              : "peers on the same clips (OUT = an output folder; concat.txt lists a.mp4 and b.mp4):\n");
-    for (const Peer& peer : PeersOf(kind, files, "OUT", seconds)) {
+    for (const Peer& peer : PeersOf(kind, files, "OUT", seconds, {})) {
         std::printf("  %s:\n    %s\n", peer.name.c_str(), Quote(peer.args).c_str());
     }
+    std::printf("(each run adds the quantizer range and rate ceiling our export encoded with: -qmin, -qmax,\n"
+                " -maxrate, -bufsize, read from x264's settings in our file)\n");
     return 0;
 }
 
@@ -1232,6 +1334,22 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
                 static_cast<long long>(counts.titled), static_cast<long long>(counts.titleDrawn));
     std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());
 
+    const std::string ourSettings = X264SettingsIn(out + "/ours.mp4");
+    const std::vector<std::string> rateControl = RateControlArgs(ourSettings);
+    std::string rateText;
+    for (const std::string& word : rateControl) {
+        rateText += " " + word;
+    }
+    std::printf("%-34s the peers' encoders as ours:%s\n", "", rateText.empty() ? " (no x264 settings found)" : rateText.c_str());
+    const auto checkSettings = [&ourSettings](const std::string& name, const std::string& file) {
+        const std::string difference = X264SettingsDifference(ourSettings, X264SettingsIn(file));
+        if (!difference.empty()) {
+            std::printf("%-34s x264 settings not ours:%s\n", name.c_str(), difference.c_str());
+        }
+        return difference.empty();
+    };
+    bool sameSettings = true;
+
     const CaseFiles files = CaseIn(caseFolder);
     const bool oneClip = kind == CaseKind::kPictureInPicture || kind == CaseKind::kTitle;
     const double clipSeconds = oneClip ? timelineSeconds : timelineSeconds / 2.0;
@@ -1239,7 +1357,7 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     if (runPeers && fs::exists(files.first) && (kind == CaseKind::kTitle || fs::exists(files.second)) &&
         WriteConcatList(files, out)) {
         std::vector<Figure> peers;
-        for (const Peer& peer : PeersOf(kind, files, out, clipSeconds)) {
+        for (const Peer& peer : PeersOf(kind, files, out, clipSeconds, rateControl)) {
             if (!OnPath(peer.args.front())) {
                 std::printf("%-34s not installed\n", peer.name.c_str());
                 continue;
@@ -1251,11 +1369,16 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
             }
             peers.push_back({peer.name, run.seconds, CountFrames(peer.output), run.peakKb});
             PrintFigure(peers.back());
+            sameSettings = checkSettings(peer.name, peer.output) && sameSettings;
         }
-        const Peer encoderAlone = EncoderAloneOf(timelineSeconds, out);
+        const Peer encoderAlone = EncoderAloneOf(timelineSeconds, out, rateControl);
         const ProgramRun alone = RunProgram(encoderAlone.args);
         if (alone.ok) {
             PrintFigure({encoderAlone.name, alone.seconds, CountFrames(encoderAlone.output), alone.peakKb});
+            sameSettings = checkSettings(encoderAlone.name, encoderAlone.output) && sameSettings;
+        }
+        if (sameSettings && !ourSettings.empty()) {
+            std::printf("%-34s every peer's x264 settings are ours, word for word\n", "");
         }
         const Figure* fastestMelt = nullptr;
         for (const Figure& peer : peers) {
