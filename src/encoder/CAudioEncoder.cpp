@@ -31,8 +31,8 @@ CAudioEncoder::CAudioEncoder(Progress onProgress, Finished onFinished, VideoStat
 
 CAudioEncoder::~CAudioEncoder() { stop(); }
 
-double CAudioEncoder::prepare(SourceMap* map, double start, double end, double length) {
-    merge_->initMerge(map, start, length);
+double CAudioEncoder::prepare(SourceMap* map, double start, double end, double runEnd) {
+    merge_->initMerge(map, start, runEnd);
     // Progress runs over the range actually exported.
     const double range = end - start;
     totalSamples_ = range > 0 ? static_cast<int64_t>(range * kRate) : 0;

@@ -26,7 +26,7 @@ public:
     ~CAudioEncoder() override;
 
     void setOutput(OutputMediaFile* output) override { output_ = output; }
-    double prepare(SourceMap* map, double start, double end, double length) override;
+    double prepare(SourceMap* map, double start, double end, double runEnd) override;
     void start() override;
     void stop() override;
     void wait() override {}

@@ -305,8 +305,11 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
     profile_.videoSize(&width, &height);
     videoEncoder_->setCanvasSize(width, height);
     if (lengthSec < 0.0 && std::fabs(lengthSec) >= kEpsilon) {
-        lengthSec = std::max(preparedAudioDuration_, preparedVideoDuration_);
+        // The rest of the timeline.
+        lengthSec = std::max(0.0, std::max(preparedAudioDuration_, preparedVideoDuration_) - startSec);
     }
+    // Where the run ends on the timeline: the feeds fill up to it with empty frames and silence.
+    const double runEnd = startSec + lengthSec;
     // A stream is encoded when the profile uses it and the run starts before its end.
     auto decide = [startSec](bool used, double durationSec) {
         return used && positive(durationSec) && startSec < durationSec + kEpsilon;
@@ -365,13 +368,11 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
         videoEncoder_->setDirectFormat(direct ? videoOutput_.pixelFormat : -1);
         videoEncoder_->setFrameRate(static_cast<double>(outputFrameRate_.num) / outputFrameRate_.den);
         videoEncoder_->setOutput(output_.get());
-        videoEncoder_->prepare(preparedVideoMap_, startSec, std::min(startSec + lengthSec, preparedVideoDuration_),
-                               lengthSec);
+        videoEncoder_->prepare(preparedVideoMap_, startSec, std::min(runEnd, preparedVideoDuration_), runEnd);
     }
     if (encodeAudio) {
         audioEncoder_->setOutput(output_.get());
-        audioEncoder_->prepare(preparedAudioMap_, startSec, std::min(startSec + lengthSec, preparedAudioDuration_),
-                               lengthSec);
+        audioEncoder_->prepare(preparedAudioMap_, startSec, std::min(runEnd, preparedAudioDuration_), runEnd);
     }
     if (encodeVideo) {
         videoEncoder_->start();

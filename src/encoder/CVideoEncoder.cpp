@@ -76,13 +76,13 @@ CVideoEncoder::~CVideoEncoder() {
 
 void CVideoEncoder::setOutput(OutputMediaFile* output) { gl_->setOutput(output); }
 
-double CVideoEncoder::prepare(SourceMap* map, double start, double end, double length) {
+double CVideoEncoder::prepare(SourceMap* map, double start, double end, double runEnd) {
     // The merge makes a frame at its end times too; the range [start, end) holds the frames of the
     // grid points before its end, so that N seconds at R frames per second give N x R frames (a
     // part of a frame at the end counting as one).
     const double step = 1.0 / frameRate_;
     const double lastFrame = LastGridTimeBefore(start, end, step);
-    const double lastEmpty = std::max(lastFrame, LastGridTimeBefore(start, length, step));
+    const double lastEmpty = std::max(lastFrame, LastGridTimeBefore(start, runEnd, step));
     queue_->setActive(true);
     merge_->merge(map, queue_.get(), start, lastFrame, lastEmpty, frameRate_);
     gl_->reset();

@@ -21,8 +21,8 @@ AudioFrameMerge::AudioFrameMerge() = default;
 
 AudioFrameMerge::~AudioFrameMerge() = default;
 
-void AudioFrameMerge::initMerge(SourceMap* source, double startTime, double duration) {
-    expectedEnd = std::llround(duration * outRate);
+void AudioFrameMerge::initMerge(SourceMap* source, double startTime, double endTime) {
+    expectedEnd = std::llround(endTime * outRate);
     position = std::llround(startTime * outRate);
     FW_LOG(LOG_DEBUG, "audio-log: AudioFrameMerge::initMerge:start=%ld,expects=%ld, tartTime=%lf",
            static_cast<long>(position), static_cast<long>(expectedEnd), startTime);

@@ -22,8 +22,8 @@ public:
     AudioFrameMerge(const AudioFrameMerge&) = delete;
     AudioFrameMerge& operator=(const AudioFrameMerge&) = delete;
 
-    // startTime and duration are timeline seconds; duration is where the audio ends.
-    void initMerge(SourceMap* source, double startTime, double duration);
+    // Timeline seconds: the merge runs from startTime to endTime.
+    void initMerge(SourceMap* source, double startTime, double endTime);
     // The next block (owned by the caller): `blockFrames` frames at the output rate; the block that
     // reaches the end carries the end flag.
     AudioSampleBuffer* getNextAudioSampleBuffer();

@@ -551,6 +551,40 @@ TEST_F(ExportTimelineSmall, TwoQuickStartsRunOneExport) {
     EXPECT_EQ(filesIn(out_), std::vector<std::string>{"once.mp4"});
 }
 
+// A run over part of the timeline ([1, 2) s of red then blue, the cut at 1.5 s) holds that second of
+// picture and sound, both from the range's own start.
+TEST_F(ExportTimelineSmall, ARangeHoldsItsOwnSecondOfPictureAndSound) {
+    clipSeconds_ = 1.5;
+    const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+    clips_.clear();
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red15.mp4"), "red", 440, clipSeconds_, size));
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue15.mp4"), "blue", 660, clipSeconds_, size));
+    for (const char* name : {"red15.mp4", "blue15.mp4"}) {
+        clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
+        ASSERT_NE(clips_.back(), nullptr) << name;
+    }
+    AddClip(0, 0.0);
+    AddClip(1, clipSeconds_ * 1000.0);
+    Prepare("range", false);
+    ClearReports();
+    ASSERT_TRUE(encoder_->start(1.0, 1000.0));  // the length in milliseconds
+    ASSERT_TRUE(reports_.waitFinished(120));
+    Driver().waitIdle();
+    {
+        std::lock_guard<std::mutex> guard(reports_.mutex);
+        EXPECT_EQ(reports_.finishes, std::vector<Finish>{kSuccess});
+    }
+    const std::string target = out_ + "/range.mp4";
+    EXPECT_NE(probe(target).find("nb_read_frames=25\n"), std::string::npos) << probe(target);
+    EXPECT_EQ(colourAt(target, 0.2, width_, height_), "red");
+    EXPECT_EQ(colourAt(target, 0.8, width_, height_), "blue");
+    // The sound as FFmpeg decodes it, at the export's 48 kHz: a second, less the encoder's priming.
+    const auto sound = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", target, "-vn", "-ac", "1", "-ar", "48000",
+                                           "-f", "s16le", "-"});
+    ASSERT_TRUE(sound.has_value());
+    EXPECT_NEAR(static_cast<double>(sound->size()) / 2.0 / 48000.0, 1.0, 0.05);
+}
+
 // Rates the encoder cannot take, given for the project or set in the profile, become 25/1 in the
 // written file; a valid profile rate reaches it.
 TEST_F(ExportTimelineSmall, InvalidRatesBecome25) {
