@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <fstream>
 
 #include "SpineFixture.h"
@@ -85,19 +88,26 @@ TEST(SpineRelaunch, OptionsAndWaiting) {
     EXPECT_EQ(calls[0], (QStringList{"/opt/fw/bin/framewick", "--relaunch-after", "4242", "-platform", "xcb"}));
 
     // The helper waits for the old process, then starts only its own program, without paths.
+    // The old process is started with posix_spawn, not QProcess: Qt starts its children with a
+    // clone that shares the parent's memory, and the thread sanitizer's handling of that clone
+    // leaves the calling thread's lock tracking switched off for the rest of the process, which
+    // then reports races under locks in every later test of the batch.
     calls.clear();
-    QProcess sleeper;
-    sleeper.start("sleep", {"0.3"});
-    ASSERT_TRUE(sleeper.waitForStarted());
+    char sleepName[] = "sleep";
+    char sleepTime[] = "0.3";
+    char* sleepArgs[] = {sleepName, sleepTime, nullptr};
+    pid_t sleeper = -1;
+    ASSERT_EQ(0, posix_spawnp(&sleeper, sleepName, nullptr, nullptr, sleepArgs, environ));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(RunRelaunchHelper("/opt/fw/bin/framewick", static_cast<pid_t>(sleeper.processId()),
-                                {"/tmp/evil.sh", "-platform", "xcb"}, record),
-              0);
+    EXPECT_EQ(RunRelaunchHelper("/opt/fw/bin/framewick", sleeper, {"/tmp/evil.sh", "-platform", "xcb"}, record), 0);
     EXPECT_GE(timer.elapsed(), 250);
+    int status = 0;
+    while (waitpid(sleeper, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (QStringList{"/opt/fw/bin/framewick", "-platform", "xcb"}));
-    sleeper.waitForFinished();
 
     // A process that does not exist: at once.
     calls.clear();
