@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -44,8 +45,26 @@ LogState& State() {
 class BufferedLogFile;
 BufferedLogFile& LogFile();
 
+// Writes all of `data` in as few calls as the kernel takes: one, for a regular file. A child forked
+// from this process shares the open file (and its offset) with it, so a batch that went out in
+// pieces could have the child's lines land inside one of its lines. Safe in a signal handler.
+void WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
 // The log file. Callers only append their line to a buffer; the flusher thread writes the buffer
-// out a moment later, in one write per batch. A warning or worse is written through at once,
+// out a moment later, in one write per batch (straight to the descriptor: the stream's own buffer
+// would cut a large batch into several writes). A warning or worse is written through at once,
 // with every line before it, so what explains a failure is on disk before the caller goes on.
 // Each batch is taken out of the buffer while the write lock is held, so lines reach the file in
 // the order they were logged.
@@ -135,16 +154,7 @@ public:
         if (fd < 0 || !bufferMutex_.try_lock()) {
             return;
         }
-        const char* data = pending_.data();
-        std::size_t left = pending_.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written <= 0) {
-                break;
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
+        WriteAll(fd, pending_.data(), pending_.size());
         pending_.clear();
         bufferMutex_.unlock();
     }
@@ -203,8 +213,7 @@ private:
             batch_.swap(pending_);
         }
         if (file_ != nullptr && !batch_.empty()) {
-            std::fwrite(batch_.data(), 1, batch_.size(), file_);
-            std::fflush(file_);
+            WriteAll(fileno(file_), batch_.data(), batch_.size());
         }
         batch_.clear();
     }

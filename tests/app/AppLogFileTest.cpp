@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -163,7 +164,8 @@ TEST_F(AppLogFileTest, ACrashWritesTheBufferedLinesBeforeTheProcessDies) {
 
 // A child forked while other threads log, and the flusher writes, logs on: it never waits for a
 // lock that only a thread of its parent could have released. Its warning reaches the file once,
-// and none of the parent's pending lines twice.
+// and none of the parent's pending lines twice. Parent and child write to the same open file, so
+// each batch must go out in one write: a child's line never lands inside one of the parent's.
 TEST_F(AppLogFileTest, AChildForkedWhileOthersLogLogsOn) {
     std::atomic<bool> stop{false};
     std::thread busy([&stop] {
@@ -208,12 +210,20 @@ TEST_F(AppLogFileTest, AChildForkedWhileOthersLogLogsOn) {
     EXPECT_EQ(finished, warnings);
     std::istringstream lines(text);
     std::string line;
-    std::vector<std::string> busyLines;
+    std::vector<int> busyLines;
+    std::vector<std::string> broken;
     while (std::getline(lines, line)) {
-        if (line.find("busy line") != std::string::npos) {
-            busyLines.push_back(line);
+        int number = -1;
+        int length = 0;
+        if (std::sscanf(line.c_str(), "busy.cpp[  1]: busy line %d%n", &number, &length) == 1 &&
+            static_cast<std::size_t>(length) == line.size()) {
+            busyLines.push_back(number);
+        } else if (line != "child.cpp[  1]: from a child") {
+            broken.push_back(line);
         }
     }
+    EXPECT_TRUE(broken.empty()) << broken.size() << " lines broken into, the first: \""
+                                << (broken.empty() ? std::string() : broken.front()) << "\"";
     std::sort(busyLines.begin(), busyLines.end());
     EXPECT_EQ(std::adjacent_find(busyLines.begin(), busyLines.end()), busyLines.end()) << "a line written twice";
 }
