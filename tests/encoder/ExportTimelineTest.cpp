@@ -84,13 +84,7 @@ protected:
         // clips' programs built (without them a clip is never placed on the canvas).
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         BuildClipPrograms();
-        const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
-        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red.mp4"), "red", 440, clipSeconds_, size));
-        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue.mp4"), "blue", 660, clipSeconds_, size));
-        for (const char* name : {"red.mp4", "blue.mp4"}) {
-            clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
-            ASSERT_NE(clips_.back(), nullptr) << name;
-        }
+        ASSERT_NO_FATAL_FAILURE(RemakeClips("red.mp4", "blue.mp4"));
         timeline_ = std::make_unique<MainTimeline>(nullptr);
         timeline_->InitDefaultTracks();
         ASSERT_NE(timeline_->GetMainVideoTrack(), nullptr);
@@ -100,6 +94,17 @@ protected:
         timeline_.reset();
     }
 
+    // The clips, made (again) at clipSeconds_: red with a 440 Hz tone, then blue with 660 Hz.
+    void RemakeClips(const char* red, const char* blue) {
+        const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+        clips_.clear();
+        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File(red), "red", 440, clipSeconds_, size));
+        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File(blue), "blue", 660, clipSeconds_, size));
+        for (const char* name : {red, blue}) {
+            clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
+            ASSERT_NE(clips_.back(), nullptr) << name;
+        }
+    }
     MediaFileBlock* AddClip(size_t clip, double startMs) {
         auto* block = new MediaFileBlock(clips_[clip].get());
         EXPECT_TRUE(block->InitAttribute());
@@ -337,14 +342,7 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
 // (memory let go again) come out as they should.
 TEST_F(ExportTimelineSmall, CompositingMemoryGoesBetweenDissolvesAndComesBackForTheNext) {
     clipSeconds_ = 7.5;
-    const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
-    clips_.clear();
-    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red75.mp4"), "red", 440, clipSeconds_, size));
-    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue75.mp4"), "blue", 660, clipSeconds_, size));
-    for (const char* name : {"red75.mp4", "blue75.mp4"}) {
-        clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
-        ASSERT_NE(clips_.back(), nullptr) << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(RemakeClips("red75.mp4", "blue75.mp4"));
     std::vector<MediaFileBlock*> blocks = BuildDissolve();
     ASSERT_EQ(blocks.size(), 2u);
     MediaFileBlock* third = AddClip(0, 2.0 * clipSeconds_ * 1000.0);
@@ -555,14 +553,7 @@ TEST_F(ExportTimelineSmall, TwoQuickStartsRunOneExport) {
 // picture and sound, both from the range's own start.
 TEST_F(ExportTimelineSmall, ARangeHoldsItsOwnSecondOfPictureAndSound) {
     clipSeconds_ = 1.5;
-    const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
-    clips_.clear();
-    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red15.mp4"), "red", 440, clipSeconds_, size));
-    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue15.mp4"), "blue", 660, clipSeconds_, size));
-    for (const char* name : {"red15.mp4", "blue15.mp4"}) {
-        clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
-        ASSERT_NE(clips_.back(), nullptr) << name;
-    }
+    ASSERT_NO_FATAL_FAILURE(RemakeClips("red15.mp4", "blue15.mp4"));
     AddClip(0, 0.0);
     AddClip(1, clipSeconds_ * 1000.0);
     Prepare("range", false);
