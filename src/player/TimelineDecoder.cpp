@@ -28,6 +28,7 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 constexpr double kLookAheadSec = 3.0;
 constexpr double kPreopenSec = 5.0;
+constexpr double kExportPreopenSec = 0.5;
 constexpr size_t kIntermediateCapacity = 7;
 
 bool IsDecodable(PlayerSource* source) {
@@ -99,6 +100,13 @@ struct TrackRun {
     bool stopped() const { return owner->stopped.load(); }
 
     void run();
+    // Whether the source after the current one starts its file at a later point than the file's own
+    // start.
+    bool nextBeginsInsideItsFile() {
+        const int next = cursor + 1;
+        PlayerSource* source = next < count() ? sources()[next] : nullptr;
+        return source != nullptr && IsDecodable(source) && source->getFileStart() > kEpsilon;
+    }
     bool advanceBlock(bool peek);
     int findBlockAt(double t);
     bool openBlock(int index, ClipDecoder* clip, FrameQueue* queue, double rangeStart, double rangeLength, bool peek);
@@ -145,17 +153,22 @@ void TrackRun::run() {
             if (!handed) {
                 break;
             }
+            // An export lets a decoder and its frame pool go as soon as it has delivered its last
+            // picture (the pictures still queued keep their own buffers).
+            if (owner->exportMode && isVideo && !released && clip->isIdle()) {
+                clip->stop();
+                released = true;
+            }
             if (!pending && !stopped()) {
                 if (owner->exportMode && isVideo) {
-                    // An export opens the next source only once this one's decoder has delivered
-                    // its last picture, and lets that decoder and its frame pool go first (the
-                    // pictures still queued keep their own buffers): two decoders of one lane
-                    // never hold full pools at once.
-                    if (clip->isIdle()) {
-                        if (!released) {
-                            clip->stop();
-                            released = true;
-                        }
+                    // It opens the next source then, shortly before the consumer reaches it; one
+                    // that begins inside its file a moment earlier (kExportPreopenSec before this
+                    // one ends), not seconds ahead as the player does: its decoder seeks to a key
+                    // frame before that point and decodes from there (the part of a clip under a
+                    // transition, the held last picture of one), and the encoder would wait
+                    // meanwhile. Two decoders of one lane hold their pools together for that
+                    // moment only.
+                    if (released || (nearEnd && nextBeginsInsideItsFile())) {
                         pending = advanceBlock(true);
                     }
                 } else if (nearEnd || clip->isIdle()) {
@@ -341,7 +354,7 @@ bool TrackRun::pushVFrame(AVFrame* frame, bool first, bool last, int index, bool
     const double playTime = picture || speed == nullptr ? fileTime : speed->fileTimeToPlayTime(fileTime, false);
     const double start = source->getStart();
     const double local = start + playTime - source->getFileStart();
-    if (local > start + source->getFileDuration() - kPreopenSec) {
+    if (local > start + source->getFileDuration() - (owner->exportMode ? kExportPreopenSec : kPreopenSec)) {
         nearEnd = true;
     }
     frame->pts = static_cast<int64_t>(local * 1e6);

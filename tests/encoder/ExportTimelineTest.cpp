@@ -298,8 +298,8 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
     EXPECT_EQ(counts.composited, 0);
     EXPECT_EQ(counts.direct, 125);
     // Every piece of either clip had its decoder started shortly before the export reached it (a few
-    // queued pictures ahead), never seconds ahead as a player's look-ahead does: no two decoders of
-    // one lane fill their frame pools at once.
+    // queued pictures ahead, half a second more for a piece that begins inside its file), never
+    // seconds ahead as a player's look-ahead does.
     const auto* timelineDecoder =
         dynamic_cast<ExportDecoderOf<TimelineDecoder>*>(static_cast<CEncoder&>(*encoder_).driver().decoder());
     ASSERT_NE(timelineDecoder, nullptr);

@@ -131,9 +131,9 @@ TEST_F(TimelineDecoderTest, GapsAreMarkedAndAdjacentSourcesFollowWithoutWaiting)
 }
 
 // An export decodes little ahead of its consumer: its video lane holds no more than its byte budget
-// of full-HD pictures (one always fits), and the source that follows on the lane opens only once the
-// lane's decoder has delivered its last picture, shortly before the consumer reaches it. A player's
-// lane fills its count and opens the next source seconds ahead.
+// of full-HD pictures (one always fits), and the source that follows on the lane (from its file's
+// start) opens only once the lane's decoder has delivered its last picture, shortly before the
+// consumer reaches it. A player's lane fills its count and opens the next source seconds ahead.
 TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourceShortlyBeforeItStarts) {
     const std::string hd = folder->File("hd.mp4");
     ASSERT_TRUE(fwtest::MakeTestClip(hd, 1.2, "25", "1920x1080"));
@@ -214,6 +214,52 @@ TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourc
         }
     }
     EXPECT_EQ(times[0], times[1]) << "the export keeps every picture at its time";
+}
+
+// A source that begins inside its file (a clip's part under a transition) is decoded from the key
+// frame before that point: an export opens it a moment before the lane reaches it, while the source
+// before still plays out, and it still hands on its own pictures from its own start.
+TEST_F(TimelineDecoderTest, AnExportOpensASourceThatBeginsInsideItsFileAMomentEarly) {
+    const std::string hd = folder->File("hd16.mp4");
+    ASSERT_TRUE(fwtest::MakeTestClip(hd, 1.6, "25", "1920x1080"));
+    TimelineDecoder timeline(true, nullptr);
+    MediaList lane;
+    VideoSource* a = Video(hd, 0.0, 0.0, 1.0, 1.6);
+    VideoSource* b = Video(hd, 1.0, 0.6, 1.0, 1.6);
+    lane.sources = {a, b};
+    std::vector<MediaList*> lanes{&lane};
+    timeline.decode(&lanes, nullptr, 0.0, 2.0);
+    std::map<void*, std::vector<int64_t>> times;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        AVFrame* frame = lane.frameQueue().pop(false);
+        if (frame == nullptr) {
+            if (lane.frameQueue().isFinished() && lane.frameQueue().size() == 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        if (frame->format >= 0) {
+            times[frame->opaque].push_back(frame->pts);
+            timeline.setVideoPosition(static_cast<double>(frame->pts) / 1e6);
+        }
+        av_frame_free(&frame);
+    }
+    timeline.wait();
+    // A's 25 pictures, then B's from its start (the one covering it stamped there) to its end.
+    ASSERT_EQ(times[a].size(), 25u);
+    ASSERT_GE(times[b].size(), 25u);
+    EXPECT_EQ(times[a].back(), 960000);
+    EXPECT_GE(times[b].front(), 999000);
+    EXPECT_LE(times[b].front(), 1000000);
+    EXPECT_EQ(times[b].back(), 1960000);
+    const std::vector<TimelineDecoder::Opening> openings = timeline.videoOpenings();
+    ASSERT_EQ(openings.size(), 2u);
+    EXPECT_DOUBLE_EQ(openings[1].sourceStart, 1.0);
+    // Half a second before it (less the few pictures queued ahead), never seconds ahead.
+    EXPECT_LT(openings[1].position, 0.75);
+    EXPECT_GT(openings[1].position, 0.25);
 }
 
 TEST_F(TimelineDecoderTest, AVideoSourceAfterAGapWaitsForThePositionAndAudioDoesNot) {
