@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -66,6 +67,27 @@ std::vector<Frame> Collect(FrameQueue& queue, double seconds, bool* timedOut = n
         av_frame_free(&frame);
     }
     return frames;
+}
+
+// Takes the pictures of `queue` as a consumer does until it is finished and empty (or the deadline),
+// handing each to `take` and moving the timeline's position to it.
+void ConsumePictures(TimelineDecoder& timeline, FrameQueue& queue, Clock::time_point deadline,
+                     const std::function<void(const AVFrame*)>& take) {
+    while (Clock::now() < deadline) {
+        AVFrame* frame = queue.pop(false);
+        if (frame == nullptr) {
+            if (queue.isFinished() && queue.size() == 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        if (frame->format >= 0) {
+            take(frame);
+            timeline.setVideoPosition(static_cast<double>(frame->pts) / 1e6);
+        }
+        av_frame_free(&frame);
+    }
 }
 
 class TimelineDecoderTest : public fwtest::ClipSuite {
@@ -172,26 +194,14 @@ TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourc
         // source's pictures are its decoder's pool, which grows to the most pictures alive at once.
         int64_t last = -1;
         std::map<void*, std::set<const uint8_t*>> buffers;
-        while (Clock::now() < deadline) {
-            AVFrame* frame = lane.frameQueue().pop(false);
-            if (frame == nullptr) {
-                if (lane.frameQueue().isFinished() && lane.frameQueue().size() == 0) {
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                continue;
+        ConsumePictures(timeline, lane.frameQueue(), deadline, [&](const AVFrame* frame) {
+            if (frame->buf[0] != nullptr) {
+                buffers[frame->opaque].insert(frame->buf[0]->data);
             }
-            if (frame->format >= 0) {
-                if (frame->buf[0] != nullptr) {
-                    buffers[frame->opaque].insert(frame->buf[0]->data);
-                }
-                times[exporting ? 0 : 1].push_back(frame->pts);
-                EXPECT_GT(frame->pts, last);
-                last = frame->pts;
-                timeline.setVideoPosition(static_cast<double>(frame->pts) / 1e6);
-            }
-            av_frame_free(&frame);
-        }
+            times[exporting ? 0 : 1].push_back(frame->pts);
+            EXPECT_GT(frame->pts, last);
+            last = frame->pts;
+        });
         timeline.wait();
         EXPECT_GE(times[exporting ? 0 : 1].size(), 50u);
         ASSERT_EQ(buffers.size(), 2u);
@@ -230,22 +240,8 @@ TEST_F(TimelineDecoderTest, AnExportOpensASourceThatBeginsInsideItsFileAMomentEa
     std::vector<MediaList*> lanes{&lane};
     timeline.decode(&lanes, nullptr, 0.0, 2.0);
     std::map<void*, std::vector<int64_t>> times;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
-        AVFrame* frame = lane.frameQueue().pop(false);
-        if (frame == nullptr) {
-            if (lane.frameQueue().isFinished() && lane.frameQueue().size() == 0) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
-        }
-        if (frame->format >= 0) {
-            times[frame->opaque].push_back(frame->pts);
-            timeline.setVideoPosition(static_cast<double>(frame->pts) / 1e6);
-        }
-        av_frame_free(&frame);
-    }
+    ConsumePictures(timeline, lane.frameQueue(), Clock::now() + std::chrono::seconds(20),
+                    [&times](const AVFrame* frame) { times[frame->opaque].push_back(frame->pts); });
     timeline.wait();
     // A's 25 pictures, then B's from its start (the one covering it stamped there) to its end.
     ASSERT_EQ(times[a].size(), 25u);
