@@ -411,10 +411,19 @@ std::string X264SettingsIn(const std::string& file) {
     return head.substr(options + marker.size(), end - options - marker.size());
 }
 
-// The value of `key` in x264's settings ("key=value" between spaces); empty when absent.
+// The words of x264's settings ("key=value" between spaces), in their order.
+std::vector<std::string> X264SettingWords(const std::string& settings) {
+    std::vector<std::string> words;
+    std::istringstream in(settings);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// The value of `key` in x264's settings; empty when absent.
 std::string X264Setting(const std::string& settings, const std::string& key) {
-    std::istringstream words(settings);
-    for (std::string word; words >> word;) {
+    for (const std::string& word : X264SettingWords(settings)) {
         if (word.rfind(key + "=", 0) == 0) {
             return word.substr(key.size() + 1);
         }
@@ -424,17 +433,10 @@ std::string X264Setting(const std::string& settings, const std::string& key) {
 
 // The words of `theirs` that `ours` does not hold, and the other way round.
 std::string X264SettingsDifference(const std::string& ours, const std::string& theirs) {
-    const auto words = [](const std::string& text) {
-        std::vector<std::string> list;
-        std::istringstream in(text);
-        for (std::string word; in >> word;) {
-            list.push_back(word);
-        }
-        std::sort(list.begin(), list.end());
-        return list;
-    };
-    const std::vector<std::string> a = words(ours);
-    const std::vector<std::string> b = words(theirs);
+    std::vector<std::string> a = X264SettingWords(ours);
+    std::vector<std::string> b = X264SettingWords(theirs);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
     std::vector<std::string> onlyOurs;
     std::vector<std::string> onlyTheirs;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyOurs));
@@ -454,18 +456,17 @@ std::string X264SettingsDifference(const std::string& ours, const std::string& t
 // that the peers' encoders do the same work as ours: without the ceiling x264 skips its buffer
 // model and encodes some 10 % faster.
 std::vector<std::string> RateControlArgs(const std::string& settings) {
+    struct Mapping {
+        const char* key;
+        const char* option;
+        const char* unit;  // the rates in kbit/s and the buffer in kbit, as ffmpeg's "k" takes them
+    };
     std::vector<std::string> args;
-    for (const auto& [key, option] : {std::pair{"qpmin", "-qmin"}, std::pair{"qpmax", "-qmax"}}) {
-        const std::string value = X264Setting(settings, key);
+    for (const Mapping& m : {Mapping{"qpmin", "-qmin", ""}, Mapping{"qpmax", "-qmax", ""},
+                             Mapping{"vbv_maxrate", "-maxrate", "k"}, Mapping{"vbv_bufsize", "-bufsize", "k"}}) {
+        const std::string value = X264Setting(settings, m.key);
         if (!value.empty()) {
-            args.insert(args.end(), {option, value});
-        }
-    }
-    // In kbit/s and kbit, as ffmpeg's "k" takes them.
-    for (const auto& [key, option] : {std::pair{"vbv_maxrate", "-maxrate"}, std::pair{"vbv_bufsize", "-bufsize"}}) {
-        const std::string value = X264Setting(settings, key);
-        if (!value.empty()) {
-            args.insert(args.end(), {option, value + "k"});
+            args.insert(args.end(), {m.option, value + m.unit});
         }
     }
     return args;
@@ -1336,11 +1337,8 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
 
     const std::string ourSettings = X264SettingsIn(out + "/ours.mp4");
     const std::vector<std::string> rateControl = RateControlArgs(ourSettings);
-    std::string rateText;
-    for (const std::string& word : rateControl) {
-        rateText += " " + word;
-    }
-    std::printf("%-34s the peers' encoders as ours:%s\n", "", rateText.empty() ? " (no x264 settings found)" : rateText.c_str());
+    std::printf("%-34s the peers' encoders as ours: %s\n", "",
+                rateControl.empty() ? "(no x264 settings found)" : Quote(rateControl).c_str());
     const auto checkSettings = [&ourSettings](const std::string& name, const std::string& file) {
         const std::string difference = X264SettingsDifference(ourSettings, X264SettingsIn(file));
         if (!difference.empty()) {
