@@ -23,8 +23,11 @@ public:
         forward.setAudioParameters(channelLayout, sampleRate, sampleFormat);
         reverse.setAudioParameters(channelLayout, sampleRate, sampleFormat);
     }
-    // True when decoding began; otherwise the queue is marked finished.
-    bool start(CSpeedAttribute* speed, FileFmt* file, FrameQueue* queue, double fileStart, double length);
+    // True when decoding began; otherwise the queue is marked finished. An export's forward range
+    // may decode on from the state of the range before it, parked in `handover`, and park its own
+    // there with `parkAtEnd` (see ForwardDecoder::start); a reversed range lets go of what it holds.
+    bool start(CSpeedAttribute* speed, FileFmt* file, FrameQueue* queue, double fileStart, double length,
+               DecoderHandover* handover = nullptr, bool parkAtEnd = false);
     void waitIdle() { reverseUsed ? reverse.waitIdle() : forward.waitIdle(); }
     bool isIdle() { return reverseUsed ? reverse.isIdle() : forward.isIdle(); }
     void stop() {
@@ -32,6 +35,7 @@ public:
         forward.stop();
     }
     bool usedReverse() const { return reverseUsed; }
+    bool lastStartDecodedOn() { return !reverseUsed && forward.lastStartDecodedOn(); }
 
 private:
     ForwardDecoder forward;

@@ -5,6 +5,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <utility>
+
 #include "base/CLog.h"
 #include "player/FileFmt.h"
 
@@ -25,6 +27,14 @@ bool StartsWithMp3Header(const AVPacket* packet) {
 }
 
 constexpr int kMaxReseeks = 10;
+
+// A handed-over decoder is taken for a range that starts at most this far past the last frame it
+// decoded: decoding on through that is cheaper than seeking to a key frame and decoding from there.
+constexpr double kMaxDecodeOnSec = 1.0;
+// The frames before the end of a range kept for the next one: enough that the first lies more than
+// a frame before a range that starts where this one ends (see adopt).
+constexpr int64_t kTailSpanFrames = 3;
+constexpr size_t kMaxTailFrames = 8;
 
 }  // namespace
 
@@ -84,13 +94,30 @@ ForwardDecoder::ForwardDecoder(ItemWatcher* watcher, bool exportModeIn)
 
 ForwardDecoder::~ForwardDecoder() { stop(); }
 
-void ForwardDecoder::releaseState() { frameCache.clear(); }
+void ForwardDecoder::releaseState() {
+    frameCache.clear();
+    FreeFrames(tail);
+    FreeFrames(replay);
+    parkInto = nullptr;
+}
+
+void ForwardDecoder::FreeFrames(std::deque<AVFrame*>& frames) {
+    for (AVFrame*& frame : frames) {
+        av_frame_free(&frame);
+    }
+    frames.clear();
+}
 
 bool ForwardDecoder::hasCachedPicture(const FileFmt* file) const { return file == loadedFile && !frameCache.empty(); }
 
 size_t ForwardDecoder::cachedFrames() {
     std::lock_guard<std::mutex> guard(lock);
     return frameCache.size();
+}
+
+bool ForwardDecoder::lastStartDecodedOn() {
+    std::lock_guard<std::mutex> guard(lock);
+    return decodedOn;
 }
 
 bool ForwardDecoder::lastStartSeeked() {
@@ -107,7 +134,80 @@ void ForwardDecoder::seekRangeStart(int64_t ticks) {
     startSeeked = true;
 }
 
-bool ForwardDecoder::start(FileFmt* file, FrameQueue* queueIn, double fileStart, double length) {
+bool ForwardDecoder::adopt(FileFmt* file, FrameQueue* queueIn, double fileStart, double length,
+                           DecoderHandover::State& state) {
+    // Only a private input may be replaced: nothing else reads it (the timeline opens each source's
+    // own before the run).
+    if (itemWatcher != nullptr || file->fileId >= 0) {
+        state.free();
+        return false;
+    }
+    freeDecoder();
+    closeAVInput(&file->formatContext);
+    file->formatContext = std::exchange(state.input, nullptr);
+    codecContext = std::exchange(state.codec, nullptr);
+    keepOpenDecoder = true;
+    const bool prepared = prepareRange(file, queueIn, fileStart, length, false);
+    keepOpenDecoder = false;
+    // A decoder opened afresh takes the frames from one frame before the range's start on (see
+    // readAndDecode): the first kept frame lies before that, so none of those is missing.
+    if (prepared && isVideo && !state.tail.empty() && state.tail.front()->pts + frameDuration < startPts &&
+        startPts <= state.tail.back()->pts + static_cast<int64_t>(kMaxDecodeOnSec / timeBaseSeconds)) {
+        replay = std::move(state.tail);
+        state.tail.clear();
+        receivePending = state.receivePending;
+        lastPacketPts = state.lastPacketPts;
+        return true;
+    }
+    freeDecoder();
+    closeAVInput(&file->formatContext);
+    state.free();
+    return false;
+}
+
+void ForwardDecoder::keepTail(const AVFrame* frame) {
+    if (parkInto == nullptr || frame->pts + kTailSpanFrames * frameDuration < endPts) {
+        return;
+    }
+    if (AVFrame* kept = av_frame_clone(frame)) {
+        tail.push_back(kept);
+    }
+    while (tail.size() > kMaxTailFrames) {
+        av_frame_free(&tail.front());
+        tail.pop_front();
+    }
+}
+
+void ForwardDecoder::parkOrDropTail() {
+    const bool parks = parkInto != nullptr && reachedRangeEnd && !tail.empty() && queue != nullptr &&
+                       queue->isActive() && isVideo && !isPicture() && itemWatcher == nullptr &&
+                       currentFile->formatContext != nullptr && codecContext != nullptr &&
+                       hwDeviceRef == nullptr;
+    if (!parks) {
+        FreeFrames(tail);
+        parkInto = nullptr;
+        return;
+    }
+    DecoderHandover::State state;
+    state.input = std::exchange(currentFile->formatContext, nullptr);
+    state.codec = std::exchange(codecContext, nullptr);
+    state.path = currentFile->path;
+    state.streamIndex = currentFile->streamIndex;
+    state.threadCount = currentFile->threadCount;
+    state.deinterlace = currentFile->deinterlace;
+    state.tail = std::move(tail);
+    tail.clear();
+    state.receivePending = receivePending;
+    state.lastPacketPts = lastPacketPts;
+    // Nothing of the handed-over input may be reached from here any more.
+    converter.setSource(currentFile, nullptr, nullptr, nullptr);
+    stream = nullptr;
+    loadedFile = nullptr;
+    std::exchange(parkInto, nullptr)->park(std::move(state));
+}
+
+bool ForwardDecoder::start(FileFmt* file, FrameQueue* queueIn, double fileStart, double length,
+                           DecoderHandover* handover, bool parkAtEnd) {
     std::lock_guard<std::mutex> guard(lock);
     if (!idle) {
         if (queueIn != nullptr) {
@@ -119,7 +219,18 @@ bool ForwardDecoder::start(FileFmt* file, FrameQueue* queueIn, double fileStart,
     gotFirstFrame = false;
     skipToggle = false;
     startSeeked = false;
-    if (!prepareRange(file, queueIn, fileStart, length, false)) {
+    sawEndOfFile = false;
+    reachedRangeEnd = false;
+    FreeFrames(tail);
+    FreeFrames(replay);
+    parkInto = exportMode && parkAtEnd ? handover : nullptr;
+    DecoderHandover::State handed;
+    if (exportMode && handover != nullptr && file != nullptr) {
+        handed = handover->take(*file);
+    }
+    const bool adopted = !handed.empty() && adopt(file, queueIn, fileStart, length, handed);
+    decodedOn = adopted;
+    if (!adopted && !prepareRange(file, queueIn, fileStart, length, false)) {
         frameCache.clear();
         failStart(queueIn);
         return false;
@@ -130,7 +241,14 @@ bool ForwardDecoder::start(FileFmt* file, FrameQueue* queueIn, double fileStart,
     const int64_t ticks = static_cast<int64_t>(seconds / timeBaseSeconds);
     const bool sameFile = loadedFile == currentFile;
     if (isVideo) {
-        if (!sameFile) {
+        if (adopted) {
+            // Decoding goes on where the range before stopped, past this one's start already.
+            frameCache.clear();
+            converter.resetFilter();
+            startReached = true;
+            gotFirstFrame = true;
+            seeking = false;
+        } else if (!sameFile) {
             frameCache.clear();
             if (!isPicture()) {
                 seekRangeStart(ticks);
@@ -200,6 +318,7 @@ void ForwardDecoder::run() {
         queue->push(fallback);
     }
     std::lock_guard<std::mutex> guard(lock);
+    parkOrDropTail();
     if (queue != nullptr) {
         queue->finish();
     }
@@ -230,66 +349,76 @@ AVFrame* ForwardDecoder::readAndDecode(int& reseeks) {
     bool drained = false;
     AVFrame* frame = av_frame_alloc();
     while (frame != nullptr && queue->isActive()) {
-        if (!receivePending) {
-            bool sent = false;
-            int readErrors = 0;
-            while (!sent) {
-                PacketRead read = readPacket(context, readErrors);
-                if (read == PacketRead::EndOfFile) {
-                    // Video whose start was not reached seeks further back, at most kMaxReseeks times.
-                    if (isVideo && !startReached) {
-                        if (eofSeeks >= kMaxReseeks) {
-                            av_frame_free(&frame);
-                            return nullptr;
+        if (!replay.empty()) {
+            // A handed-over frame goes through the same selection as a decoded one.
+            av_frame_free(&frame);
+            frame = replay.front();
+            replay.pop_front();
+        } else {
+            if (!receivePending) {
+                bool sent = false;
+                int readErrors = 0;
+                while (!sent) {
+                    PacketRead read = readPacket(context, readErrors);
+                    if (read == PacketRead::EndOfFile) {
+                        // Video whose start was not reached seeks further back, at most kMaxReseeks times.
+                        if (isVideo && !startReached) {
+                            if (eofSeeks >= kMaxReseeks) {
+                                av_frame_free(&frame);
+                                return nullptr;
+                            }
+                            ++eofSeeks;
+                            seekRangeStart(startPts + start - 50 * eofSeeks * frameDuration);
+                            continue;
                         }
-                        ++eofSeeks;
-                        seekRangeStart(startPts + start - 50 * eofSeeks * frameDuration);
-                        continue;
+                        sawEndOfFile = true;
+                        read = drainAtEndOfFile(drained);
                     }
-                    read = drainAtEndOfFile(drained);
-                }
-                if (read == PacketRead::End) {
-                    av_frame_free(&frame);
-                    return nullptr;
-                }
-                if (read == PacketRead::Retry) {
-                    continue;
-                }
-                if (read == PacketRead::Drained) {
-                    break;
-                }
-                if (packet->stream_index != stream->index ||
-                    (seeking && (packet->flags & AV_PKT_FLAG_KEY) == 0) ||
-                    (mp3 && !StartsWithMp3Header(packet))) {
-                    av_packet_unref(packet);
-                    continue;
-                }
-                seeking = false;
-                lastPacketPts = packet->pts;
-                int result = sendPacket(packet);
-                if (result < 0 && result != AVERROR(EAGAIN) && !currentFile->hwDevice.empty()) {
-                    FW_LOG(LOG_WARN, "hardware decoder (%s) refused a packet; decoding in software",
-                           currentFile->hwDevice.c_str());
-                    currentFile->hwDevice.clear();
-                    if (!openDecoder()) {
-                        av_packet_unref(packet);
+                    if (read == PacketRead::End) {
+                        reachedRangeEnd = sawEndOfFile;
                         av_frame_free(&frame);
                         return nullptr;
                     }
-                    result = sendPacket(packet);
-                }
-                av_packet_unref(packet);
-                if (result >= 0 || result == AVERROR(EAGAIN)) {
-                    sent = true;
+                    if (read == PacketRead::Retry) {
+                        continue;
+                    }
+                    if (read == PacketRead::Drained) {
+                        break;
+                    }
+                    if (packet->stream_index != stream->index ||
+                        (seeking && (packet->flags & AV_PKT_FLAG_KEY) == 0) ||
+                        (mp3 && !StartsWithMp3Header(packet))) {
+                        av_packet_unref(packet);
+                        continue;
+                    }
+                    seeking = false;
+                    lastPacketPts = packet->pts;
+                    int result = sendPacket(packet);
+                    if (result < 0 && result != AVERROR(EAGAIN) && !currentFile->hwDevice.empty()) {
+                        FW_LOG(LOG_WARN, "hardware decoder (%s) refused a packet; decoding in software",
+                               currentFile->hwDevice.c_str());
+                        currentFile->hwDevice.clear();
+                        if (!openDecoder()) {
+                            av_packet_unref(packet);
+                            av_frame_free(&frame);
+                            return nullptr;
+                        }
+                        result = sendPacket(packet);
+                    }
+                    av_packet_unref(packet);
+                    if (result >= 0 || result == AVERROR(EAGAIN)) {
+                        sent = true;
+                    }
                 }
             }
-        }
-        const Received received = receiveNext(frame, eagain);
-        if (received == Received::NeedsPackets) {
-            continue;
-        }
-        if (received == Received::End) {
-            return nullptr;
+            const Received received = receiveNext(frame, eagain);
+            if (received == Received::NeedsPackets) {
+                continue;
+            }
+            if (received == Received::End) {
+                reachedRangeEnd = sawEndOfFile;
+                return nullptr;
+            }
         }
         if (reseeks < kMaxReseeks && !startReached &&
             static_cast<double>(frame->pts - startPts) * timeBaseSeconds > 1e-6) {
@@ -322,6 +451,7 @@ AVFrame* ForwardDecoder::readAndDecode(int& reseeks) {
             }
             gotFirstFrame = true;
             reseeks = 0;
+            keepTail(frame);
             if (!delivered) {
                 av_frame_free(&lastFrame);
                 lastFrame = av_frame_clone(frame);
@@ -332,6 +462,7 @@ AVFrame* ForwardDecoder::readAndDecode(int& reseeks) {
                     continue;
                 }
                 if (frame->pts > endPts) {
+                    reachedRangeEnd = true;
                     av_frame_free(&frame);
                     return nullptr;
                 }

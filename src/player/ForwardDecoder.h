@@ -9,8 +9,10 @@
 // output samples of the run (audio).
 
 #include <cstdint>
+#include <deque>
 #include <map>
 
+#include "player/DecoderHandover.h"
 #include "player/StreamDecoder.h"
 
 struct AVFrame;
@@ -46,11 +48,19 @@ public:
 
     // Begins decoding [fileStart, fileStart + length] (seconds of file time) in the background.
     // False when busy or when the file cannot be opened; the queue is then marked finished.
-    bool start(FileFmt* file, FrameQueue* queue, double fileStart, double length);
+    //
+    // An export's decoder given a handover takes what it holds when that is the state of a range of
+    // the same file ending just before this one (decoding on, without a seek), and lets go of it
+    // otherwise; with `parkAtEnd` it parks its own state there when its range has been decoded to its
+    // end (or to the end of the file), for the range that follows.
+    bool start(FileFmt* file, FrameQueue* queue, double fileStart, double length, DecoderHandover* handover = nullptr,
+               bool parkAtEnd = false);
 
-    // Diagnostics for tests: frames the cache holds, and whether the last start seeked.
+    // Diagnostics for tests: frames the cache holds, whether the last start seeked, and whether it
+    // decoded on with a handed-over decoder.
     size_t cachedFrames();
     bool lastStartSeeked();
+    bool lastStartDecodedOn();
 
 protected:
     void run() override;
@@ -61,6 +71,14 @@ private:
     AVFrame* getFrame();
     AVFrame* readAndDecode(int& reseeks);
     void seekRangeStart(int64_t ticks);
+    // Prepares the range on the handed-over state; false, the state let go, when the range does not
+    // follow on from it.
+    bool adopt(FileFmt* file, FrameQueue* queue, double fileStart, double length, DecoderHandover::State& state);
+    // Keeps a received frame while it is one of the last of the range (see DecoderHandover).
+    void keepTail(const AVFrame* frame);
+    // At the end of a run: the state parked for the next range, or the kept frames let go.
+    void parkOrDropTail();
+    static void FreeFrames(std::deque<AVFrame*>& frames);
 
     FrameCache frameCache{30};
     bool skipToggle = false;
@@ -69,4 +87,11 @@ private:
     bool seeking = true;
     bool startSeeked = false;
     int64_t expectedSamples = 0;
+
+    DecoderHandover* parkInto = nullptr;  // where this range parks its state at its end
+    std::deque<AVFrame*> tail;            // the range's last received frames, for parking
+    std::deque<AVFrame*> replay;          // handed-over frames not yet gone through the selection
+    bool decodedOn = false;
+    bool sawEndOfFile = false;
+    bool reachedRangeEnd = false;  // decoding stopped at the range's end or at the end of the file
 };

@@ -215,7 +215,7 @@ bool StreamDecoder::prepareRange(FileFmt* file, FrameQueue* queueIn, double file
         std::lock_guard<std::mutex> guard(seekLogLock);
         seekLog.clear();
     }
-    if (reopen || file != loadedFile || itemWatcher == nullptr || codecContext == nullptr) {
+    if (!keepOpenDecoder && (reopen || file != loadedFile || itemWatcher == nullptr || codecContext == nullptr)) {
         if (!openDecoder()) {
             return false;
         }

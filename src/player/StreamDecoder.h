@@ -142,6 +142,8 @@ protected:
     int64_t lastPacketPts = 0;
     bool receivePending = false;
     bool delivered = false;
+    // The input and decoder were handed over open (see DecoderHandover): `prepareRange` keeps them.
+    bool keepOpenDecoder = false;
     DecoderIo io;
 
 private:

@@ -19,6 +19,8 @@ extern "C" {
 #include "frame/FrameNode.h"
 #include "frame/HeifDecHook.h"
 #include "player/ClipDecoder.h"
+#include "player/DecoderHandover.h"
+#include "player/FileFmt.h"
 #include "player/PlayerSource.h"
 #include "player/PreviewShape.h"
 #include "player/SourceMap.h"
@@ -29,6 +31,11 @@ constexpr double kEpsilon = 1e-6;
 constexpr double kLookAheadSec = 3.0;
 constexpr double kPreopenSec = 5.0;
 constexpr double kExportPreopenSec = 0.5;
+// How near in its file a source must begin to where the one before it ends for the decoder to be
+// handed on: a moment after it, or less than a frame before (the decoder checks the frames
+// themselves, see DecoderHandover).
+constexpr double kFollowOnSlackSec = 0.1;
+constexpr double kFollowOnOverlapSec = 0.002;
 constexpr size_t kIntermediateCapacity = 7;
 
 bool IsDecodable(PlayerSource* source) {
@@ -56,6 +63,8 @@ int64_t StampFirstFrame(int64_t ptsUs, double referenceSec) {
 }
 
 struct TrackDecoderSlot {
+    // First, so that it goes after the decoders that may park into it.
+    DecoderHandover handover;
     std::unique_ptr<ClipDecoder> current;
     std::unique_ptr<ClipDecoder> next;
     std::unique_ptr<FrameQueue> currentQueue = std::make_unique<FrameQueue>(kIntermediateCapacity);
@@ -107,6 +116,9 @@ struct TrackRun {
         PlayerSource* source = next < count() ? sources()[next] : nullptr;
         return source != nullptr && IsDecodable(source) && source->getFileStart() > kEpsilon;
     }
+    // Whether an export's next video source plays on, forwards, in the same file where source
+    // `index` ends: its decoder then takes the one of `index` over (see DecoderHandover).
+    bool nextFollowsInItsFile(int index);
     bool advanceBlock(bool peek);
     int findBlockAt(double t);
     bool openBlock(int index, ClipDecoder* clip, FrameQueue* queue, double rangeStart, double rangeLength, bool peek);
@@ -137,6 +149,7 @@ void TrackRun::run() {
         // An export's pictures are taken from the decoder only once the lane's queue has room: a
         // picture taken before would wait here, holding a buffer of the decoder's pool.
         const bool waitsForRoom = owner->exportMode && isVideo;
+        const bool handsOver = nextFollowsInItsFile(index);
         AVFrame* frame = !waitsForRoom || frameQueue->waitForRoom() ? queue->pop(true) : nullptr;
         while (frame != nullptr) {
             // The following frame tells whether this one is the source's last; it stays queued.
@@ -167,8 +180,9 @@ void TrackRun::run() {
                     // frame before that point and decodes from there (the part of a clip under a
                     // transition, the held last picture of one), and the encoder would wait
                     // meanwhile. Two decoders of one lane hold their pools together for that
-                    // moment only.
-                    if (released || (nearEnd && nextBeginsInsideItsFile())) {
+                    // moment only. A source that plays on where this one ends in the same file
+                    // waits instead: it decodes on with this decoder, handed over once it is done.
+                    if (released || (nearEnd && nextBeginsInsideItsFile() && !handsOver)) {
                         pending = advanceBlock(true);
                     }
                 } else if (nearEnd || clip->isIdle()) {
@@ -190,6 +204,30 @@ void TrackRun::run() {
             PushMarker(frameQueue, std::llround((source->getStart() + source->getFileDuration() - 0.001) * 1e6));
         }
     }
+}
+
+bool TrackRun::nextFollowsInItsFile(int index) {
+    if (!owner->exportMode || !isVideo || index < 0 || index + 1 >= count()) {
+        return false;
+    }
+    auto* from = dynamic_cast<VideoSource*>(sources()[index]);
+    auto* to = dynamic_cast<VideoSource*>(sources()[index + 1]);
+    if (from == nullptr || to == nullptr || from->isHeic() || to->isHeic()) {
+        return false;
+    }
+    const FileFmt* fromFile = from->getMediaFile();
+    const FileFmt* toFile = to->getMediaFile();
+    CSpeedAttribute* fromSpeed = from->getSpeedAttribute();
+    CSpeedAttribute* toSpeed = to->getSpeedAttribute();
+    if (fromFile == nullptr || toFile == nullptr || fromSpeed == nullptr || toSpeed == nullptr ||
+        fromSpeed->isReversePlay() || toSpeed->isReversePlay() || fromFile->kind != FILE_KIND_VIDEO ||
+        toFile->kind != FILE_KIND_VIDEO || fromFile->path != toFile->path ||
+        fromFile->streamIndex != toFile->streamIndex) {
+        return false;
+    }
+    const double ends = fromSpeed->playTimeToFileTime(from->getFileDuration() + from->getFileStart());
+    const double begins = toSpeed->playTimeToFileTime(to->getFileStart());
+    return begins > ends - kFollowOnOverlapSec && begins < ends + kFollowOnSlackSec;
 }
 
 int TrackRun::findBlockAt(double t) {
@@ -310,17 +348,19 @@ bool TrackRun::openBlock(int index, ClipDecoder* clip, FrameQueue* queue, double
     if (length < kEpsilon) {
         length = 0.001;
     }
-    if (video != nullptr) {
-        std::lock_guard<std::mutex> guard(owner->openingLock);
-        owner->openings.push_back({source->getTimelineStart(), owner->videoPosition.load()});
-    }
+    const double position = owner->videoPosition.load();
     clip->waitIdle();
     // The shape copied on the editing thread: the attribute itself may be under edit right now.
     const PreviewShape shape = video != nullptr ? video->previewShape() : PreviewShape{};
     const auto [boxWidth, boxHeight] = PreviewBoxOf(shape, owner->previewWidth.load(), owner->previewHeight.load());
     clip->setPreviewBox(boxWidth, boxHeight);
-    if (!clip->start(speed, file, queue, decodeStart, length)) {
+    DecoderHandover* handover = owner->exportMode && isVideo ? &slot->handover : nullptr;
+    if (!clip->start(speed, file, queue, decodeStart, length, handover, nextFollowsInItsFile(index))) {
         markEmpty(queue);
+    }
+    if (video != nullptr) {
+        std::lock_guard<std::mutex> guard(owner->openingLock);
+        owner->openings.push_back({source->getTimelineStart(), position, clip->lastStartDecodedOn()});
     }
     return true;
 }
@@ -525,6 +565,7 @@ void TimelineDecoder::decode(const std::vector<MediaList*>* videoLists, const st
 }
 
 void TimelineDecoder::runTrack(TrackDecoderSlot* slot, MediaList* list, bool isVideo, double start, double duration) {
+    slot->handover.release();
     {
         std::lock_guard<std::mutex> guard(slot->mutex);
         for (std::unique_ptr<ClipDecoder>* decoder : {&slot->current, &slot->next}) {
@@ -543,6 +584,8 @@ void TimelineDecoder::runTrack(TrackDecoderSlot* slot, MediaList* list, bool isV
     track.run();
     const bool active = track.frameQueue->isActive();
     slot->deactivateQueues();
+    // A decoder parks only while its queue is active: nothing is parked after this.
+    slot->handover.release();
     if (active) {
         track.frameQueue->finish();
     }

@@ -87,6 +87,7 @@ public:
     struct Opening {
         double sourceStart = 0.0;
         double position = 0.0;
+        bool decodedOn = false;  // with the decoder of the source before it (see DecoderHandover)
     };
     std::vector<Opening> videoOpenings() const;
 

@@ -5,6 +5,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <fstream>
@@ -13,11 +15,47 @@ extern "C" {
 
 #include "ClipDecodeSupport.h"
 #include "base/UsableProcessors.h"
+#include "player/DecoderHandover.h"
 #include "player/ForwardDecoder.h"
 #include "player/ItemWatcher.h"
 #include "support/LogCapture.h"
 
 namespace {
+
+// A queued picture: its pts and a digest of its samples.
+struct Picture {
+    int64_t pts;
+    uint64_t digest;
+    bool operator==(const Picture&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Picture& picture) {
+    return out << picture.pts << "/" << std::hex << picture.digest << std::dec;
+}
+
+// Pops until the queue is finished and empty.
+std::vector<Picture> Pictures(FrameQueue& queue) {
+    std::vector<Picture> pictures;
+    while (AVFrame* frame = queue.pop(true)) {
+        const auto format = static_cast<AVPixelFormat>(frame->format);
+        const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+        uint64_t digest = 1469598103934665603ull;
+        for (int plane = 0; descriptor != nullptr && plane < 4 && frame->data[plane] != nullptr; ++plane) {
+            const bool chroma = plane == 1 || plane == 2;
+            const int rows = chroma ? AV_CEIL_RSHIFT(frame->height, descriptor->log2_chroma_h) : frame->height;
+            const int bytes = av_image_get_linesize(format, frame->width, plane);
+            for (int row = 0; row < rows; ++row) {
+                const uint8_t* line = frame->data[plane] + static_cast<ptrdiff_t>(row) * frame->linesize[plane];
+                for (int i = 0; i < bytes; ++i) {
+                    digest = (digest ^ line[i]) * 1099511628211ull;
+                }
+            }
+        }
+        pictures.push_back({frame->pts, digest});
+        av_frame_free(&frame);
+    }
+    return pictures;
+}
 
 class ForwardDecoderTest : public fwtest::ClipSuite {
 protected:
@@ -177,6 +215,70 @@ TEST_F(ForwardDecoderTest, SourcesOfAtLeastTwiceTheTargetRateLoseEverySecondFram
             EXPECT_NEAR(static_cast<double>(out.pts[i] - out.pts[i - 1]) * av_q2d(base), step, 1e-3);
         }
         releaseFileFmt(&record);
+    }
+}
+
+TEST_F(ForwardDecoderTest, AnExportRangeThatGoesOnInItsFileDecodesOnWithTheDecoderBeforeIt) {
+    // Two records of one file, as two sources of an export's lane have. The second range either
+    // decodes on where the first one stopped, without a seek, or opens afresh; either way it hands
+    // on exactly the pictures a decoder opened afresh for it does.
+    fwtest::TempFolder own;
+    const std::string twice = own.File("r50.mp4");
+    ASSERT_TRUE(fwtest::MakeTestClip(twice, 2.0, "50", "64x36", 25));
+    struct Case {
+        const char* name;
+        std::string path;
+        double firstStart;
+        double firstLength;
+        double nextStart;
+        double nextLength;
+        bool decodesOn;
+    };
+    // The suite's clip: 4 s at 25 frames/s, key frames every second.
+    for (const Case& c : {Case{"butted", Clip(), 0.0, 1.5, 1.5, 0.5, true},
+                          Case{"after a small gap", Clip(), 0.0, 1.5, 1.8, 0.5, true},
+                          Case{"the held last picture after the end of the file", Clip(), 3.0, 1.0, 3.999, 0.001, true},
+                          Case{"at twice the rate, every second picture taken", twice, 0.0, 1.3, 1.3, 0.5, true},
+                          Case{"overlapping", Clip(), 0.0, 1.5, 1.0, 0.5, false},
+                          Case{"far on", Clip(), 0.0, 1.0, 3.0, 0.5, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto record = [&c] {
+            return std::unique_ptr<FileFmt, void (*)(FileFmt*)>(fwtest::Record(c.path, FILE_KIND_VIDEO),
+                                                                [](FileFmt* r) { releaseFileFmt(&r); });
+        };
+        const auto first = record();
+        const auto next = record();
+        const auto alone = record();
+        DecoderHandover handover;
+        ForwardDecoder before(nullptr, true);
+        ForwardDecoder after(nullptr, true);
+        ForwardDecoder fresh(nullptr, true);
+        for (ForwardDecoder* decoder : {&before, &after, &fresh}) {
+            decoder->setVideoParameters(AV_PIX_FMT_YUV420P, 25.0);
+        }
+        FrameQueue firstQueue(200);
+        ASSERT_TRUE(before.start(first.get(), &firstQueue, c.firstStart, c.firstLength, &handover, true));
+        EXPECT_FALSE(Pictures(firstQueue).empty());
+        before.waitIdle();
+        EXPECT_TRUE(handover.holds());  // decoded to the range's end, or to the file's
+        EXPECT_EQ(first->formatContext, nullptr);  // the input went with the state
+
+        // An export opens each source's own input before the run.
+        ASSERT_TRUE(ensureFileOpen(next.get()));
+        FrameQueue nextQueue(200);
+        ASSERT_TRUE(after.start(next.get(), &nextQueue, c.nextStart, c.nextLength, &handover, false));
+        const std::vector<Picture> handed = Pictures(nextQueue);
+        after.waitIdle();
+        EXPECT_EQ(after.lastStartDecodedOn(), c.decodesOn);
+        EXPECT_EQ(after.seekTargets().empty(), c.decodesOn);
+        EXPECT_FALSE(handover.holds());  // taken, or let go
+
+        FrameQueue aloneQueue(200);
+        ASSERT_TRUE(fresh.start(alone.get(), &aloneQueue, c.nextStart, c.nextLength));
+        const std::vector<Picture> expected = Pictures(aloneQueue);
+        fresh.waitIdle();
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(handed, expected);
     }
 }
 
