@@ -90,6 +90,18 @@ void ConsumePictures(TimelineDecoder& timeline, FrameQueue& queue, Clock::time_p
     }
 }
 
+// Runs `timeline` over the one lane for [0, seconds) as a consumer takes its pictures, and gives the
+// times of each source's pictures.
+std::map<void*, std::vector<int64_t>> PictureTimes(TimelineDecoder& timeline, MediaList& lane, double seconds) {
+    std::vector<MediaList*> lanes{&lane};
+    timeline.decode(&lanes, nullptr, 0.0, seconds);
+    std::map<void*, std::vector<int64_t>> times;
+    ConsumePictures(timeline, lane.frameQueue(), Clock::now() + std::chrono::seconds(20),
+                    [&times](const AVFrame* frame) { times[frame->opaque].push_back(frame->pts); });
+    timeline.wait();
+    return times;
+}
+
 class TimelineDecoderTest : public fwtest::ClipSuite {
 protected:
     // A video source at `start` on the timeline playing [fileStart, fileStart + length] of `path`.
@@ -237,12 +249,7 @@ TEST_F(TimelineDecoderTest, AnExportOpensASourceThatBeginsInsideItsFileAMomentEa
     VideoSource* a = Video(hd, 0.0, 0.0, 1.0, 1.6);
     VideoSource* b = Video(hd, 1.0, 0.6, 1.0, 1.6);
     lane.sources = {a, b};
-    std::vector<MediaList*> lanes{&lane};
-    timeline.decode(&lanes, nullptr, 0.0, 2.0);
-    std::map<void*, std::vector<int64_t>> times;
-    ConsumePictures(timeline, lane.frameQueue(), Clock::now() + std::chrono::seconds(20),
-                    [&times](const AVFrame* frame) { times[frame->opaque].push_back(frame->pts); });
-    timeline.wait();
+    std::map<void*, std::vector<int64_t>> times = PictureTimes(timeline, lane, 2.0);
     // A's 25 pictures, then B's from its start (the one covering it stamped there) to its end.
     ASSERT_EQ(times[a].size(), 25u);
     ASSERT_GE(times[b].size(), 25u);
@@ -271,12 +278,7 @@ TEST_F(TimelineDecoderTest, AnExportSourceThatPlaysOnInItsFileDecodesOnWithTheDe
     for (VideoSource* source : {a, b, c}) {
         ASSERT_TRUE(source->open(nullptr));
     }
-    std::vector<MediaList*> lanes{&lane};
-    timeline.decode(&lanes, nullptr, 0.0, 3.0);
-    std::map<void*, std::vector<int64_t>> times;
-    ConsumePictures(timeline, lane.frameQueue(), Clock::now() + std::chrono::seconds(20),
-                    [&times](const AVFrame* frame) { times[frame->opaque].push_back(frame->pts); });
-    timeline.wait();
+    std::map<void*, std::vector<int64_t>> times = PictureTimes(timeline, lane, 3.0);
     const std::vector<TimelineDecoder::Opening> openings = timeline.videoOpenings();
     ASSERT_EQ(openings.size(), 3u);
     EXPECT_FALSE(openings[0].decodedOn);
