@@ -238,6 +238,7 @@ TEST_F(ForwardDecoderTest, AnExportRangeThatGoesOnInItsFileDecodesOnWithTheDecod
     for (const Case& c : {Case{"butted", Clip(), 0.0, 1.5, 1.5, 0.5, true},
                           Case{"after a small gap", Clip(), 0.0, 1.5, 1.8, 0.5, true},
                           Case{"the held last picture after the end of the file", Clip(), 3.0, 1.0, 3.999, 0.001, true},
+                          Case{"past the end of the file: its last picture", Clip(), 3.0, 1.0, 4.2, 0.5, true},
                           Case{"at twice the rate, every second picture taken", twice, 0.0, 1.3, 1.3, 0.5, true},
                           Case{"overlapping", Clip(), 0.0, 1.5, 1.0, 0.5, false},
                           Case{"far on", Clip(), 0.0, 1.0, 3.0, 0.5, false}}) {
