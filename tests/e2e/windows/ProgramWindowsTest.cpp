@@ -170,7 +170,9 @@ protected:
     void TearDown() override {
         StopProgram();
         RemoveProgramServices();
-        SetUserDefaultsFile(QString::fromStdString(*scratch / "after.conf"));
+        if (scratch) {  // not when the set-up failed before it
+            SetUserDefaultsFile(QString::fromStdString(*scratch / "after.conf"));
+        }
     }
 
     // A machine whose hardware encoder test ran before: no first-run view.
