@@ -222,7 +222,7 @@ bool TrackRun::nextFollowsInItsFile(int index) {
     if (fromFile == nullptr || toFile == nullptr || fromSpeed == nullptr || toSpeed == nullptr ||
         fromSpeed->isReversePlay() || toSpeed->isReversePlay() || fromFile->kind != FILE_KIND_VIDEO ||
         toFile->kind != FILE_KIND_VIDEO || fromFile->path != toFile->path ||
-        fromFile->streamIndex != toFile->streamIndex) {
+        fromFile->streamIndex != toFile->streamIndex || !fromFile->hwDevice.empty() || !toFile->hwDevice.empty()) {
         return false;
     }
     const double ends = fromSpeed->playTimeToFileTime(from->getFileDuration() + from->getFileStart());

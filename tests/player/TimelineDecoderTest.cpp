@@ -268,37 +268,50 @@ TEST_F(TimelineDecoderTest, AnExportOpensASourceThatBeginsInsideItsFileAMomentEa
 TEST_F(TimelineDecoderTest, AnExportSourceThatPlaysOnInItsFileDecodesOnWithTheDecoderBeforeIt) {
     // A clip cut in three where it plays on (as a transition cuts the clip before it): the second
     // and third parts go on with the first part's decoder instead of seeking back to a key frame.
-    TimelineDecoder timeline(true, nullptr);
-    MediaList lane;
-    VideoSource* a = Video(Clip(), 0.0, 0.0, 1.5);
-    VideoSource* b = Video(Clip(), 1.5, 1.5, 0.5);
-    VideoSource* c = Video(Clip(), 2.0, 2.0, 1.0);
-    lane.sources = {a, b, c};
-    // As an export's timeline does, each source's own input is open before the run.
-    for (VideoSource* source : {a, b, c}) {
-        ASSERT_TRUE(source->open(nullptr));
-    }
-    std::map<void*, std::vector<int64_t>> times = PictureTimes(timeline, lane, 3.0);
-    const std::vector<TimelineDecoder::Opening> openings = timeline.videoOpenings();
-    ASSERT_EQ(openings.size(), 3u);
-    EXPECT_FALSE(openings[0].decodedOn);
-    EXPECT_TRUE(openings[1].decodedOn);
-    EXPECT_TRUE(openings[2].decodedOn);
-    // Each part's pictures at their times, every 40 ms, the one covering a part's start stamped there.
-    struct Part {
-        VideoSource* source;
-        int64_t first;
-        int64_t last;
-    };
-    for (const Part& part : {Part{a, 0, 1480000}, Part{b, 1500000, 1960000}, Part{c, 2000000, 2960000}}) {
-        const std::vector<int64_t>& got = times[part.source];
-        ASSERT_FALSE(got.empty()) << part.first;
-        EXPECT_GE(got.front(), part.first - 1000);
-        EXPECT_LE(got.front(), part.first);
-        EXPECT_GE(got.back(), part.last);
-        EXPECT_LE(got.back(), part.last + 40000);
-        for (size_t i = 2; i < got.size(); ++i) {
-            EXPECT_NEAR(static_cast<double>(got[i] - got[i - 1]), 40000.0, 2.0) << part.first << " #" << i;
+    // Sources that ask for a hardware decoder are never handed over: each opens early instead.
+    for (const bool hardware : {false, true}) {
+        SCOPED_TRACE(hardware ? "hardware" : "software");
+        TimelineDecoder timeline(true, nullptr);
+        MediaList lane;
+        VideoSource* a = Video(Clip(), 0.0, 0.0, 1.5);
+        VideoSource* b = Video(Clip(), 1.5, 1.5, 0.5);
+        VideoSource* c = Video(Clip(), 2.0, 2.0, 1.0);
+        lane.sources = {a, b, c};
+        // As an export's timeline does, each source's own input is open before the run.
+        for (VideoSource* source : {a, b, c}) {
+            source->getMediaFile()->hwDevice = hardware ? "vaapi" : "";
+            ASSERT_TRUE(source->open(nullptr));
+        }
+        std::map<void*, std::vector<int64_t>> times = PictureTimes(timeline, lane, 3.0);
+        const std::vector<TimelineDecoder::Opening> openings = timeline.videoOpenings();
+        ASSERT_EQ(openings.size(), 3u);
+        EXPECT_FALSE(openings[0].decodedOn);
+        EXPECT_EQ(openings[1].decodedOn, !hardware);
+        EXPECT_EQ(openings[2].decodedOn, !hardware);
+        // The part that decodes on waits for the decoder ahead to finish (the position is then
+        // within the pictures queued of its start); one that cannot opens half a second ahead.
+        if (hardware) {
+            EXPECT_LT(openings[1].position, 1.15);
+        } else {
+            EXPECT_GT(openings[1].position, 1.15);
+        }
+        // Each part's pictures at their times, every 40 ms, the one covering a part's start stamped
+        // there.
+        struct Part {
+            VideoSource* source;
+            int64_t first;
+            int64_t last;
+        };
+        for (const Part& part : {Part{a, 0, 1480000}, Part{b, 1500000, 1960000}, Part{c, 2000000, 2960000}}) {
+            const std::vector<int64_t>& got = times[part.source];
+            ASSERT_FALSE(got.empty()) << part.first;
+            EXPECT_GE(got.front(), part.first - 1000);
+            EXPECT_LE(got.front(), part.first);
+            EXPECT_GE(got.back(), part.last);
+            EXPECT_LE(got.back(), part.last + 40000);
+            for (size_t i = 2; i < got.size(); ++i) {
+                EXPECT_NEAR(static_cast<double>(got[i] - got[i - 1]), 40000.0, 2.0) << part.first << " #" << i;
+            }
         }
     }
 }
