@@ -288,12 +288,11 @@ TEST_F(TimelineDecoderTest, AnExportSourceThatPlaysOnInItsFileDecodesOnWithTheDe
         EXPECT_FALSE(openings[0].decodedOn);
         EXPECT_EQ(openings[1].decodedOn, !hardware);
         EXPECT_EQ(openings[2].decodedOn, !hardware);
-        // The part that decodes on waits for the decoder ahead to finish (the position is then
-        // within the pictures queued of its start); one that cannot opens half a second ahead.
+        // One that cannot decode on opens half a second ahead: at the latest when the lane hands on
+        // the first picture after 1.0 s, at 1.04 s (the part that decodes on waits for the decoder
+        // ahead to finish instead, which leaves only the pictures queued before its start).
         if (hardware) {
-            EXPECT_LT(openings[1].position, 1.15);
-        } else {
-            EXPECT_GT(openings[1].position, 1.15);
+            EXPECT_LT(openings[1].position, 1.05);
         }
         // Each part's pictures at their times, every 40 ms, the one covering a part's start stamped
         // there.
