@@ -37,7 +37,7 @@ public:
 
     void setOutput(OutputMediaFile* output) override;
     // Starts the merge over [start, end): the frames of that range, then empty trees up to
-    // `length`. Returns the length progress runs over (end - start).
+    // `runEnd`. Returns the length progress runs over (end - start).
     double prepare(SourceMap* map, double start, double end, double runEnd) override;
     void start() override;
     void stop() override;

@@ -146,9 +146,7 @@ bool ForwardDecoder::adopt(FileFmt* file, FrameQueue* queueIn, double fileStart,
     closeAVInput(&file->formatContext);
     file->formatContext = std::exchange(state.input, nullptr);
     codecContext = std::exchange(state.codec, nullptr);
-    keepOpenDecoder = true;
-    const bool prepared = prepareRange(file, queueIn, fileStart, length, false);
-    keepOpenDecoder = false;
+    const bool prepared = prepareRange(file, queueIn, fileStart, length, DecoderOpening::HandedOver);
     // A decoder opened afresh takes the frames from one frame before the range's start on (see
     // readAndDecode): the first kept frame lies before that, so none of those is missing.
     if (prepared && isVideo && !state.tail.empty() && state.tail.front()->pts + frameDuration < startPts &&
@@ -230,7 +228,7 @@ bool ForwardDecoder::start(FileFmt* file, FrameQueue* queueIn, double fileStart,
     }
     const bool adopted = !handed.empty() && adopt(file, queueIn, fileStart, length, handed);
     decodedOn = adopted;
-    if (!adopted && !prepareRange(file, queueIn, fileStart, length, false)) {
+    if (!adopted && !prepareRange(file, queueIn, fileStart, length, DecoderOpening::WhenNeeded)) {
         frameCache.clear();
         failStart(queueIn);
         return false;

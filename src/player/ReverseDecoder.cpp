@@ -129,7 +129,7 @@ bool ReverseDecoder::start(CSpeedAttribute* speed, FileFmt* file, FrameQueue* qu
     outputFailed.store(false);
     chunks.store(0);
     fillChunk.clear(true);
-    if (!prepareRange(file, queueIn, fileStart, length, true)) {
+    if (!prepareRange(file, queueIn, fileStart, length, DecoderOpening::Always)) {
         failStart(queueIn);
         return false;
     }

@@ -164,7 +164,8 @@ bool StreamDecoder::openDecoder() {
     return ok;
 }
 
-bool StreamDecoder::prepareRange(FileFmt* file, FrameQueue* queueIn, double fileStart, double length, bool reopen) {
+bool StreamDecoder::prepareRange(FileFmt* file, FrameQueue* queueIn, double fileStart, double length,
+                                 DecoderOpening opening) {
     if (file == nullptr) {
         return false;
     }
@@ -215,7 +216,10 @@ bool StreamDecoder::prepareRange(FileFmt* file, FrameQueue* queueIn, double file
         std::lock_guard<std::mutex> guard(seekLogLock);
         seekLog.clear();
     }
-    if (!keepOpenDecoder && (reopen || file != loadedFile || itemWatcher == nullptr || codecContext == nullptr)) {
+    const bool opens = opening == DecoderOpening::Always ||
+                       (opening == DecoderOpening::WhenNeeded &&
+                        (file != loadedFile || itemWatcher == nullptr || codecContext == nullptr));
+    if (opens) {
         if (!openDecoder()) {
             return false;
         }

@@ -70,8 +70,10 @@ protected:
     virtual bool hasCachedPicture(const FileFmt*) const { return false; }
 
     // Common preparation of a range (under `lock`); false when the file or its decoder fails.
-    // `reopen` opens the decoder on every start; otherwise only for another file or without watcher.
-    bool prepareRange(FileFmt* file, FrameQueue* queue, double fileStart, double length, bool reopen);
+    // When the range opens the stream's decoder: on every start; only for another file or without
+    // watcher; or never, the input and decoder having been handed over open (see DecoderHandover).
+    enum class DecoderOpening { Always, WhenNeeded, HandedOver };
+    bool prepareRange(FileFmt* file, FrameQueue* queue, double fileStart, double length, DecoderOpening opening);
     // After a failed `prepareRange`: everything back to idle, the queue finished.
     void failStart(FrameQueue* queue);
     // Wakes (or creates) the decode thread for the prepared range; under `lock`.
@@ -142,8 +144,6 @@ protected:
     int64_t lastPacketPts = 0;
     bool receivePending = false;
     bool delivered = false;
-    // The input and decoder were handed over open (see DecoderHandover): `prepareRange` keeps them.
-    bool keepOpenDecoder = false;
     DecoderIo io;
 
 private:
