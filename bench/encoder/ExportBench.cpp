@@ -1326,10 +1326,11 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
                 rssBeforeKb / 1024.0);
     std::printf(
         "%-34s %lld frames composited on GL, %lld mixed on the processor, %lld scaled on the processor, "
-        "%lld drawn in layers on the processor, %lld changed by filters on the processor, %lld handed on "
-        "as decoded\n",
+        "%lld drawn in layers on the processor (%lld of them a still picture's kept frame again), %lld changed "
+        "by filters on the processor, %lld handed on as decoded\n",
         "", static_cast<long long>(counts.composited), static_cast<long long>(counts.mixed),
         static_cast<long long>(counts.scaled), static_cast<long long>(counts.layered),
+        static_cast<long long>(counts.stillAgain),
         static_cast<long long>(counts.changed), static_cast<long long>(counts.direct));
     std::printf("%-34s %lld under a text blended on the processor (its text drawn on GL for %lld of them)\n", "",
                 static_cast<long long>(counts.titled), static_cast<long long>(counts.titleDrawn));

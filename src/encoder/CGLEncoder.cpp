@@ -441,6 +441,7 @@ std::string CGLEncoder::step() {
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
                     ++counts_.layered;
+                    counts_.stillAgain += layerer_.lastWasKeptStill() ? 1 : 0;
                 }
             }
             if (error.empty() && direct.title != nullptr && produced[1] != nullptr) {

@@ -91,6 +91,7 @@ public:
         int64_t titled = 0;
         int64_t titleDrawn = 0;
         int64_t layered = 0;  // drawn on the processor in layers (a sharpened clip, an inset)
+        int64_t stillAgain = 0;  // of those, the frame of a still picture alone kept from the one before
         int64_t changed = 0;  // a clip picture changed by its filters' stated pixel changes on the processor
     };
     FrameCounts frameCounts();

@@ -305,7 +305,73 @@ const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
     return painter_.draw(layers, rgba_.data(), static_cast<int>(stride)) ? rgba_.data() : nullptr;
 }
 
+LayeredFrameConverter::~LayeredFrameConverter() { dropStill(); }
+
+bool LayeredFrameConverter::stillAlone(const layered::Layers& layers) {
+    return layers.picture == nullptr && !layers.sharpen && !layers.colour && layers.inset &&
+           layers.inset->picture != nullptr && layers.inset->picture->format == AV_PIX_FMT_RGB24 &&
+           !layers.inset->key;
+}
+
+AVFrame* LayeredFrameConverter::keptStill(const layered::Layers& layers, int format) const {
+    if (still_.made == nullptr || !stillAlone(layers)) {
+        return nullptr;
+    }
+    const layered::Inset& inset = *layers.inset;
+    const layered::Inset& kept = still_.inset;
+    const AVFrame* picture = inset.picture;
+    const bool same = picture->data[0] == still_.picture->data[0] &&
+                      picture->linesize[0] == still_.picture->linesize[0] &&
+                      picture->width == still_.picture->width && picture->height == still_.picture->height &&
+                      inset.shrink == kept.shrink && inset.width == kept.width && inset.height == kept.height &&
+                      inset.left == kept.left && inset.bottom == kept.bottom &&
+                      layers.canvasWidth == still_.canvasWidth && layers.canvasHeight == still_.canvasHeight &&
+                      layers.clear == still_.clear && format == still_.format;
+    return same ? av_frame_clone(still_.made) : nullptr;
+}
+
+void LayeredFrameConverter::keepStill(const layered::Layers& layers, int format, const AVFrame* made) {
+    dropStill();
+    if (!stillAlone(layers)) {
+        return;
+    }
+    still_.picture = av_frame_clone(layers.inset->picture);
+    still_.made = av_frame_clone(made);
+    if (still_.picture == nullptr || still_.made == nullptr || still_.picture->buf[0] == nullptr) {
+        // A picture without buffers of its own may be written again under the same address.
+        dropStill();
+        return;
+    }
+    still_.inset = *layers.inset;
+    still_.inset.picture = nullptr;
+    still_.canvasWidth = layers.canvasWidth;
+    still_.canvasHeight = layers.canvasHeight;
+    still_.clear = layers.clear;
+    still_.format = format;
+}
+
+void LayeredFrameConverter::dropStill() {
+    av_frame_free(&still_.picture);
+    av_frame_free(&still_.made);
+    still_ = KeptStill{};
+}
+
 AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int format, std::string* error) {
+    AVFrame* again = keptStill(layers, format);
+    lastWasKeptStill_ = again != nullptr;
+    if (again != nullptr) {
+        return again;
+    }
+    AVFrame* made = drawFrame(layers, format, error);
+    if (made != nullptr) {
+        keepStill(layers, format, made);
+    } else {
+        dropStill();
+    }
+    return made;
+}
+
+AVFrame* LayeredFrameConverter::drawFrame(const layered::Layers& layers, int format, std::string* error) {
     const int width = layers.width();
     const int height = layers.height();
     if (width <= 0 || height <= 0) {
@@ -353,13 +419,14 @@ AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int forma
 }
 
 void LayeredFrameConverter::release() {
+    dropStill();
     std::vector<uint8_t>().swap(rgba_);
     bands_.release();
     painter_.release();
 }
 
 bool LayeredFrameConverter::holdsMemory() const {
-    return !rgba_.empty() || bands_.holdsMemory() || painter_.holdsMemory();
+    return !rgba_.empty() || bands_.holdsMemory() || painter_.holdsMemory() || still_.made != nullptr;
 }
 
 }  // namespace encoder

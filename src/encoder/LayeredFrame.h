@@ -35,6 +35,11 @@ using ::directLayers;
 // go. One per feed; not thread safe.
 class LayeredFrameConverter {
 public:
+    LayeredFrameConverter() = default;
+    ~LayeredFrameConverter();
+    LayeredFrameConverter(const LayeredFrameConverter&) = delete;
+    LayeredFrameConverter& operator=(const LayeredFrameConverter&) = delete;
+
     // A new frame of `format` (one CompositeFrameConverter converts to) at the bottom picture's size.
     // Null with the reason in `error` when it cannot be made.
     AVFrame* convert(const layered::Layers& layers, int format, std::string* error);
@@ -43,11 +48,34 @@ public:
     const uint8_t* draw(const layered::Layers& layers);
     void release();
     bool holdsMemory() const;
+    // Whether the last frame converted was the kept frame of a still picture again (see KeptStill).
+    bool lastWasKeptStill() const { return lastWasKeptStill_; }
     // The chroma rows a band of a YUV420P frame makes at a time (at least 1): the band's picture rows,
     // with the chroma kernel's three and four rows beyond them, are what a converting thread holds.
     void setChromaRowsPerBand(int rows) { chromaRowsPerBand_ = rows > 0 ? rows : 1; }
 
 private:
+    // The last frame of a still picture alone over the cleared canvas, with a reference to the
+    // picture it was drawn from: held, its buffer cannot come back as another picture, so a layout of
+    // the same buffer, placement and format draws that frame again. Pictures of clips are never held
+    // (each would keep a buffer of its decoder's pool out); they change with every frame anyway.
+    struct KeptStill {
+        AVFrame* picture = nullptr;
+        layered::Inset inset;  // its picture not read
+        int canvasWidth = 0;
+        int canvasHeight = 0;
+        std::array<uint8_t, 4> clear{};
+        int format = -1;
+        AVFrame* made = nullptr;
+    };
+    // Whether `layers` show a still picture alone, unkeyed and unfiltered: what KeptStill holds.
+    static bool stillAlone(const layered::Layers& layers);
+    // The kept frame again (a new reference to its buffers) when `layers` draw it, else null.
+    AVFrame* keptStill(const layered::Layers& layers, int format) const;
+    void keepStill(const layered::Layers& layers, int format, const AVFrame* made);
+    void dropStill();
+    AVFrame* drawFrame(const layered::Layers& layers, int format, std::string* error);
+
     bool toYuv420(const layered::Layers& layers, int width, int height, int threads, AVFrame* frame);
 
     int chromaRowsPerBand_ = 64;
@@ -56,6 +84,8 @@ private:
     layered::LayerPainter painter_;
     WritableFrames frames_;  // the buffers of the YUV420P frames it writes itself
     CompositeFrameConverter composite_;  // the other formats
+    KeptStill still_;
+    bool lastWasKeptStill_ = false;
 };
 
 }  // namespace encoder

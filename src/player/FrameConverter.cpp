@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
@@ -143,14 +144,19 @@ void FrameConverter::configureFilter(const AVFrame* frame) {
     filterHeight = frame->height;
     filterInputFormat = frame->format;
     filterFormat = frame->format;
+    const bool picture = file != nullptr && file->kind == FILE_KIND_PICTURE;
     if (!rendererDraws(frame->format)) {
-        filterFormat = AV_PIX_FMT_RGBA;
+        // A still picture without alpha (a photograph's JPEG above all) becomes opaque RGB24, which
+        // draws as RGBA of full alpha would and which the export and the preview can lay out on the
+        // processor; anything else with its alpha.
+        const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+        const bool opaque = layout != nullptr && (layout->flags & AV_PIX_FMT_FLAG_ALPHA) == 0;
+        filterFormat = picture && opaque ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_RGBA;
     }
     if (pixelFormat >= 0) {
         filterFormat = pixelFormat;
     }
     bool downscale = false;
-    const bool picture = file != nullptr && file->kind == FILE_KIND_PICTURE;
     if (mode == FORWARD && picture && !exporting && (frame->width > 1929 || frame->height >= 1081) &&
         frame->width > 0 && frame->height > 0) {
         const double ratio = static_cast<double>(frame->width) / frame->height;

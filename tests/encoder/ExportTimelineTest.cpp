@@ -41,6 +41,7 @@
 #include "gl/CFrameRenderer.h"
 #include "gl/CVideoFilterMgr.h"
 #include "gl/ShaderCompiler.h"
+#include "model/ImageFileBlock.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
@@ -1063,6 +1064,102 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
                 }
             }
             EXPECT_EQ(off, 0);
+        }
+    }
+}
+
+// Still pictures as cameras and drawing programs save them (a JPEG, whose layout the renderer does
+// not draw, in 4:2:0 and 4:4:4, and an RGB PNG), each fitted between bars on the timeline, export on
+// the processor: the first frame drawn, every later one that frame again, none composited. Each
+// frame of the file shows the picture as FFmpeg reads and shrinks it, between black bars.
+TEST_F(ExportTimelineSmall, StillPicturesAreFittedBetweenBarsOnTheProcessor) {
+    struct Still {
+        const char* name;
+        std::vector<std::string> encode;
+    };
+    const Still stills[] = {{"camera.jpg", {"-pix_fmt", "yuvj420p", "-q:v", "2"}},
+                            {"editor.jpg", {"-pix_fmt", "yuvj444p", "-q:v", "2"}},
+                            {"drawing.png", {"-pix_fmt", "rgb24"}}};
+    constexpr int kLeft = 8;  // a 4:3 picture between the bars of the 64x36 canvas
+    constexpr int kWidth = 48;
+    for (const Still& still : stills) {
+        SCOPED_TRACE(still.name);
+        const std::string path = media_.File(still.name);
+        // Three fields of colour: orange, blue on the right, green below on the left.
+        std::vector<std::string> make = {
+            "-f", "lavfi", "-i", "color=c=0xD07F30:size=96x72", "-vf",
+            "drawbox=x=48:y=0:w=48:h=72:color=0x3060C0:t=fill,drawbox=x=0:y=36:w=48:h=36:color=0x40B050:t=fill",
+            "-frames:v", "1"};
+        make.insert(make.end(), still.encode.begin(), still.encode.end());
+        make.push_back(path);
+        ASSERT_TRUE(fwtest::RunFfmpeg(make));
+        const auto expected = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-vf",
+                                                  "scale=48:36:flags=area", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        ASSERT_TRUE(expected && expected->size() == static_cast<size_t>(kWidth) * 36 * 3);
+        clips_.emplace_back(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
+        MediaFileResource* resource = clips_.back().get();
+        ASSERT_NE(resource, nullptr);
+        ASSERT_TRUE(resource->IsImage());
+        encoder_.reset();
+        timeline_ = std::make_unique<MainTimeline>(nullptr);
+        timeline_->InitDefaultTracks();
+        auto* block = new ImageFileBlock(resource);
+        ASSERT_TRUE(block->InitAttribute());
+        ObjectAttribute* item = block->GetAttribute();
+        ASSERT_NE(item, nullptr);
+        // As a drag of its end trims it to 0.4 s.
+        ASSERT_TRUE(item->Cut(0.0, 0.4 - item->GetDuration()));
+        block->SetDuration(400.0);
+        ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
+        Prepare(still.name, false);
+        ASSERT_EQ(Run(), kSuccess);
+        const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
+        EXPECT_EQ(counts.composited, 0);
+        EXPECT_GE(counts.layered, 10);
+        EXPECT_EQ(counts.stillAgain, counts.layered - 1) << "every frame after the first is the first again";
+        const std::string target = out_ + "/" + still.name + ".mp4";
+        for (const double seconds : {0.0, 0.32}) {
+            SCOPED_TRACE(seconds);
+            const std::string written = RgbFrame(target, seconds, 64, 36);
+            ASSERT_FALSE(written.empty());
+            int off = 0;
+            int compared = 0;
+            for (int y = 0; y < 36; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const size_t at = (static_cast<size_t>(y) * 64 + x) * 3;
+                    const bool bar = x < kLeft - 2 || x >= kLeft + kWidth + 2;
+                    const int px = x - kLeft;
+                    // Inside the picture, only where FFmpeg's picture is of one colour four pixels
+                    // around: the export's chroma kernel reaches four rows, and the kernels of the
+                    // shrinks differ at the fields' edges.
+                    bool flat = !bar && px >= 4 && px < kWidth - 4 && y >= 4 && y < 32;
+                    for (int dy = -4; flat && dy <= 4; ++dy) {
+                        for (int dx = -4; flat && dx <= 4; ++dx) {
+                            for (int c = 0; c < 3; ++c) {
+                                const size_t here = (static_cast<size_t>(y) * kWidth + px) * 3 + c;
+                                const size_t there = (static_cast<size_t>(y + dy) * kWidth + px + dx) * 3 + c;
+                                flat = flat && std::abs(static_cast<unsigned char>((*expected)[here]) -
+                                                        static_cast<unsigned char>((*expected)[there])) <= 2;
+                            }
+                        }
+                    }
+                    if (!bar && !flat) {
+                        continue;
+                    }
+                    ++compared;
+                    for (int c = 0; c < 3; ++c) {
+                        const int shown =
+                            bar ? 0 : static_cast<unsigned char>((*expected)[(static_cast<size_t>(y) * kWidth + px) * 3 + c]);
+                        const int difference = std::abs(static_cast<unsigned char>(written[at + c]) - shown);
+                        if (difference > 4 && ++off <= 3) {
+                            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "
+                                          << int(static_cast<unsigned char>(written[at + c])) << " for " << shown;
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(off, 0);
+            EXPECT_GT(compared, 64 * 36 / 3) << "the bars and the picture's fields of colour";
         }
     }
 }

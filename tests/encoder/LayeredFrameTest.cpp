@@ -1187,6 +1187,119 @@ TEST_F(LayeredFrame, ALonePlacedClipOverTheClearColourIsTheCompositorsPicture) {
     }
 }
 
+// A still picture alone over the clear colour is drawn once: while its frames show the same buffer
+// in the same place, in the same format, the converter hands on the frame it made (the same bytes,
+// no drawing); another buffer, placement, clear colour or format draws again, and so does anything
+// after a release. A clip's pictures are never held: its decoder's buffers stay its own.
+TEST(LayeredFrameStill, AStillAloneIsDrawnOnceWhileItsFramesShowTheSame) {
+    fwtest::TempFolder folder;
+    std::unique_ptr<CVideoAttribute> attribute = ClipAttribute(false, 640, 480);
+    AVFrame* still = LayeredFrameRgbStill(640, 480, folder.Path());
+    ASSERT_NE(still, nullptr);
+    std::array<uint8_t, 4> black{0, 0, 0, 255};
+    std::array<uint8_t, 4> slate{51, 102, 153, 255};
+    // What the export's step does with each frame's tree: judge it, convert it, free the tree.
+    encoder::LayeredFrameConverter converter;
+    auto convert = [&](AVFrame* picture, std::array<uint8_t, 4>* clear, int format, bool* kept) -> AVFrame* {
+        FrameNode* tree = LayeredFrameMediaNode(picture, attribute.get());
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH, clear);
+        std::string error;
+        AVFrame* made = layers ? converter.convert(*layers, format, &error) : nullptr;
+        *kept = converter.lastWasKeptStill();
+        FrameNode::deleteNode(&tree);
+        EXPECT_NE(made, nullptr) << error;
+        return made;
+    };
+    auto samePictures = [](const AVFrame* a, const AVFrame* b) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? a->height : AV_CEIL_RSHIFT(a->height, 1);
+            const int bytes = plane == 0 ? a->width : AV_CEIL_RSHIFT(a->width, 1);
+            for (int row = 0; row < rows; ++row) {
+                if (std::memcmp(a->data[plane] + static_cast<ptrdiff_t>(row) * a->linesize[plane],
+                                b->data[plane] + static_cast<ptrdiff_t>(row) * b->linesize[plane],
+                                static_cast<size_t>(bytes)) != 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    bool kept = true;
+    AVFrame* first = convert(av_frame_clone(still), &black, AV_PIX_FMT_YUV420P, &kept);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(kept) << "the first frame is drawn";
+    // Each frame's tree holds its own reference to the picture, freed with the tree.
+    for (int frame = 0; frame < 3; ++frame) {
+        AVFrame* again = convert(av_frame_clone(still), &black, AV_PIX_FMT_YUV420P, &kept);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(kept) << "frame " << frame;
+        EXPECT_EQ(again->data[0], first->data[0]) << "the kept frame's own buffer";
+        av_frame_free(&again);
+    }
+    // The same samples in another buffer: drawn again, to the same bytes.
+    AVFrame* copy = av_frame_alloc();
+    ASSERT_NE(copy, nullptr);
+    copy->format = still->format;
+    copy->width = still->width;
+    copy->height = still->height;
+    ASSERT_GE(av_frame_get_buffer(copy, 0), 0);
+    ASSERT_GE(av_frame_copy(copy, still), 0);
+    AVFrame* fromCopy = convert(copy, &black, AV_PIX_FMT_YUV420P, &kept);
+    ASSERT_NE(fromCopy, nullptr);
+    EXPECT_FALSE(kept);
+    EXPECT_NE(fromCopy->data[0], first->data[0]);
+    EXPECT_TRUE(samePictures(fromCopy, first));
+    av_frame_free(&fromCopy);
+    // Back to the still's own buffer (the copy's frame is the one kept), then another clear colour,
+    // then another format: drawn again each time.
+    AVFrame* back = convert(av_frame_clone(still), &black, AV_PIX_FMT_YUV420P, &kept);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(kept) << "the copy's frame was kept";
+    av_frame_free(&back);
+    AVFrame* slateFrame = convert(av_frame_clone(still), &slate, AV_PIX_FMT_YUV420P, &kept);
+    ASSERT_NE(slateFrame, nullptr);
+    EXPECT_FALSE(kept) << "another clear colour";
+    EXPECT_FALSE(samePictures(slateFrame, first));
+    av_frame_free(&slateFrame);
+    AVFrame* other = convert(av_frame_clone(still), &slate, AV_PIX_FMT_YUV422P, &kept);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->format, AV_PIX_FMT_YUV422P);
+    EXPECT_FALSE(kept) << "another format";
+    av_frame_free(&other);
+    // Another placement of the same buffer.
+    attribute->setPos(nullptr, 0.45, 0.5);
+    AVFrame* moved = convert(av_frame_clone(still), &slate, AV_PIX_FMT_YUV422P, &kept);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(kept) << "another placement";
+    av_frame_free(&moved);
+    attribute->setPos(nullptr, 0.5, 0.5);
+    // A release lets the kept frame and its picture go.
+    EXPECT_TRUE(converter.holdsMemory());
+    converter.release();
+    EXPECT_FALSE(converter.holdsMemory());
+    EXPECT_EQ(av_buffer_get_ref_count(still->buf[0]), 1) << "the picture is no longer held";
+    AVFrame* afterRelease = convert(av_frame_clone(still), &black, AV_PIX_FMT_YUV420P, &kept);
+    ASSERT_NE(afterRelease, nullptr);
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(samePictures(afterRelease, first));
+    av_frame_free(&afterRelease);
+    converter.release();
+    av_frame_free(&first);
+    av_frame_free(&still);
+
+    // A clip's picture shown the same way, twice: drawn each time and never held.
+    AVFrame* clip = testsrc2Frame(AV_PIX_FMT_YUV420P, 640, 480, folder.Path());
+    ASSERT_NE(clip, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        AVFrame* made = convert(av_frame_clone(clip), &black, AV_PIX_FMT_YUV420P, &kept);
+        ASSERT_NE(made, nullptr);
+        EXPECT_FALSE(kept) << "frame " << frame;
+        EXPECT_EQ(av_buffer_get_ref_count(clip->buf[0]), 1) << "the clip's buffer held";
+        av_frame_free(&made);
+    }
+    av_frame_free(&clip);
+}
+
 // A green screen on the overlay track, keyed by its chroma key and laid over the main track's clip:
 // keyed at its own size and placed as it is, enlarged by the transformer's linear sampling after the
 // key, or shrunk by the base transform before it, then blended over the clip below. The processor

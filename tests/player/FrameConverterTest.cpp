@@ -10,8 +10,13 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DecodeSupport.h"
 #include "player/FrameConverter.h"
@@ -73,7 +78,7 @@ TEST_F(FrameConverterTest, VideoFramesAreConvertedOnlyWhenTheRendererNeedsIt) {
         {"hd.mp4", FILE_KIND_VIDEO, true, M::FORWARD, false, true,
          "kerndeint=thresh=0:map=0:order=1:sharp=0:twoway=0,scale=1280:720", 1280, 720, AV_PIX_FMT_YUV420P},
         {"deep.mkv", FILE_KIND_VIDEO, false, M::FORWARD, false, true, "scale=64:36", 64, 36, AV_PIX_FMT_RGBA},
-        {"small.jpg", FILE_KIND_PICTURE, false, M::FORWARD, false, true, "scale=64:36", 64, 36, AV_PIX_FMT_RGBA},
+        {"small.jpg", FILE_KIND_PICTURE, false, M::FORWARD, false, true, "scale=64:36", 64, 36, AV_PIX_FMT_RGB24},
         {"small.jpg", FILE_KIND_PICTURE, false, M::REVERSE, false, false, "", 64, 36, AV_PIX_FMT_YUVJ420P},
     };
     for (const VideoCase& c : cases) {
@@ -100,6 +105,72 @@ TEST_F(FrameConverterTest, VideoFramesAreConvertedOnlyWhenTheRendererNeedsIt) {
         EXPECT_EQ(out->format, c.format >= 0 ? c.format : decodedFormat);
         EXPECT_EQ(out->pts, 1234);
         freeAVFrame(&out);
+    }
+}
+
+// Still pictures as cameras, editors and browsers save them, in the layouts the renderer does not
+// draw: those without alpha become opaque RGB24 (which the processor can lay out), those with alpha
+// RGBA, each sample as the ffmpeg tool converts the same file; the same layouts in a video stay RGBA.
+TEST_F(FrameConverterTest, StillPicturesWithoutAlphaBecomeRgb24AndThoseWithAlphaRgba) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> encode;  // the ffmpeg tool's options after the generated picture
+        int kind;
+        int format;
+    } cases[] = {
+        {"camera.jpg", {"-pix_fmt", "yuvj420p"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"editor422.jpg", {"-pix_fmt", "yuvj422p"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"editor444.jpg", {"-pix_fmt", "yuvj444p"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"grey.jpg", {"-pix_fmt", "gray"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"grey.png", {"-pix_fmt", "gray"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"scan.bmp", {"-pix_fmt", "bgr24"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"cutout.png", {"-vf", "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*2'"}, FILE_KIND_PICTURE,
+         AV_PIX_FMT_RGBA},
+        {"palette.png", {"-pix_fmt", "pal8"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGBA},
+        {"motion.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}, FILE_KIND_VIDEO, AV_PIX_FMT_RGBA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = File(c.file);
+        std::vector<std::string> make = {"-f", "lavfi", "-i", "testsrc2=size=96x54:rate=1", "-frames:v", "1"};
+        make.insert(make.end(), c.encode.begin(), c.encode.end());
+        make.push_back(path);
+        ASSERT_TRUE(fwtest::RunFfmpeg(make));
+        const bool alpha = c.format == AV_PIX_FMT_RGBA;
+        const std::string raw = path + ".raw";
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                                       alpha ? "rgba" : "rgb24", raw}));
+        std::ifstream in(raw, std::ios::binary);
+        const std::vector<char> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const int pixelBytes = alpha ? 4 : 3;
+        ASSERT_EQ(expected.size(), static_cast<size_t>(96 * 54 * pixelBytes));
+
+        for (const bool exporting : {false, true}) {
+            SCOPED_TRACE(exporting ? "export" : "preview");
+            DecodedStream decoded(path, AVMEDIA_TYPE_VIDEO);
+            ASSERT_TRUE(decoded.ok());
+            FileFmt file;
+            file.kind = c.kind;
+            FrameConverter converter(FrameConverter::FORWARD);
+            converter.setExport(exporting);
+            converter.setSource(&file, decoded.codec(), decoded.stream(), nullptr);
+            AVFrame* out = converter.convertVideo(decoded.next());
+            ASSERT_NE(out, nullptr);
+            ASSERT_EQ(out->format, c.format);
+            ASSERT_EQ(out->width, 96);
+            ASSERT_EQ(out->height, 54);
+            int largest = 0;
+            for (int row = 0; row < 54; ++row) {
+                for (int at = 0; at < 96 * pixelBytes; ++at) {
+                    const int ours = out->data[0][static_cast<ptrdiff_t>(row) * out->linesize[0] + at];
+                    const int theirs =
+                        static_cast<uint8_t>(expected[static_cast<size_t>(row) * 96 * pixelBytes + at]);
+                    largest = std::max(largest, std::abs(ours - theirs));
+                }
+            }
+            EXPECT_LE(largest, 1) << "largest difference from the ffmpeg tool's conversion";
+            freeAVFrame(&out);
+        }
     }
 }
 
