@@ -219,6 +219,7 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
         return false;
     }
     inset->picture = node->frame;
+    inset->still = node->still;
     if (!rgb) {
         inset->matrix = yuvrgba::matrixFor(eightBitColour(node->colour, node->frame->format));
     }

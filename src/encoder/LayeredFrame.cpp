@@ -308,9 +308,8 @@ const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
 LayeredFrameConverter::~LayeredFrameConverter() { dropStill(); }
 
 bool LayeredFrameConverter::stillAlone(const layered::Layers& layers) {
-    return layers.picture == nullptr && !layers.sharpen && !layers.colour && layers.inset &&
-           layers.inset->picture != nullptr && layers.inset->picture->format == AV_PIX_FMT_RGB24 &&
-           !layers.inset->key;
+    return layers.picture == nullptr && !layers.sharpen && !layers.colour && layers.inset && layers.inset->still &&
+           layers.inset->picture != nullptr && !layers.inset->key;
 }
 
 AVFrame* LayeredFrameConverter::keptStill(const layered::Layers& layers, int format) const {
@@ -320,13 +319,15 @@ AVFrame* LayeredFrameConverter::keptStill(const layered::Layers& layers, int for
     const layered::Inset& inset = *layers.inset;
     const layered::Inset& kept = still_.inset;
     const AVFrame* picture = inset.picture;
-    const bool same = picture->data[0] == still_.picture->data[0] &&
-                      picture->linesize[0] == still_.picture->linesize[0] &&
-                      picture->width == still_.picture->width && picture->height == still_.picture->height &&
-                      inset.shrink == kept.shrink && inset.width == kept.width && inset.height == kept.height &&
-                      inset.left == kept.left && inset.bottom == kept.bottom &&
-                      layers.canvasWidth == still_.canvasWidth && layers.canvasHeight == still_.canvasHeight &&
-                      layers.clear == still_.clear && format == still_.format;
+    bool same = picture->format == still_.picture->format && picture->width == still_.picture->width &&
+                picture->height == still_.picture->height && inset.matrix == kept.matrix;
+    for (int plane = 0; same && plane < AV_NUM_DATA_POINTERS; ++plane) {
+        same = picture->data[plane] == still_.picture->data[plane] &&
+               picture->linesize[plane] == still_.picture->linesize[plane];
+    }
+    same = same && inset.shrink == kept.shrink && inset.width == kept.width && inset.height == kept.height &&
+           inset.left == kept.left && inset.bottom == kept.bottom && layers.canvasWidth == still_.canvasWidth &&
+           layers.canvasHeight == still_.canvasHeight && layers.clear == still_.clear && format == still_.format;
     return same ? av_frame_clone(still_.made) : nullptr;
 }
 

@@ -57,8 +57,8 @@ public:
 private:
     // The last frame of a still picture alone over the cleared canvas, with a reference to the
     // picture it was drawn from: held, its buffer cannot come back as another picture, so a layout of
-    // the same buffer, placement and format draws that frame again. Pictures of clips are never held
-    // (each would keep a buffer of its decoder's pool out); they change with every frame anyway.
+    // the same buffers, matrix, placement and format draws that frame again. Pictures of clips are
+    // never held (each would keep a buffer of its decoder's pool out); they change with every frame.
     struct KeptStill {
         AVFrame* picture = nullptr;
         layered::Inset inset;  // its picture not read

@@ -64,6 +64,7 @@ public:
     std::vector<EffectLayer> clipEffects;
     std::vector<EffectLayer> groupEffects;
     bool sourceFlag = false;
+    bool still = false;  // a still picture's: its frames show the same decoded picture
     bool uploaded = false;
     VideoSource* mediaSource = nullptr;
     TextSource* textSource = nullptr;

@@ -70,6 +70,7 @@ struct Inset {
     int height = 0;
     int left = 0;  // canvas pixel of its lower left corner, rows counted from the bottom
     int bottom = 0;
+    bool still = false;  // a still picture's: the same buffer frame after frame
 };
 
 struct Layers {

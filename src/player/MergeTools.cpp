@@ -419,6 +419,7 @@ FrameNode* OverlappedTrackMergeTool::videoNode(int lane, VideoSource* source, do
     node->blockItem = source->getItem();
     node->blockTime = local - source->getStart();
     node->sourceFlag = source->isAuxiliary();
+    node->still = source->getMediaFile() != nullptr && source->getMediaFile()->kind == FILE_KIND_PICTURE;
     if (source->getMediaFile() != nullptr && source->getMediaFile()->displayAspect > 0) {
         node->displayAspect = source->getMediaFile()->displayAspect;
     }

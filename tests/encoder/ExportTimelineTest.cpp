@@ -1068,10 +1068,11 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
     }
 }
 
-// Still pictures as cameras and drawing programs save them (a JPEG, whose layout the renderer does
-// not draw, in 4:2:0 and 4:4:4, and an RGB PNG), each fitted between bars on the timeline, export on
-// the processor: the first frame drawn, every later one that frame again, none composited. Each
-// frame of the file shows the picture as FFmpeg reads and shrinks it, between black bars.
+// Still pictures as cameras, drawing programs and browsers save them (a JPEG, whose layout the
+// renderer does not draw, in 4:2:0 and 4:4:4, an RGB PNG, a YUV WebP), each fitted between bars on
+// the timeline, export on the processor: the first frame drawn, every later one that frame again,
+// none composited. Each frame of the file shows the picture as FFmpeg reads and shrinks it, between
+// black bars.
 TEST_F(ExportTimelineSmall, StillPicturesAreFittedBetweenBarsOnTheProcessor) {
     struct Still {
         const char* name;
@@ -1079,7 +1080,8 @@ TEST_F(ExportTimelineSmall, StillPicturesAreFittedBetweenBarsOnTheProcessor) {
     };
     const Still stills[] = {{"camera.jpg", {"-pix_fmt", "yuvj420p", "-q:v", "2"}},
                             {"editor.jpg", {"-pix_fmt", "yuvj444p", "-q:v", "2"}},
-                            {"drawing.png", {"-pix_fmt", "rgb24"}}};
+                            {"drawing.png", {"-pix_fmt", "rgb24"}},
+                            {"browser.webp", {"-c:v", "libwebp", "-quality", "90"}}};
     constexpr int kLeft = 8;  // a 4:3 picture between the bars of the 64x36 canvas
     constexpr int kWidth = 48;
     for (const Still& still : stills) {
@@ -1129,12 +1131,12 @@ TEST_F(ExportTimelineSmall, StillPicturesAreFittedBetweenBarsOnTheProcessor) {
                     const size_t at = (static_cast<size_t>(y) * 64 + x) * 3;
                     const bool bar = x < kLeft - 2 || x >= kLeft + kWidth + 2;
                     const int px = x - kLeft;
-                    // Inside the picture, only where FFmpeg's picture is of one colour four pixels
+                    // Inside the picture, only where FFmpeg's picture is of one colour five pixels
                     // around: the export's chroma kernel reaches four rows, and the kernels of the
-                    // shrinks differ at the fields' edges.
-                    bool flat = !bar && px >= 4 && px < kWidth - 4 && y >= 4 && y < 32;
-                    for (int dy = -4; flat && dy <= 4; ++dy) {
-                        for (int dx = -4; flat && dx <= 4; ++dx) {
+                    // shrinks differ at the fields' edges (a lossy 4:2:0 picture's most).
+                    bool flat = !bar && px >= 5 && px < kWidth - 5 && y >= 5 && y < 31;
+                    for (int dy = -5; flat && dy <= 5; ++dy) {
+                        for (int dx = -5; flat && dx <= 5; ++dx) {
                             for (int c = 0; c < 3; ++c) {
                                 const size_t here = (static_cast<size_t>(y) * kWidth + px) * 3 + c;
                                 const size_t there = (static_cast<size_t>(y + dy) * kWidth + px + dx) * 3 + c;
@@ -1151,7 +1153,10 @@ TEST_F(ExportTimelineSmall, StillPicturesAreFittedBetweenBarsOnTheProcessor) {
                         const int shown =
                             bar ? 0 : static_cast<unsigned char>((*expected)[(static_cast<size_t>(y) * kWidth + px) * 3 + c]);
                         const int difference = std::abs(static_cast<unsigned char>(written[at + c]) - shown);
-                        if (difference > 4 && ++off <= 3) {
+                        // Six levels: the lossy WebP rings by a few levels near where its fields
+                        // meet, which the two shrinks sample apart; another matrix would be off by
+                        // tens of levels.
+                        if (difference > 6 && ++off <= 3) {
                             ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "
                                           << int(static_cast<unsigned char>(written[at + c])) << " for " << shown;
                         }

@@ -1190,7 +1190,8 @@ TEST_F(LayeredFrame, ALonePlacedClipOverTheClearColourIsTheCompositorsPicture) {
 // A still picture alone over the clear colour is drawn once: while its frames show the same buffer
 // in the same place, in the same format, the converter hands on the frame it made (the same bytes,
 // no drawing); another buffer, placement, clear colour or format draws again, and so does anything
-// after a release. A clip's pictures are never held: its decoder's buffers stay its own.
+// after a release. RGB and YUV stills alike; a clip's pictures are never held (its decoder's
+// buffers stay its own).
 TEST(LayeredFrameStill, AStillAloneIsDrawnOnceWhileItsFramesShowTheSame) {
     fwtest::TempFolder folder;
     std::unique_ptr<CVideoAttribute> attribute = ClipAttribute(false, 640, 480);
@@ -1200,8 +1201,10 @@ TEST(LayeredFrameStill, AStillAloneIsDrawnOnceWhileItsFramesShowTheSame) {
     std::array<uint8_t, 4> slate{51, 102, 153, 255};
     // What the export's step does with each frame's tree: judge it, convert it, free the tree.
     encoder::LayeredFrameConverter converter;
+    bool ofStill = true;  // whether the trees' pictures come from a still picture's source
     auto convert = [&](AVFrame* picture, std::array<uint8_t, 4>* clear, int format, bool* kept) -> AVFrame* {
         FrameNode* tree = LayeredFrameMediaNode(picture, attribute.get());
+        tree->still = ofStill;
         const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH, clear);
         std::string error;
         AVFrame* made = layers ? converter.convert(*layers, format, &error) : nullptr;
@@ -1287,17 +1290,30 @@ TEST(LayeredFrameStill, AStillAloneIsDrawnOnceWhileItsFramesShowTheSame) {
     av_frame_free(&first);
     av_frame_free(&still);
 
-    // A clip's picture shown the same way, twice: drawn each time and never held.
-    AVFrame* clip = testsrc2Frame(AV_PIX_FMT_YUV420P, 640, 480, folder.Path());
-    ASSERT_NE(clip, nullptr);
-    for (int frame = 0; frame < 2; ++frame) {
-        AVFrame* made = convert(av_frame_clone(clip), &black, AV_PIX_FMT_YUV420P, &kept);
-        ASSERT_NE(made, nullptr);
-        EXPECT_FALSE(kept) << "frame " << frame;
-        EXPECT_EQ(av_buffer_get_ref_count(clip->buf[0]), 1) << "the clip's buffer held";
-        av_frame_free(&made);
+    // A YUV still (a WebP's, a HEIC's) is kept as well; a clip's picture shown the same way is drawn
+    // each time and never held.
+    AVFrame* yuv = testsrc2Frame(AV_PIX_FMT_YUV420P, 640, 480, folder.Path());
+    ASSERT_NE(yuv, nullptr);
+    for (const bool still : {true, false}) {
+        SCOPED_TRACE(still ? "a YUV still" : "a clip");
+        ofStill = still;
+        AVFrame* firstOfIt = nullptr;
+        for (int frame = 0; frame < 3; ++frame) {
+            AVFrame* made = convert(av_frame_clone(yuv), &black, AV_PIX_FMT_YUV420P, &kept);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(kept, still && frame > 0) << "frame " << frame;
+            if (firstOfIt == nullptr) {
+                firstOfIt = made;
+                continue;
+            }
+            EXPECT_TRUE(samePictures(made, firstOfIt));
+            av_frame_free(&made);
+        }
+        EXPECT_EQ(av_buffer_get_ref_count(yuv->buf[0]), still ? 2 : 1) << "held only for a still";
+        av_frame_free(&firstOfIt);
+        converter.release();
     }
-    av_frame_free(&clip);
+    av_frame_free(&yuv);
 }
 
 // A green screen on the overlay track, keyed by its chroma key and laid over the main track's clip:
