@@ -307,54 +307,28 @@ const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
 
 LayeredFrameConverter::~LayeredFrameConverter() { dropStill(); }
 
-bool LayeredFrameConverter::stillAlone(const layered::Layers& layers) {
-    return layers.picture == nullptr && !layers.sharpen && !layers.colour && layers.inset && layers.inset->still &&
-           layers.inset->picture != nullptr && !layers.inset->key;
-}
-
 AVFrame* LayeredFrameConverter::keptStill(const layered::Layers& layers, int format) const {
-    if (still_.made == nullptr || !stillAlone(layers)) {
-        return nullptr;
-    }
-    const layered::Inset& inset = *layers.inset;
-    const layered::Inset& kept = still_.inset;
-    const AVFrame* picture = inset.picture;
-    bool same = picture->format == still_.picture->format && picture->width == still_.picture->width &&
-                picture->height == still_.picture->height && inset.matrix == kept.matrix;
-    for (int plane = 0; same && plane < AV_NUM_DATA_POINTERS; ++plane) {
-        same = picture->data[plane] == still_.picture->data[plane] &&
-               picture->linesize[plane] == still_.picture->linesize[plane];
-    }
-    same = same && inset.shrink == kept.shrink && inset.width == kept.width && inset.height == kept.height &&
-           inset.left == kept.left && inset.bottom == kept.bottom && layers.canvasWidth == still_.canvasWidth &&
-           layers.canvasHeight == still_.canvasHeight && layers.clear == still_.clear && format == still_.format;
-    return same ? av_frame_clone(still_.made) : nullptr;
+    return still_.made != nullptr && format == still_.format && still_.layout.same(layers) ? av_frame_clone(still_.made)
+                                                                                            : nullptr;
 }
 
 void LayeredFrameConverter::keepStill(const layered::Layers& layers, int format, const AVFrame* made) {
     dropStill();
-    if (!stillAlone(layers)) {
+    if (!still_.layout.keep(layers)) {
         return;
     }
-    still_.picture = av_frame_clone(layers.inset->picture);
     still_.made = av_frame_clone(made);
-    if (still_.picture == nullptr || still_.made == nullptr || still_.picture->buf[0] == nullptr) {
-        // A picture without buffers of its own may be written again under the same address.
+    if (still_.made == nullptr) {
         dropStill();
         return;
     }
-    still_.inset = *layers.inset;
-    still_.inset.picture = nullptr;
-    still_.canvasWidth = layers.canvasWidth;
-    still_.canvasHeight = layers.canvasHeight;
-    still_.clear = layers.clear;
     still_.format = format;
 }
 
 void LayeredFrameConverter::dropStill() {
-    av_frame_free(&still_.picture);
+    still_.layout.drop();
     av_frame_free(&still_.made);
-    still_ = KeptStill{};
+    still_.format = -1;
 }
 
 AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int format, std::string* error) {

@@ -55,21 +55,13 @@ public:
     void setChromaRowsPerBand(int rows) { chromaRowsPerBand_ = rows > 0 ? rows : 1; }
 
 private:
-    // The last frame of a still picture alone over the cleared canvas, with a reference to the
-    // picture it was drawn from: held, its buffer cannot come back as another picture, so a layout of
-    // the same buffers, matrix, placement and format draws that frame again. Pictures of clips are
-    // never held (each would keep a buffer of its decoder's pool out); they change with every frame.
+    // The last frame of a still picture alone over the cleared canvas (layered::StillLayout) and its
+    // format: layers of the same still in the same layout make that frame again.
     struct KeptStill {
-        AVFrame* picture = nullptr;
-        layered::Inset inset;  // its picture not read
-        int canvasWidth = 0;
-        int canvasHeight = 0;
-        std::array<uint8_t, 4> clear{};
+        layered::StillLayout layout;
         int format = -1;
         AVFrame* made = nullptr;
     };
-    // Whether `layers` show a still picture alone, unkeyed and unfiltered: what KeptStill holds.
-    static bool stillAlone(const layered::Layers& layers);
     // The kept frame again (a new reference to its buffers) when `layers` draw it, else null.
     AVFrame* keptStill(const layered::Layers& layers, int format) const;
     void keepStill(const layered::Layers& layers, int format, const AVFrame* made);

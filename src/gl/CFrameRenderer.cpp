@@ -322,13 +322,28 @@ bool CFrameRenderer::drawLayeredClips(FrameNode* tree) {
     if (!layers) {
         return false;
     }
-    const size_t stride = static_cast<size_t>(canvasWidth_) * 4;
-    layerPixels_.resize(stride * static_cast<size_t>(canvasHeight_));
-    if (!layerPainter_.draw(*layers, layerPixels_.data(), static_cast<int>(stride))) {
+    if (drawLayerPixels(*layers) == nullptr) {
         return false;
     }
     output_->allocateRGBA(width(), height());
     return output_->fillFromPixels(layerPixels_.data(), canvasWidth_, canvasHeight_);
+}
+
+const uint8_t* CFrameRenderer::drawLayerPixels(const layered::Layers& layers) {
+    const size_t stride = static_cast<size_t>(canvasWidth_) * 4;
+    const size_t size = stride * static_cast<size_t>(canvasHeight_);
+    // A still shown as in the frame before: its pixels are there already.
+    if (layerPixels_.size() == size && layerPixelsStill_.same(layers)) {
+        ++stillsShownAgain_;
+        return layerPixels_.data();
+    }
+    layerPixels_.resize(size);
+    if (!layerPainter_.draw(layers, layerPixels_.data(), static_cast<int>(stride))) {
+        layerPixelsStill_.drop();
+        return nullptr;
+    }
+    layerPixelsStill_.keep(layers);
+    return layerPixels_.data();
 }
 
 bool CFrameRenderer::drawProcessorFrame(FrameNode* tree) {
@@ -345,10 +360,7 @@ bool CFrameRenderer::drawProcessorFrame(FrameNode* tree) {
                      ? mixPainter_.draw(*frame.mix)
                      : nullptr;
     } else if (frame.layers && frame.layers->width() == canvasWidth_ && frame.layers->height() == canvasHeight_) {
-        const size_t stride = static_cast<size_t>(canvasWidth_) * 4;
-        layerPixels_.resize(stride * static_cast<size_t>(canvasHeight_));
-        pixels = layerPainter_.draw(*frame.layers, layerPixels_.data(), static_cast<int>(stride)) ? layerPixels_.data()
-                                                                                                 : nullptr;
+        pixels = drawLayerPixels(*frame.layers);
     }
     if (pixels == nullptr) {
         return false;

@@ -58,6 +58,9 @@ public:
     bool drawTitle(FrameNode* text, int width, int height, TitlePicture* into, std::string key);
 
     VideoTexture* getOutputTexture(FrameBufferObject** fbo = nullptr) const;
+    // The frames of a still picture alone drawn on the processor whose pixels were those of the
+    // frame before (not drawn again), since the renderer was made.
+    int64_t stillsShownAgain() const { return stillsShownAgain_; }
     VideoTexture* getPreviewTexture(FrameBufferObject** fbo = nullptr) const;
     void swapOutput();
     bool isReadBack() const { return readBack_; }
@@ -92,6 +95,9 @@ private:
     // it (IClipRenderChain::layeredClips), the output at the canvas's size: the preview draws it on
     // the processor straight into the output (the export draws such frames before its renderer).
     // False (the output untouched) for any other tree.
+    // The pixels of `layers` at the canvas size in layerPixels_, drawn unless they hold them already
+    // (a still shown as before); null when they cannot be drawn.
+    const uint8_t* drawLayerPixels(const layered::Layers& layers);
     bool drawLayeredClips(FrameNode* tree);
     // A tree whose frame the export draws without GL (IClipRenderChain::processorFrame), the output
     // at the canvas's size (the preview only): drawn on the processor as the export draws it, over
@@ -151,6 +157,8 @@ private:
     layered::LayerPainter layerPainter_;       // the preview's layered frames
     MixedPicturePainter mixPainter_;           // the preview's frames drawn as mixes on the processor
     std::vector<uint8_t> layerPixels_;
+    layered::StillLayout layerPixelsStill_;  // the still whose drawing layerPixels_ holds, if any
+    int64_t stillsShownAgain_ = 0;
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;
     bool readBack_ = false;

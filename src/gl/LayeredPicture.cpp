@@ -906,4 +906,54 @@ void LayerPainter::release() {
     rings_.release();
 }
 
+StillLayout::~StillLayout() { drop(); }
+
+bool StillLayout::keepable(const Layers& layers) {
+    return layers.picture == nullptr && !layers.sharpen && !layers.colour && layers.inset && layers.inset->still &&
+           layers.inset->picture != nullptr && !layers.inset->key;
+}
+
+bool StillLayout::same(const Layers& layers) const {
+    if (picture_ == nullptr || !keepable(layers)) {
+        return false;
+    }
+    const Inset& inset = *layers.inset;
+    const AVFrame* picture = inset.picture;
+    bool same = picture->format == picture_->format && picture->width == picture_->width &&
+                picture->height == picture_->height && inset.matrix == inset_.matrix;
+    for (int plane = 0; same && plane < AV_NUM_DATA_POINTERS; ++plane) {
+        same = picture->data[plane] == picture_->data[plane] && picture->linesize[plane] == picture_->linesize[plane];
+    }
+    return same && inset.shrink == inset_.shrink && inset.width == inset_.width && inset.height == inset_.height &&
+           inset.left == inset_.left && inset.bottom == inset_.bottom && layers.canvasWidth == canvasWidth_ &&
+           layers.canvasHeight == canvasHeight_ && layers.clear == clear_;
+}
+
+bool StillLayout::keep(const Layers& layers) {
+    drop();
+    if (!keepable(layers)) {
+        return false;
+    }
+    picture_ = av_frame_clone(layers.inset->picture);
+    if (picture_ == nullptr || picture_->buf[0] == nullptr) {
+        // A picture without buffers of its own may be written again under the same address.
+        drop();
+        return false;
+    }
+    inset_ = *layers.inset;
+    inset_.picture = nullptr;
+    canvasWidth_ = layers.canvasWidth;
+    canvasHeight_ = layers.canvasHeight;
+    clear_ = layers.clear;
+    return true;
+}
+
+void StillLayout::drop() {
+    av_frame_free(&picture_);
+    inset_ = Inset{};
+    canvasWidth_ = 0;
+    canvasHeight_ = 0;
+    clear_ = {};
+}
+
 }  // namespace layered

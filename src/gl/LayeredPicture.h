@@ -91,6 +91,36 @@ struct Layers {
     int height() const;
 };
 
+// A still picture alone over the cleared canvas (an unkeyed inset over no bottom picture, nothing
+// sharpened or filtered), kept with what it was drawn as: a reference to its picture, held so that
+// its buffers cannot come back as another picture, and its layout. Layers that show the same buffers
+// in the same layout draw the same pixels again, so what was drawn of them serves again. Pictures of
+// clips are never held: each would keep a buffer of its decoder's pool out, and they change with
+// every frame anyway. Not thread safe.
+class StillLayout {
+public:
+    StillLayout() = default;
+    ~StillLayout();
+    StillLayout(const StillLayout&) = delete;
+    StillLayout& operator=(const StillLayout&) = delete;
+
+    // Whether `layers` show such a still (what may be kept).
+    static bool keepable(const Layers& layers);
+    // Whether `layers` draw what is kept.
+    bool same(const Layers& layers) const;
+    // Keeps `layers` in place of what was kept; nothing when they cannot be kept (false).
+    bool keep(const Layers& layers);
+    void drop();
+    bool holds() const { return picture_ != nullptr; }
+
+private:
+    AVFrame* picture_ = nullptr;
+    Inset inset_;  // its picture not read
+    int canvasWidth_ = 0;
+    int canvasHeight_ = 0;
+    std::array<uint8_t, 4> clear_{};
+};
+
 // Whether `frame` is a picture an inset may show: convertible (yuvrgba::convertible) or RGB24 of
 // positive size.
 bool insetPictureTaken(const AVFrame* frame);

@@ -1442,6 +1442,61 @@ TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
     FrameNode::deleteNode(&tree);
 }
 
+// The preview shows a still alone from the pixels it drew for the frame before while its frames show
+// the same picture in the same place: the same pixels as a renderer drawing it afresh; a moved
+// still, or a clip's picture shown the same way, is drawn again.
+TEST_F(LayeredFrame, ThePreviewShowsAStillAgainWithoutDrawingIt) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    std::unique_ptr<CVideoAttribute> attribute = ClipAttribute(false, 640, 480);
+    AVFrame* still = LayeredFrameRgbStill(640, 480, folder_.Path());
+    ASSERT_NE(still, nullptr);
+    pool_ = std::make_unique<TexturePool>();
+    CFrameRenderer preview(false, LayeredFrameCountingChain::make());
+    preview.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
+    preview.setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    // One frame's tree of the picture, shown and let go as the preview's player does.
+    auto show = [&](AVFrame* picture, bool ofStill) {
+        FrameNode* tree = LayeredFrameMediaNode(picture, attribute.get());
+        tree->still = ofStill;
+        pool_->prepareFrame(tree);
+        layeredFrameGChainRenders = 0;
+        std::vector<uint8_t> pixels;
+        if (preview.render(tree, kLayeredFrameW, kLayeredFrameH, {}, 1.0)) {
+            pixels = readTexture(preview.getOutputTexture());
+        }
+        EXPECT_EQ(layeredFrameGChainRenders, 0) << "drawn on the processor";
+        releaseTextures(tree);
+        FrameNode::deleteNode(&tree);
+        return pixels;
+    };
+    auto afresh = [&](AVFrame* picture) {
+        FrameNode* tree = LayeredFrameMediaNode(picture, attribute.get());
+        int chainRenders = -1;
+        std::vector<uint8_t> pixels = previewed(tree, &chainRenders, {0.0f, 0.0f, 0.0f, 0.0f});
+        FrameNode::deleteNode(&tree);
+        return pixels;
+    };
+    const std::vector<uint8_t> first = show(av_frame_clone(still), true);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(preview.stillsShownAgain(), 0);
+    for (int frame = 1; frame <= 2; ++frame) {
+        EXPECT_EQ(show(av_frame_clone(still), true), first) << "frame " << frame;
+        EXPECT_EQ(preview.stillsShownAgain(), frame);
+    }
+    EXPECT_EQ(first, afresh(av_frame_clone(still)));
+    attribute->setPos(nullptr, 0.45, 0.5);
+    const std::vector<uint8_t> moved = show(av_frame_clone(still), true);
+    EXPECT_EQ(preview.stillsShownAgain(), 2) << "a moved still is drawn";
+    EXPECT_NE(moved, first);
+    EXPECT_EQ(moved, afresh(av_frame_clone(still)));
+    attribute->setPos(nullptr, 0.5, 0.5);
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(show(av_frame_clone(still), false), first);
+    }
+    EXPECT_EQ(preview.stillsShownAgain(), 2) << "a clip's picture is drawn each time";
+    av_frame_free(&still);
+}
+
 // Frames the export draws without GL, previewed in a view of the canvas's size over a transparent or
 // an opaque black clear colour (the preview's and the export's): a clip pillarboxed, a still placed
 // between bars, a pillarboxed clip under the effect library's grey filter, and the library's

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
@@ -298,14 +299,24 @@ TEST_F(InspectorWindowTest, SpeedReverseAndDenoiseFromThePanelReachTheTimelineAn
 
     MediaPlayerWrapper* player = view->currPlayer();
     ASSERT_NE(player, nullptr);
-    // The preview's centre at `ms` of the timeline, red or blue.
+    // The preview's centre at `ms` of the timeline, red or blue, and still so 400 ms of grabs later: a
+    // seek asked for before (the click on the clip moves the play head) may show its frame after this
+    // one is asked for, and the colour of the frame shown before this seek's would pass once.
     const auto previewAt = [&](double ms, bool blue) {
         player->seek(ms);
+        QElapsedTimer held;
         return SpinUntil(
             [&] {
                 std::unique_ptr<WindowPixels> pixels = Grab();
                 const auto rgb = PreviewAt(*pixels, 0.5);
-                return blue ? Bluish(rgb) : InspectorWindowReddish(rgb);
+                if (!(blue ? Bluish(rgb) : InspectorWindowReddish(rgb))) {
+                    held.invalidate();
+                    return false;
+                }
+                if (!held.isValid()) {
+                    held.start();
+                }
+                return held.elapsed() >= 400;
             },
             15000);
     };
