@@ -18,6 +18,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/CLog.h"
 #include "player/FileFmt.h"
@@ -26,6 +27,68 @@ namespace {
 
 constexpr int kPreviewWidth = 1920;
 constexpr int kPreviewHeight = 1080;
+
+// Whether every pixel of `frame` is opaque: a layout without alpha, or one whose alpha (a palette's
+// for a palette layout) is at its largest everywhere.
+bool opaquePicture(const AVFrame* frame) {
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (layout == nullptr || frame->width <= 0 || frame->height <= 0) {
+        return false;
+    }
+    if ((layout->flags & AV_PIX_FMT_FLAG_ALPHA) == 0) {
+        return true;
+    }
+    if (frame->format == AV_PIX_FMT_PAL8) {
+        // The entries the pixels use, each 0xAARRGGBB in native order.
+        if (frame->data[0] == nullptr || frame->data[1] == nullptr) {
+            return false;
+        }
+        const auto* entries = reinterpret_cast<const uint32_t*>(frame->data[1]);
+        for (int y = 0; y < frame->height; ++y) {
+            const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+            for (int x = 0; x < frame->width; ++x) {
+                if ((entries[row[x]] >> 24) != 0xffu) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // Alpha is a layout's last component (grey and alpha: the second; colour and alpha: the fourth).
+    const int last = layout->nb_components - 1;
+    if ((last != 1 && last != 3) ||
+        (layout->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_PAL)) != 0) {
+        return false;
+    }
+    const AVComponentDescriptor& alpha = layout->comp[last];
+    const uint32_t opaque = (1u << alpha.depth) - 1u;
+    const uint8_t* data[4] = {frame->data[0], frame->data[1], frame->data[2], frame->data[3]};
+    if (data[alpha.plane] == nullptr) {
+        return false;
+    }
+    if (alpha.depth == 8 && alpha.shift == 0) {
+        // Bytes a step apart (RGBA and the other packed orders, grey with alpha, planar alpha).
+        for (int y = 0; y < frame->height; ++y) {
+            const uint8_t* row = data[alpha.plane] + static_cast<ptrdiff_t>(y) * frame->linesize[alpha.plane] + alpha.offset;
+            for (int x = 0; x < frame->width; ++x) {
+                if (row[static_cast<ptrdiff_t>(x) * alpha.step] != 0xffu) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    std::vector<uint32_t> row(static_cast<size_t>(frame->width));
+    for (int y = 0; y < frame->height; ++y) {
+        av_read_image_line2(row.data(), data, frame->linesize, layout, 0, y, last, frame->width, 0, 4);
+        for (const uint32_t value : row) {
+            if (value != opaque) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool IsHardwareSurface(int format) {
     switch (format) {
@@ -145,13 +208,16 @@ void FrameConverter::configureFilter(const AVFrame* frame) {
     filterInputFormat = frame->format;
     filterFormat = frame->format;
     const bool picture = file != nullptr && file->kind == FILE_KIND_PICTURE;
-    if (!rendererDraws(frame->format)) {
-        // A still picture without alpha (a photograph's JPEG above all) becomes opaque RGB24, which
-        // draws as RGBA of full alpha would and which the export and the preview can lay out on the
-        // processor; anything else with its alpha.
-        const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-        const bool opaque = layout != nullptr && (layout->flags & AV_PIX_FMT_FLAG_ALPHA) == 0;
-        filterFormat = picture && opaque ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_RGBA;
+    // A still picture that nothing shows through (a photograph's JPEG above all, a screenshot saved
+    // with alpha) becomes opaque RGB24, which draws as RGBA of full alpha would and which the export
+    // and the preview can lay out on the processor; anything else in RGBA, with its alpha. A still
+    // is one picture: its alpha is looked at once.
+    const bool opaqueStill = picture && (frame->format == AV_PIX_FMT_RGBA || !rendererDraws(frame->format)) &&
+                             opaquePicture(frame);
+    if (opaqueStill) {
+        filterFormat = AV_PIX_FMT_RGB24;
+    } else if (!rendererDraws(frame->format)) {
+        filterFormat = AV_PIX_FMT_RGBA;
     }
     if (pixelFormat >= 0) {
         filterFormat = pixelFormat;

@@ -1068,8 +1068,9 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
     }
 }
 
-// Still pictures as cameras, drawing programs and browsers save them (a JPEG, whose layout the
-// renderer does not draw, in 4:2:0 and 4:4:4, an RGB PNG, a YUV WebP), each fitted between bars on
+// Still pictures as cameras, drawing programs, screenshots and browsers save them (a JPEG, whose
+// layout the renderer does not draw, in 4:2:0 and 4:4:4, an RGB PNG, an opaque RGBA PNG, a YUV
+// WebP), each fitted between bars on
 // the timeline, export on the processor: the first frame drawn, every later one that frame again,
 // none composited. Each frame of the file shows the picture as FFmpeg reads and shrinks it, between
 // black bars.
@@ -1081,6 +1082,7 @@ TEST_F(ExportTimelineSmall, StillPicturesAreFittedBetweenBarsOnTheProcessor) {
     const Still stills[] = {{"camera.jpg", {"-pix_fmt", "yuvj420p", "-q:v", "2"}},
                             {"editor.jpg", {"-pix_fmt", "yuvj444p", "-q:v", "2"}},
                             {"drawing.png", {"-pix_fmt", "rgb24"}},
+                            {"screenshot.png", {"-pix_fmt", "rgba"}},
                             {"browser.webp", {"-c:v", "libwebp", "-quality", "90"}}};
     constexpr int kLeft = 8;  // a 4:3 picture between the bars of the 64x36 canvas
     constexpr int kWidth = 48;

@@ -108,9 +108,10 @@ TEST_F(FrameConverterTest, VideoFramesAreConvertedOnlyWhenTheRendererNeedsIt) {
     }
 }
 
-// Still pictures as cameras, editors and browsers save them, in the layouts the renderer does not
-// draw: those without alpha become opaque RGB24 (which the processor can lay out), those with alpha
-// RGBA, each sample as the ffmpeg tool converts the same file; the same layouts in a video stay RGBA.
+// Still pictures as cameras, editors, screenshots and browsers save them: those that nothing shows
+// through (a layout without alpha, or alpha at its largest everywhere, a palette's too) become opaque
+// RGB24, which the processor can lay out; those with any pixel less than opaque RGBA; each sample as
+// the ffmpeg tool converts the same file. The same layouts in a video stay RGBA.
 TEST_F(FrameConverterTest, StillPicturesWithoutAlphaBecomeRgb24AndThoseWithAlphaRgba) {
     struct Case {
         const char* file;
@@ -124,9 +125,21 @@ TEST_F(FrameConverterTest, StillPicturesWithoutAlphaBecomeRgb24AndThoseWithAlpha
         {"grey.jpg", {"-pix_fmt", "gray"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
         {"grey.png", {"-pix_fmt", "gray"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
         {"scan.bmp", {"-pix_fmt", "bgr24"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"screenshot.png", {"-pix_fmt", "rgba"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"deep-screenshot.png", {"-pix_fmt", "rgba64be"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"grey-and-alpha.png", {"-pix_fmt", "ya8"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
+        {"palette.png", {"-pix_fmt", "pal8"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGB24},
         {"cutout.png", {"-vf", "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*2'"}, FILE_KIND_PICTURE,
          AV_PIX_FMT_RGBA},
-        {"palette.png", {"-pix_fmt", "pal8"}, FILE_KIND_PICTURE, AV_PIX_FMT_RGBA},
+        {"one-clear-pixel.png",
+         {"-vf", "format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(eq(X,95)*eq(Y,53),254,255)'"},
+         FILE_KIND_PICTURE, AV_PIX_FMT_RGBA},
+        {"clear-palette.png",
+         {"-filter_complex",
+          "trim=end_frame=1,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='if(lt(X,48),0,255)',split[a][b];"
+          "[a]palettegen="
+          "reserve_transparent=1[p];[b][p]paletteuse=alpha_threshold=128"},
+         FILE_KIND_PICTURE, AV_PIX_FMT_RGBA},
         {"motion.avi", {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p"}, FILE_KIND_VIDEO, AV_PIX_FMT_RGBA},
     };
     for (const Case& c : cases) {
