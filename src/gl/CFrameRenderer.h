@@ -95,10 +95,10 @@ private:
     // it (IClipRenderChain::layeredClips), the output at the canvas's size: the preview draws it on
     // the processor straight into the output (the export draws such frames before its renderer).
     // False (the output untouched) for any other tree.
+    bool drawLayeredClips(FrameNode* tree);
     // The pixels of `layers` at the canvas size in layerPixels_, drawn unless they hold them already
     // (a still shown as before); null when they cannot be drawn.
     const uint8_t* drawLayerPixels(const layered::Layers& layers);
-    bool drawLayeredClips(FrameNode* tree);
     // A tree whose frame the export draws without GL (IClipRenderChain::processorFrame), the output
     // at the canvas's size (the preview only): drawn on the processor as the export draws it, over
     // the renderer's clear colour, straight into the output. False (the output untouched) for any

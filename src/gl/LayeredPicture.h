@@ -111,7 +111,6 @@ public:
     // Keeps `layers` in place of what was kept; nothing when they cannot be kept (false).
     bool keep(const Layers& layers);
     void drop();
-    bool holds() const { return picture_ != nullptr; }
 
 private:
     AVFrame* picture_ = nullptr;
