@@ -473,6 +473,26 @@ std::function<void(uint8_t* pixels, int count)> CVideoAttribute::processorColour
     };
 }
 
+std::string CVideoAttribute::processorColourIdentity() const {
+    std::string identity;
+    for (const CVideoProperty* filter : chain_) {
+        if (!filter->isValid() || !filter->changesColourPointwise()) {
+            continue;
+        }
+        const std::string own = filter->processorChangeIdentity();
+        if (own.empty()) {
+            return {};
+        }
+        // Each filter's part with its name and length, so that no two chains' parts run together alike.
+        identity += filter->getName();
+        identity += ' ';
+        identity += std::to_string(own.size());
+        identity += ' ';
+        identity += own;
+    }
+    return identity;
+}
+
 void CVideoAttribute::applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free,
                                         VideoTexture* textureA, VideoTexture* textureB, VideoTexture* background,
                                         FrameBufferObject* fbo, unsigned int quadVao, int width, int height) {

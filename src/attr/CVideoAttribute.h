@@ -115,6 +115,10 @@ public:
     // processorChange in the chain's order; empty when no such filter is valid or one of them has no
     // such form.
     std::function<void(uint8_t* pixels, int count)> processorColourFilters() const;
+    // What that change is made of (each filter's processorChangeIdentity, named, in the chain's order):
+    // two attributes' changes with the same identity change every pixel alike. Empty when there is
+    // no such change or a filter cannot tell.
+    std::string processorColourIdentity() const;
     // Draws the node's effect layers in order, each from `current` into `free`, then swaps the two.
     void applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free, VideoTexture* textureA,
                            VideoTexture* textureB, VideoTexture* background, FrameBufferObject* fbo,

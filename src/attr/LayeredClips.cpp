@@ -162,8 +162,11 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
     const CVideoAttribute& attribute = *node->videoAttribute;
     const CVideoTransformer& transformer = *attribute.getTransformer();
     bool keyed = false;
-    if (!onlyPlacement(attribute, nullptr, nullptr, &keyed) || !transformer.isBaseInfoInited() ||
-        transformer.sizeX <= 0.0 || transformer.sizeY <= 0.0) {
+    bool coloured = false;
+    // Colour filters on a still picture only: a clip's frames change anyway, and so it keeps its paths.
+    if (!onlyPlacement(attribute, nullptr, node->still ? &coloured : nullptr, &keyed) ||
+        !transformer.isBaseInfoInited() || transformer.sizeX <= 0.0 || transformer.sizeY <= 0.0 ||
+        (coloured && keyed)) {
         return false;
     }
     // An RGB picture is shown upright by the chain's flip pass alone (as the player sets it up).
@@ -217,6 +220,14 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
         left + placedWidth > canvasWidth || bottom + placedHeight > canvasHeight ||
         (!mayCover && placedWidth == canvasWidth && placedHeight == canvasHeight)) {
         return false;
+    }
+    // (Placed texel for pixel, as the shrink leaves it: its colour changes as the chain changes it.)
+    if (coloured) {
+        inset->colour = attribute.processorColourFilters();
+        if (!inset->colour) {
+            return false;
+        }
+        inset->colourIdentity = attribute.processorColourIdentity();
     }
     inset->picture = node->frame;
     inset->still = node->still;

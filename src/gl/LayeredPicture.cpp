@@ -831,20 +831,32 @@ bool LayerPainter::drawInset(const Inset& inset, const Band& band, int canvasWid
         return true;
     }
     if (inset.key) {
-        return picture->format != AV_PIX_FMT_RGB24 && drawKeyedInset(inset, band, from, to - from);
+        return picture->format != AV_PIX_FMT_RGB24 && !inset.colour && drawKeyedInset(inset, band, from, to - from);
     }
+    // The placed rows [first, first + rows) as the colour filters change them.
+    const auto changeColour = [&](int first, int rows) {
+        if (inset.colour) {
+            for (int row = first; row < first + rows; ++row) {
+                inset.colour(band.insetLine(inset, row), inset.width);
+            }
+        }
+    };
     // The placed picture is opaque: it replaces the canvas inside its rectangle.
     if (inset.shrink == Shrink::None && picture->format == AV_PIX_FMT_RGB24) {
         return inSlices(band, from, to - from, [&](int first, int rows) {
             for (int row = first; row < first + rows; ++row) {
                 flippedRgbRow(picture, row, band.insetLine(inset, row));
             }
+            changeColour(first, rows);
             return true;
         });
     }
     if (inset.shrink == Shrink::None) {
         return inSlices(band, from, to - from, [&](int first, int rows) {
-            return yuvrgba::convert(picture, inset.matrix, band.insetLine(inset, first), band.stride, first, rows);
+            const bool converted =
+                yuvrgba::convert(picture, inset.matrix, band.insetLine(inset, first), band.stride, first, rows);
+            changeColour(first, rows);
+            return converted;
         });
     }
     // Each slice converts the rows of the picture its rows sample, as they come.
@@ -858,6 +870,7 @@ bool LayerPainter::drawInset(const Inset& inset, const Band& band, int canvasWid
         shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
                    band.insetLine(inset, first), static_cast<size_t>(band.stride));
         rings_.give(std::move(ring));
+        changeColour(first, rows);
         return true;
     });
 }
@@ -910,7 +923,8 @@ StillLayout::~StillLayout() { drop(); }
 
 bool StillLayout::keepable(const Layers& layers) {
     return layers.picture == nullptr && !layers.sharpen && !layers.colour && layers.inset && layers.inset->still &&
-           layers.inset->picture != nullptr && !layers.inset->key;
+           layers.inset->picture != nullptr && !layers.inset->key &&
+           (!layers.inset->colour || !layers.inset->colourIdentity.empty());
 }
 
 bool StillLayout::same(const Layers& layers) const {
@@ -926,7 +940,9 @@ bool StillLayout::same(const Layers& layers) const {
     }
     return same && inset.shrink == inset_.shrink && inset.width == inset_.width && inset.height == inset_.height &&
            inset.left == inset_.left && inset.bottom == inset_.bottom && layers.canvasWidth == canvasWidth_ &&
-           layers.canvasHeight == canvasHeight_ && layers.clear == clear_;
+           layers.canvasHeight == canvasHeight_ && layers.clear == clear_ &&
+           static_cast<bool>(inset.colour) == static_cast<bool>(inset_.colour) &&
+           inset.colourIdentity == inset_.colourIdentity;
 }
 
 bool StillLayout::keep(const Layers& layers) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/KeptBuffers.h"
@@ -71,6 +72,13 @@ struct Inset {
     int left = 0;  // canvas pixel of its lower left corner, rows counted from the bottom
     int bottom = 0;
     bool still = false;  // a still picture's: the same buffer frame after frame
+    // The clip's colour filters as the processor makes them (as Layers::colour), run on its placed
+    // pixels: the chain runs them after the base transform's shrink, and the transformer then reads
+    // texel for pixel. Never with a key, nor on a picture the transformer enlarges. Empty: none.
+    std::function<void(uint8_t* pixels, int count)> colour;
+    // What `colour` is made of (CVideoAttribute::processorColourIdentity); empty with no colour, or
+    // when the filters cannot tell (such an inset is never kept).
+    std::string colourIdentity;
 };
 
 struct Layers {
@@ -92,9 +100,11 @@ struct Layers {
 };
 
 // A still picture alone over the cleared canvas (an unkeyed inset over no bottom picture, nothing
-// sharpened or filtered), kept with what it was drawn as: a reference to its picture, held so that
-// its buffers cannot come back as another picture, and its layout. Layers that show the same buffers
-// in the same layout draw the same pixels again, so what was drawn of them serves again. Pictures of
+// sharpened; colour filters only when they tell what their change is made of), kept with what it was
+// drawn as: a reference to its picture, held so that its buffers cannot come back as another picture,
+// and its layout with its colour change (which holds what the change reads, such as a LUT's table).
+// Layers that show the same buffers in the same layout, changed alike, draw the same pixels again, so
+// what was drawn of them serves again. Pictures of
 // clips are never held: each would keep a buffer of its decoder's pool out, and they change with
 // every frame anyway. Not thread safe.
 class StillLayout {

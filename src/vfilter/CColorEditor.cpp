@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <type_traits>
 
 #include "base/JsonMember.h"
 #include "gl/ShaderCompiler.h"
@@ -300,34 +302,35 @@ bool CColorEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObje
     });
 }
 
-std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange() const {
-    if (!valid) {
-        return {};
-    }
+PlainColourSettings CColorEditor::plainSettings() const {
     // The uniforms as render() hands them to the program.
     const auto bounded = [this](int type) {
         const ColorValue& record = values_[static_cast<size_t>(type)];
         return boundedInt(record.value, record.min, record.max);
     };
-    const auto boundedFloat = [this](int type) {
-        const ColorValue& record = values_[static_cast<size_t>(type)];
-        return static_cast<float>(
-            std::clamp(record.value, static_cast<double>(record.min), static_cast<double>(record.max)));
-    };
+    const ColorValue& tint = values_[static_cast<size_t>(kTint)];
     PlainColourSettings settings;
-    settings.tint = boundedFloat(kTint);
+    settings.tint = static_cast<float>(std::clamp(tint.value, static_cast<double>(tint.min), static_cast<double>(tint.max)));
     settings.exposure = bounded(kExposure);
     settings.brightness = bounded(kBrightness);
     settings.saturation = bounded(kSaturation);
     settings.vibrance = bounded(kVibrance);
     settings.contrastSlope =
         static_cast<float>(std::tan((45.0 + 44.0 * static_cast<double>(bounded(kContrast)) * 0.005) / 180.0 * kPi));
-    if (isPlain()) {
-        return [settings](uint8_t* pixels, int count) { applyPlainColour(settings, pixels, count); };
-    }
+    return settings;
+}
+
+GeneralColourSettings CColorEditor::generalSettings() const {
+    const auto bounded = [this](int type) {
+        const ColorValue& record = values_[static_cast<size_t>(type)];
+        return boundedInt(record.value, record.min, record.max);
+    };
+    const ColorValue& temperature = values_[static_cast<size_t>(kTemperature)];
     GeneralColourSettings general;
-    general.plain = settings;
-    whiteBalanceFactors(boundedFloat(kTemperature), general.balance);
+    general.plain = plainSettings();
+    whiteBalanceFactors(static_cast<float>(std::clamp(temperature.value, static_cast<double>(temperature.min),
+                                                      static_cast<double>(temperature.max))),
+                        general.balance);
     general.highlights = bounded(kHighlights);
     general.shadows = bounded(kShadows);
     general.whites = bounded(kWhites);
@@ -337,8 +340,52 @@ std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange() 
             general.hsl[range][component] = boundedInt(hsl_[range][component], -100, 100);
         }
     }
-    const auto change = std::make_shared<const GeneralColour>(general);
+    return general;
+}
+
+std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange() const {
+    if (!valid) {
+        return {};
+    }
+    if (isPlain()) {
+        return [settings = plainSettings()](uint8_t* pixels, int count) { applyPlainColour(settings, pixels, count); };
+    }
+    const auto change = std::make_shared<const GeneralColour>(generalSettings());
     return [change](uint8_t* pixels, int count) { change->apply(pixels, count); };
+}
+
+std::string CColorEditor::processorChangeIdentity() const {
+    if (!valid) {
+        return {};
+    }
+    std::string identity;
+    const auto append = [&identity](const auto& value) {
+        static_assert(std::is_trivially_copyable_v<std::decay_t<decltype(value)>>);
+        identity.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto appendPlain = [&append](const PlainColourSettings& plain) {
+        append(plain.tint);
+        append(plain.exposure);
+        append(plain.brightness);
+        append(plain.saturation);
+        append(plain.vibrance);
+        append(plain.contrastSlope);
+    };
+    if (isPlain()) {
+        identity = "plain ";
+        appendPlain(plainSettings());
+        return identity;
+    }
+    const GeneralColourSettings general = generalSettings();
+    identity = "general ";
+    appendPlain(general.plain);
+    append(general.balance);
+    append(general.highlights);
+    append(general.shadows);
+    append(general.whites);
+    append(general.blacks);
+    append(general.hsl);
+    return identity;
 }
 
 void CColorEditor::reset() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vfilter/CVideoProperty.h"
+#include "vfilter/ColourEditorPixels.h"
 
 struct ColorValue {
     int type = 0;
@@ -43,6 +44,8 @@ public:
     // Every setting on the processor: the plain program's steps when it draws them (no white
     // balance, tone range or HSL shift), else the general program's.
     std::function<void(uint8_t* pixels, int count)> processorChange() const override;
+    // The settings processorChange hands its steps: the plain ones, or every one for the general steps.
+    std::string processorChangeIdentity() const override;
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;
     // Every member optional; a present HSL object needs its three ints. -1 changes nothing.
@@ -66,6 +69,9 @@ private:
     // Whether the white balance, the four tone settings and every HSL range are at zero, so that the
     // program without those stages draws the same picture.
     bool isPlain() const;
+    // The settings as render() hands them to the plain program, and to the general one.
+    PlainColourSettings plainSettings() const;
+    GeneralColourSettings generalSettings() const;
 
     std::array<ColorValue, kValueCount> values_;
     std::array<std::array<int, 3>, kRangeCount> hsl_{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "attr/lut/LutMgr.h"
 #include "attr/lut/LutPixels.h"
@@ -73,6 +74,24 @@ std::function<void(uint8_t* pixels, int count)> CVideoLUT::processorChange() con
     }
     const float strength = std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_;
     return [pixels = lut.pixels, strength](uint8_t* rgba, int count) { pixels->apply(rgba, count, strength); };
+}
+
+std::string CVideoLUT::processorChangeIdentity() const {
+    if (!valid || lutName_.empty()) {
+        return {};
+    }
+    const LutInfo lut = manager().getLutInfo(lutName_);
+    if (!lut.isReady() || lut.pixels == nullptr) {
+        return {};
+    }
+    // The table's address names it only while it lives: whoever compares identities holds the change
+    // (and with it the table) made with the one it keeps.
+    const float strength = std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_;
+    const auto address = reinterpret_cast<std::uintptr_t>(lut.pixels.get());
+    std::string identity = "lut ";
+    identity.append(reinterpret_cast<const char*>(&address), sizeof address);
+    identity.append(reinterpret_cast<const char*>(&strength), sizeof strength);
+    return identity;
 }
 
 void CVideoLUT::reset() {

@@ -44,6 +44,9 @@ public:
     // The selected LUT's program on the processor once it is built, when its table has a processor
     // form (LutPixels); the strength's mix as the mix pass makes it.
     std::function<void(uint8_t* pixels, int count)> processorChange() const override;
+    // The processor form's table (the one object the change holds: a table is never changed once
+    // made) and the strength.
+    std::string processorChangeIdentity() const override;
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;
     // -1 for a value that is not an object or a mistyped member (nothing changes then). A LUT name

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <mutex>
 
 class CGLPainter;
@@ -55,6 +56,10 @@ public:
     // RGBA pixels (yuvrgba::RowChange), drawing what the pass draws within a level, taken with the
     // settings as they stand now; empty when the filter's settings have no such form.
     virtual std::function<void(uint8_t* pixels, int count)> processorChange() const { return {}; }
+    // What processorChange's change is made of now, as bytes: two changes of the same filter class
+    // with the same identity change every pixel alike (a picture drawn through one serves for the
+    // other). Empty when the filter cannot tell; never equal for two changes that differ.
+    virtual std::string processorChangeIdentity() const { return {}; }
     // The filter's own parameters back to their defaults; clears valid.
     virtual void reset() = 0;
     // The base writes the "baseData" object; a filter returns its whole object (see writeEnvelope).

@@ -446,10 +446,33 @@ TEST(DirectPicture, OnlyLonePlacedClipsLieOverTheClearColour) {
          AV_PIX_FMT_RGB24,
          400,
          300,
+         true,
+         Shrink::Linear,
+         {40, 0, 240, 180},
+         [](FrameNode* node, CVideoAttribute& a) {
+             node->still = true;
+             a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+         }},
+        {"a clip brightened",
+         AV_PIX_FMT_YUV420P,
+         400,
+         300,
          false,
          Shrink::None,
          {},
-         [](FrameNode*, CVideoAttribute& a) { a.setColorValue(3, nullptr, 20.0); }},
+         [](FrameNode*, CVideoAttribute& a) { a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); }},
+        {"a YUV still brightened and keyed",
+         AV_PIX_FMT_YUV420P,
+         400,
+         300,
+         false,
+         Shrink::None,
+         {},
+         [](FrameNode* node, CVideoAttribute& a) {
+             node->still = true;
+             a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             a.setChromaKeyEnable(true);
+         }},
         {"an RGB still under a group effect",
          AV_PIX_FMT_RGB24,
          400,
@@ -1100,6 +1123,142 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
     luts.stop();
 }
 
+// A still picture fitted inside the canvas with its colour changed (the colour editor's plain and
+// general settings, a LUT at full and part strength): drawn on the processor as the compositor draws
+// it, bars and all, and unlike the unchanged picture; its frames changed alike are the kept frame
+// again, and one with a setting changed is drawn afresh.
+TEST_F(LayeredFrame, AStillsColourFiltersAreMadeAsTheCompositorMakesThemAndKeptWhileTheyStay) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    ScratchDir dir;
+    fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
+    LutMgr& luts = LutMgr::instance();
+    luts.loadConfig();
+    fwtest::writeText(dir / "warm.cube", fwtest::cubeText(17, fwtest::warmLook));
+    std::string warm;
+    {
+        std::unique_ptr<CVideoAttribute> importer = ClipAttribute(false);
+        warm = importer->importLutFile(dir / "warm.cube", "");
+    }
+    ASSERT_FALSE(warm.empty());
+    using Change = std::function<void(CVideoAttribute&)>;
+    struct Case {
+        const char* name;
+        int format;
+        int width;
+        int height;
+        Change change;
+    };
+    const Case cases[] = {
+        {"an RGB still of 4:3 larger than the canvas, brightened (linear shrink)", AV_PIX_FMT_RGB24, 400, 300,
+         [](CVideoAttribute& a) { a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); }},
+        {"an RGB still shrunk below half, the general settings after a LUT (triangular shrink)", AV_PIX_FMT_RGB24,
+         640, 480,
+         [&](CVideoAttribute& a) {
+             a.setLut(warm, nullptr);
+             a.setColorValue(CColorEditor::kTemperature, nullptr, -25.0);
+             a.setColorValue(CColorEditor::kShadows, nullptr, 40.0);
+             a.setHSL(CColorEditor::kBlue, CColorEditor::kLum, 30, nullptr);
+         }},
+        {"a YUV still at its own size, a LUT at 60 % and contrast", AV_PIX_FMT_YUV420P, 240, 180,
+         [&](CVideoAttribute& a) {
+             a.setLut(warm, nullptr);
+             a.setLutStrength(nullptr, 0.6f);
+             a.setColorValue(CColorEditor::kContrast, nullptr, 30.0);
+         }},
+    };
+    std::array<uint8_t, 4> black{0, 0, 0, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVideoAttribute> attribute = ClipAttribute(false, c.width, c.height);
+        c.change(*attribute);
+        AVFrame* picture = c.format == AV_PIX_FMT_RGB24 ? LayeredFrameRgbStill(c.width, c.height, folder_.Path())
+                                                        : testsrc2Frame(c.format, c.width, c.height, folder_.Path());
+        ASSERT_NE(picture, nullptr);
+        // Each frame's tree, as the timeline makes it of the still's source.
+        const auto stillTree = [&] {
+            FrameNode* tree = LayeredFrameMediaNode(av_frame_clone(picture), attribute.get());
+            tree->still = true;
+            return tree;
+        };
+        FrameNode* tree = stillTree();
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH, &black);
+        if (!layers || !layers->inset) {
+            ADD_FAILURE() << "not drawn in layers";
+            FrameNode::deleteNode(&tree);
+            av_frame_free(&picture);
+            continue;
+        }
+        EXPECT_TRUE(layers->inset->colour);
+        EXPECT_FALSE(layers->inset->colourIdentity.empty());
+        std::vector<uint8_t> processor;
+        std::vector<uint8_t> gl;
+        expectTheCompositorsPicture(tree, *layers, &processor, &gl);
+        if (HasFatalFailure()) {
+            FrameNode::deleteNode(&tree);
+            av_frame_free(&picture);
+            break;
+        }
+        const layered::Inset& inset = *layers->inset;
+        int barsOff = 0;
+        for (int y = 0; y < kLayeredFrameH; ++y) {
+            for (int x = 0; x < kLayeredFrameW; ++x) {
+                const bool inside = x >= inset.left && x < inset.left + inset.width && y >= inset.bottom &&
+                                    y < inset.bottom + inset.height;
+                const size_t at = (static_cast<size_t>(y) * kLayeredFrameW + static_cast<size_t>(x)) * 4;
+                for (size_t k = 0; !inside && k < 4; ++k) {
+                    barsOff += processor[at + k] != black[k] || gl[at + k] != black[k] ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(barsOff, 0) << "bar samples not the clear colour";
+        layered::Layers plain = *layers;
+        plain.inset->colour = nullptr;
+        plain.inset->colourIdentity.clear();
+        encoder::LayeredFrameConverter unchanged;
+        const uint8_t* drawn = unchanged.draw(plain);
+        EXPECT_NE(drawn, nullptr);
+        if (drawn != nullptr) {
+            EXPECT_GT(comparePictures(processor, std::vector<uint8_t>(drawn, drawn + processor.size())).mean, 2.0);
+        }
+        FrameNode::deleteNode(&tree);
+
+        // The export's frames: judged and converted one after another.
+        encoder::LayeredFrameConverter converter;
+        const auto convert = [&](bool* kept) -> AVFrame* {
+            FrameNode* frameTree = stillTree();
+            const std::optional<layered::Layers> judged =
+                encoder::directLayers(frameTree, kLayeredFrameW, kLayeredFrameH, &black);
+            std::string error;
+            AVFrame* made = judged ? converter.convert(*judged, AV_PIX_FMT_YUV420P, &error) : nullptr;
+            *kept = converter.lastWasKeptStill();
+            FrameNode::deleteNode(&frameTree);
+            EXPECT_NE(made, nullptr) << error;
+            return made;
+        };
+        bool kept = true;
+        AVFrame* first = convert(&kept);
+        EXPECT_FALSE(kept);
+        AVFrame* again = convert(&kept);
+        EXPECT_TRUE(kept) << "changed alike, the still is drawn again";
+        attribute->setColorValue(CColorEditor::kBrightness, nullptr, 35.0);
+        AVFrame* brighter = convert(&kept);
+        EXPECT_FALSE(kept) << "another brightness served by the kept frame";
+        if (first != nullptr && again != nullptr && brighter != nullptr) {
+            EXPECT_EQ(again->data[0], first->data[0]);
+            EXPECT_NE(brighter->data[0], first->data[0]);
+            EXPECT_NE(std::memcmp(brighter->data[0] + static_cast<ptrdiff_t>(kLayeredFrameH / 2) * brighter->linesize[0],
+                                  first->data[0] + static_cast<ptrdiff_t>(kLayeredFrameH / 2) * first->linesize[0],
+                                  static_cast<size_t>(kLayeredFrameW)),
+                      0);
+        }
+        av_frame_free(&first);
+        av_frame_free(&again);
+        av_frame_free(&brighter);
+        av_frame_free(&picture);
+    }
+    luts.stop();
+}
+
 // A lone clip fitted inside the canvas over its clear colour, drawn on the processor (an RGB still
 // flipped upright and shrunk by the base transform's linear or triangular kernel, a YUV clip converted
 // and shrunk, each at most placed on whole pixels) against the compositor's picture of the same tree:
@@ -1443,8 +1602,8 @@ TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
 }
 
 // The preview shows a still alone from the pixels it drew for the frame before while its frames show
-// the same picture in the same place: the same pixels as a renderer drawing it afresh; a moved
-// still, or a clip's picture shown the same way, is drawn again.
+// the same picture in the same place, changed alike: the same pixels as a renderer drawing it afresh;
+// a moved or brightened still, or a clip's picture shown the same way, is drawn again.
 TEST_F(LayeredFrame, ThePreviewShowsAStillAgainWithoutDrawingIt) {
     FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
     std::unique_ptr<CVideoAttribute> attribute = ClipAttribute(false, 640, 480);
@@ -1471,6 +1630,7 @@ TEST_F(LayeredFrame, ThePreviewShowsAStillAgainWithoutDrawingIt) {
     };
     auto afresh = [&](AVFrame* picture) {
         FrameNode* tree = LayeredFrameMediaNode(picture, attribute.get());
+        tree->still = true;
         int chainRenders = -1;
         std::vector<uint8_t> pixels = previewed(tree, &chainRenders, {0.0f, 0.0f, 0.0f, 0.0f});
         FrameNode::deleteNode(&tree);
@@ -1490,10 +1650,21 @@ TEST_F(LayeredFrame, ThePreviewShowsAStillAgainWithoutDrawingIt) {
     EXPECT_NE(moved, first);
     EXPECT_EQ(moved, afresh(av_frame_clone(still)));
     attribute->setPos(nullptr, 0.5, 0.5);
+    // Brightened, it is drawn afresh once, then shown again while its frames are brightened alike.
+    attribute->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+    const std::vector<uint8_t> brighter = show(av_frame_clone(still), true);
+    EXPECT_EQ(preview.stillsShownAgain(), 2) << "a brightened still is drawn";
+    EXPECT_NE(brighter, first);
+    EXPECT_EQ(brighter, afresh(av_frame_clone(still)));
+    EXPECT_EQ(show(av_frame_clone(still), true), brighter);
+    EXPECT_EQ(preview.stillsShownAgain(), 3);
+    attribute->setColorValue(CColorEditor::kBrightness, nullptr, 0.0);
+    EXPECT_EQ(show(av_frame_clone(still), true), first);
+    EXPECT_EQ(preview.stillsShownAgain(), 3) << "the still is drawn again without its change";
     for (int frame = 0; frame < 2; ++frame) {
         EXPECT_EQ(show(av_frame_clone(still), false), first);
     }
-    EXPECT_EQ(preview.stillsShownAgain(), 2) << "a clip's picture is drawn each time";
+    EXPECT_EQ(preview.stillsShownAgain(), 3) << "a clip's picture is drawn each time";
     av_frame_free(&still);
 }
 
