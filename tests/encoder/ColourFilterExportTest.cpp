@@ -4,7 +4,8 @@
 // (the filters made as the picture is converted: no GL pass, no frame through the full clip chain), and
 // the file, read back with FFmpeg, shows what an export composited on GL shows. The same under a green
 // screen on the overlay track, chroma keyed and enlarged a little: the screen is keyed, enlarged and
-// blended over the clip on the processor too.
+// blended over the clip on the processor too. And a still picture fitted between bars with a LUT and
+// a brightness change: drawn once on the processor, every later frame that frame again.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "attr/lut/LutMgr.h"
 #include "base/BuildPlace.h"
 #include "gl/CFrameRenderer.h"
+#include "model/ImageFileBlock.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
@@ -274,6 +276,79 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
                 EXPECT_GT(apart(64 + static_cast<int>(1.2 * (seconds * 60.0 + 30.0)), 48 + static_cast<int>(1.2 * 62.0)), 24);
             }
         }
+    }
+}
+
+
+// A 16:9 still picture (an RGB PNG) fitted between the bars of the 4:3 canvas with a LUT and a
+// brightness change: its first frame is drawn on the processor and every later one is that frame
+// again, with no GL; the file shows what an export composited on GL and the full chain show, and not
+// the unchanged picture.
+TEST_F(ColourFilterExport, AStillChangedByColourFiltersIsDrawnOnceOnTheProcessorAndShowsWhatGlShows) {
+    const std::string path = media_.File("still.png");
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=480x270", "-frames:v", "1", "-pix_fmt", "rgb24", path}));
+    screen_.reset(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
+    ASSERT_NE(screen_, nullptr);
+    ASSERT_TRUE(screen_->IsImage());
+    timeline_ = std::make_unique<MainTimeline>(nullptr);
+    timeline_->InitDefaultTracks();
+    auto* block = new ImageFileBlock(screen_.get());
+    ASSERT_TRUE(block->InitAttribute());
+    ObjectAttribute* item = block->GetAttribute();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->Cut(0.0, 0.4 - item->GetDuration()));
+    block->SetDuration(400.0);
+    auto* media = dynamic_cast<CMediaAttribute*>(item);
+    CVideoAttribute* still = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+    ASSERT_NE(still, nullptr);
+    lutEnvironment_ = std::make_unique<fwtest::LutEnvironment>(scratch_ / "luts", FW_TEST_STAGE_DIR);
+    luts_ = &LutMgr::instance();
+    luts_->loadConfig();
+    const std::string cube = scratch_ / "warm.cube";
+    fwtest::writeText(cube, fwtest::cubeText(17, fwtest::warmLook));
+    ASSERT_FALSE(still->importLutFile(cube, "").empty());
+    still->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
+
+    gColourRuns = 0;
+    gChainRenders = 0;
+    const FeedExport processor = ExportVia("processor-still", true, &CountingChain<true>::make);
+    EXPECT_EQ(processor.counts.composited, 0);
+    EXPECT_GE(processor.counts.layered, 9) << "each frame of the 0.4 s still at 25 fps";
+    EXPECT_EQ(processor.counts.stillAgain, processor.counts.layered - 1) << "every frame after the first is the first again";
+    EXPECT_FALSE(processor.heldGl) << "the export made a GL context, textures or targets";
+    EXPECT_EQ(gChainRenders.load(), 0) << "a frame went through the full chain";
+    const FeedExport gl = ExportVia("gl-still", false, &CountingChain<true>::make);
+    EXPECT_GE(gl.counts.composited, 9);
+    const FeedExport chain = ExportVia("chain-still", false, &CountingChain<false>::make);
+    // The picture as FFmpeg reads it, fitted between the bars without the filters.
+    const auto unchanged = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-vf",
+                                               "scale=320:180,pad=320:240:0:30", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_TRUE(unchanged && unchanged->size() == static_cast<size_t>(kW) * kH * 3);
+    for (const double seconds : {0.0, 0.32}) {
+        SCOPED_TRACE(seconds);
+        const std::string a = rgbFrame(processor.file, seconds, kW, kH);
+        const std::string b = rgbFrame(gl.file, seconds, kW, kH);
+        const std::string full = rgbFrame(chain.file, seconds, kW, kH);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(a.size(), full.size());
+        ASSERT_EQ(a.size(), unchanged->size());
+        EXPECT_LE(MeanDifferences(a, b).second, 1.5);
+        EXPECT_LE(MeanDifferences(a, full).second, 1.5);
+        EXPECT_LE(MeanDifferences(b, full).second, 1.0);
+        EXPECT_GT(MeanDifferences(a, *unchanged).second, 5.0) << "the filters left the picture as it was";
+        // The bars stay black: the filters change the picture, not the canvas around it.
+        int barsOff = 0;
+        for (int y = 0; y < kH; ++y) {
+            if (y >= 28 && y < 212) {
+                continue;
+            }
+            for (int x = 0; x < kW * 3; ++x) {
+                barsOff += static_cast<unsigned char>(a[static_cast<size_t>(y) * kW * 3 + static_cast<size_t>(x)]) > 20 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(barsOff, 0);
     }
 }
 
