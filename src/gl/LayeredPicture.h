@@ -104,9 +104,8 @@ struct Layers {
 // drawn as: a reference to its picture, held so that its buffers cannot come back as another picture,
 // and its layout with its colour change (which holds what the change reads, such as a LUT's table).
 // Layers that show the same buffers in the same layout, changed alike, draw the same pixels again, so
-// what was drawn of them serves again. Pictures of
-// clips are never held: each would keep a buffer of its decoder's pool out, and they change with
-// every frame anyway. Not thread safe.
+// what was drawn of them serves again. Pictures of clips are never held: each would keep a buffer of
+// its decoder's pool out, and they change with every frame anyway. Not thread safe.
 class StillLayout {
 public:
     StillLayout() = default;

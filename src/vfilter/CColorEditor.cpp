@@ -213,6 +213,15 @@ int boundedInt(double value, int lo, int hi) {
     return static_cast<int>(std::lround(std::clamp(value, static_cast<double>(lo), static_cast<double>(hi))));
 }
 
+// A setting as the program receives it: an int uniform, or a float one.
+int boundedSetting(const ColorValue& record) {
+    return boundedInt(record.value, record.min, record.max);
+}
+
+float boundedFloat(const ColorValue& record) {
+    return static_cast<float>(std::clamp(record.value, static_cast<double>(record.min), static_cast<double>(record.max)));
+}
+
 }  // namespace
 
 CColorEditor::CColorEditor() {
@@ -304,37 +313,25 @@ bool CColorEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObje
 
 PlainColourSettings CColorEditor::plainSettings() const {
     // The uniforms as render() hands them to the program.
-    const auto bounded = [this](int type) {
-        const ColorValue& record = values_[static_cast<size_t>(type)];
-        return boundedInt(record.value, record.min, record.max);
-    };
-    const ColorValue& tint = values_[static_cast<size_t>(kTint)];
     PlainColourSettings settings;
-    settings.tint = static_cast<float>(std::clamp(tint.value, static_cast<double>(tint.min), static_cast<double>(tint.max)));
-    settings.exposure = bounded(kExposure);
-    settings.brightness = bounded(kBrightness);
-    settings.saturation = bounded(kSaturation);
-    settings.vibrance = bounded(kVibrance);
-    settings.contrastSlope =
-        static_cast<float>(std::tan((45.0 + 44.0 * static_cast<double>(bounded(kContrast)) * 0.005) / 180.0 * kPi));
+    settings.tint = boundedFloat(values_[kTint]);
+    settings.exposure = boundedSetting(values_[kExposure]);
+    settings.brightness = boundedSetting(values_[kBrightness]);
+    settings.saturation = boundedSetting(values_[kSaturation]);
+    settings.vibrance = boundedSetting(values_[kVibrance]);
+    settings.contrastSlope = static_cast<float>(
+        std::tan((45.0 + 44.0 * static_cast<double>(boundedSetting(values_[kContrast])) * 0.005) / 180.0 * kPi));
     return settings;
 }
 
 GeneralColourSettings CColorEditor::generalSettings() const {
-    const auto bounded = [this](int type) {
-        const ColorValue& record = values_[static_cast<size_t>(type)];
-        return boundedInt(record.value, record.min, record.max);
-    };
-    const ColorValue& temperature = values_[static_cast<size_t>(kTemperature)];
     GeneralColourSettings general;
     general.plain = plainSettings();
-    whiteBalanceFactors(static_cast<float>(std::clamp(temperature.value, static_cast<double>(temperature.min),
-                                                      static_cast<double>(temperature.max))),
-                        general.balance);
-    general.highlights = bounded(kHighlights);
-    general.shadows = bounded(kShadows);
-    general.whites = bounded(kWhites);
-    general.blacks = bounded(kBlacks);
+    whiteBalanceFactors(boundedFloat(values_[kTemperature]), general.balance);
+    general.highlights = boundedSetting(values_[kHighlights]);
+    general.shadows = boundedSetting(values_[kShadows]);
+    general.whites = boundedSetting(values_[kWhites]);
+    general.blacks = boundedSetting(values_[kBlacks]);
     for (int range = 0; range < kRangeCount; ++range) {
         for (int component = 0; component < 3; ++component) {
             general.hsl[range][component] = boundedInt(hsl_[range][component], -100, 100);
