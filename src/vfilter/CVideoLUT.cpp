@@ -64,7 +64,7 @@ bool CVideoLUT::render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo
     return true;
 }
 
-std::function<void(uint8_t* pixels, int count)> CVideoLUT::processorChange() const {
+CVideoLUT::ProcessorTable CVideoLUT::processorTable() const {
     if (!valid || lutName_.empty()) {
         return {};
     }
@@ -72,25 +72,30 @@ std::function<void(uint8_t* pixels, int count)> CVideoLUT::processorChange() con
     if (!lut.isReady() || lut.pixels == nullptr) {
         return {};
     }
-    const float strength = std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_;
-    return [pixels = lut.pixels, strength](uint8_t* rgba, int count) { pixels->apply(rgba, count, strength); };
+    return {lut.pixels, std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_};
+}
+
+std::function<void(uint8_t* pixels, int count)> CVideoLUT::processorChange() const {
+    const ProcessorTable table = processorTable();
+    if (table.pixels == nullptr) {
+        return {};
+    }
+    return [pixels = table.pixels, strength = table.strength](uint8_t* rgba, int count) {
+        pixels->apply(rgba, count, strength);
+    };
 }
 
 std::string CVideoLUT::processorChangeIdentity() const {
-    if (!valid || lutName_.empty()) {
-        return {};
-    }
-    const LutInfo lut = manager().getLutInfo(lutName_);
-    if (!lut.isReady() || lut.pixels == nullptr) {
+    const ProcessorTable table = processorTable();
+    if (table.pixels == nullptr) {
         return {};
     }
     // The table's address names it only while it lives: whoever compares identities holds the change
     // (and with it the table) made with the one it keeps.
-    const float strength = std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_;
-    const auto address = reinterpret_cast<std::uintptr_t>(lut.pixels.get());
+    const auto address = reinterpret_cast<std::uintptr_t>(table.pixels.get());
     std::string identity = "lut ";
     identity.append(reinterpret_cast<const char*>(&address), sizeof address);
-    identity.append(reinterpret_cast<const char*>(&strength), sizeof strength);
+    identity.append(reinterpret_cast<const char*>(&table.strength), sizeof table.strength);
     return identity;
 }
 

@@ -6,12 +6,14 @@
 //
 // JSON: the envelope, "LutName" (string, required) and "strength" (number, optional, default 1).
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "vfilter/CVideoProperty.h"
 
 class LutMgr;
+class LutPixels;
 
 // One LUT as the user interface shows it.
 struct LutDescriptor {
@@ -78,8 +80,15 @@ public:
     void resetStrength();
 
 private:
+    // The selected LUT's processor form and the strength its change mixes at; no table when there is none.
+    struct ProcessorTable {
+        std::shared_ptr<const LutPixels> pixels;
+        float strength = 1.0f;
+    };
+
     LutMgr& manager() const;
     LutDescriptor describe(const std::string& name) const;
+    ProcessorTable processorTable() const;
 
     LutMgr* manager_ = nullptr;
     std::string lutName_;

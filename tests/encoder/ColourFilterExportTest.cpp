@@ -101,15 +101,17 @@ protected:
         }
     }
 
-    // A warm look (red lifted, blue lowered) on a 17-point lattice, imported and chosen for the clip.
-    void ChooseLut() {
+    // A warm look (red lifted, blue lowered) on a 17-point lattice, imported and chosen for `video`
+    // (the clip's when null), with a brightness change of +20.
+    void ChooseLut(CVideoAttribute* video = nullptr) {
+        video = video != nullptr ? video : video_;
         lutEnvironment_ = std::make_unique<fwtest::LutEnvironment>(scratch_ / "luts", FW_TEST_STAGE_DIR);
         luts_ = &LutMgr::instance();
         luts_->loadConfig();
         const std::string cube = scratch_ / "warm.cube";
         fwtest::writeText(cube, fwtest::cubeText(17, fwtest::warmLook));
-        ASSERT_FALSE(video_->importLutFile(cube, "").empty());
-        video_->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+        ASSERT_FALSE(video->importLutFile(cube, "").empty());
+        video->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
     }
 
     // A green screen with a test picture moving across it on the overlay track over the whole clip,
@@ -301,13 +303,8 @@ TEST_F(ColourFilterExport, AStillChangedByColourFiltersIsDrawnOnceOnTheProcessor
     auto* media = dynamic_cast<CMediaAttribute*>(item);
     CVideoAttribute* still = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
     ASSERT_NE(still, nullptr);
-    lutEnvironment_ = std::make_unique<fwtest::LutEnvironment>(scratch_ / "luts", FW_TEST_STAGE_DIR);
-    luts_ = &LutMgr::instance();
-    luts_->loadConfig();
-    const std::string cube = scratch_ / "warm.cube";
-    fwtest::writeText(cube, fwtest::cubeText(17, fwtest::warmLook));
-    ASSERT_FALSE(still->importLutFile(cube, "").empty());
-    still->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+    ChooseLut(still);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
 
     gColourRuns = 0;

@@ -763,6 +763,23 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
 
 // The clips' real chain, counting the clips it renders through its passes.
 int layeredFrameGChainRenders = 0;
+// The user's LUT library in a scratch folder with a warm look (fwtest::warmLook on a 17-point
+// lattice) imported; the LUT manager stopped when it goes.
+struct WarmLookLibrary {
+    WarmLookLibrary() {
+        LutMgr::instance().loadConfig();
+        fwtest::writeText(dir / "warm.cube", fwtest::cubeText(17, fwtest::warmLook));
+        warm = ClipAttribute(false)->importLutFile(dir / "warm.cube", "");
+    }
+    ~WarmLookLibrary() { LutMgr::instance().stop(); }
+    WarmLookLibrary(const WarmLookLibrary&) = delete;
+    WarmLookLibrary& operator=(const WarmLookLibrary&) = delete;
+
+    ScratchDir dir;
+    fwtest::LutEnvironment env{dir.path(), FW_TEST_STAGE_DIR};
+    std::string warm;  // its name in the library; empty when the import failed
+};
+
 class LayeredFrameCountingChain : public AttributeRenderChain {
 public:
     VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
@@ -998,22 +1015,13 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
 // filters really change it. A LUT whose program does more keeps GL.
 TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem) {
     FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
-    ScratchDir dir;
-    fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
-    LutMgr& luts = LutMgr::instance();
-    luts.loadConfig();
-    fwtest::writeText(dir / "warm.cube", fwtest::cubeText(17, fwtest::warmLook));
+    WarmLookLibrary library;
+    const std::string& warm = library.warm;
+    ASSERT_FALSE(warm.empty());
     std::string shaper = "LUT_1D_SIZE 3\nLUT_3D_SIZE 2\n0 0 0\n0.7 0.7 0.7\n1 1 1\n";
     shaper += fwtest::cubeText(2, fwtest::swapRedBlue).substr(std::string("LUT_3D_SIZE 2\n").size());
-    fwtest::writeText(dir / "shaper.cube", shaper);
-    std::string warm;
-    std::string shaped;
-    {
-        std::unique_ptr<CVideoAttribute> importer = ClipAttribute(false);
-        warm = importer->importLutFile(dir / "warm.cube", "");
-        shaped = importer->importLutFile(dir / "shaper.cube", "");
-    }
-    ASSERT_FALSE(warm.empty());
+    fwtest::writeText(library.dir / "shaper.cube", shaper);
+    const std::string shaped = ClipAttribute(false)->importLutFile(library.dir / "shaper.cube", "");
     ASSERT_FALSE(shaped.empty());
     using Change = std::function<void(CVideoAttribute&)>;
     const Change brightness = [](CVideoAttribute& a) { a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); };
@@ -1120,7 +1128,6 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
         EXPECT_FALSE(encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH).has_value()) << "went to the processor";
         FrameNode::deleteNode(&tree);
     }
-    luts.stop();
 }
 
 // A still picture fitted inside the canvas with its colour changed (the colour editor's plain and
@@ -1129,16 +1136,8 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
 // again, and one with a setting changed is drawn afresh.
 TEST_F(LayeredFrame, AStillsColourFiltersAreMadeAsTheCompositorMakesThemAndKeptWhileTheyStay) {
     FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
-    ScratchDir dir;
-    fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
-    LutMgr& luts = LutMgr::instance();
-    luts.loadConfig();
-    fwtest::writeText(dir / "warm.cube", fwtest::cubeText(17, fwtest::warmLook));
-    std::string warm;
-    {
-        std::unique_ptr<CVideoAttribute> importer = ClipAttribute(false);
-        warm = importer->importLutFile(dir / "warm.cube", "");
-    }
+    WarmLookLibrary library;
+    const std::string& warm = library.warm;
     ASSERT_FALSE(warm.empty());
     using Change = std::function<void(CVideoAttribute&)>;
     struct Case {
@@ -1256,7 +1255,6 @@ TEST_F(LayeredFrame, AStillsColourFiltersAreMadeAsTheCompositorMakesThemAndKeptW
         av_frame_free(&brighter);
         av_frame_free(&picture);
     }
-    luts.stop();
 }
 
 // A lone clip fitted inside the canvas over its clear colour, drawn on the processor (an RGB still
