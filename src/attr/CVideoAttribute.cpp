@@ -450,18 +450,34 @@ bool CVideoAttribute::renderColourFilters(CGLPainter* painter, FrameBufferObject
     return true;
 }
 
-std::function<void(uint8_t* pixels, int count)> CVideoAttribute::processorColourFilters() const {
+std::function<void(uint8_t* pixels, int count)> CVideoAttribute::processorColourFilters(std::string* identity) const {
     using Change = std::function<void(uint8_t* pixels, int count)>;
     std::vector<Change> changes;
+    std::string joined;
+    bool told = true;  // whether every filter said what its change is made of
     for (const CVideoProperty* filter : chain_) {
         if (!filter->isValid() || !filter->changesColourPointwise()) {
             continue;
         }
-        Change change = filter->processorChange();
+        std::string own;
+        Change change = filter->processorChange(identity != nullptr ? &own : nullptr);
         if (!change) {
+            if (identity != nullptr) {
+                identity->clear();
+            }
             return {};
         }
         changes.push_back(std::move(change));
+        told = told && !own.empty();
+        // Each filter's part with its name and length, so that no two chains' parts run together alike.
+        joined += filter->getName();
+        joined += ' ';
+        joined += std::to_string(own.size());
+        joined += ' ';
+        joined += own;
+    }
+    if (identity != nullptr) {
+        *identity = told && !changes.empty() ? std::move(joined) : std::string{};
     }
     if (changes.size() <= 1) {
         return changes.empty() ? Change{} : std::move(changes.front());
@@ -471,26 +487,6 @@ std::function<void(uint8_t* pixels, int count)> CVideoAttribute::processorColour
             change(pixels, count);
         }
     };
-}
-
-std::string CVideoAttribute::processorColourIdentity() const {
-    std::string identity;
-    for (const CVideoProperty* filter : chain_) {
-        if (!filter->isValid() || !filter->changesColourPointwise()) {
-            continue;
-        }
-        const std::string own = filter->processorChangeIdentity();
-        if (own.empty()) {
-            return {};
-        }
-        // Each filter's part with its name and length, so that no two chains' parts run together alike.
-        identity += filter->getName();
-        identity += ' ';
-        identity += std::to_string(own.size());
-        identity += ' ';
-        identity += own;
-    }
-    return identity;
 }
 
 void CVideoAttribute::applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free,

@@ -114,11 +114,10 @@ public:
     // The same filters as one change the processor makes to runs of RGBA pixels, each filter's
     // processorChange in the chain's order; empty when no such filter is valid or one of them has no
     // such form.
-    std::function<void(uint8_t* pixels, int count)> processorColourFilters() const;
-    // What that change is made of (each filter's processorChangeIdentity, named, in the chain's order):
-    // two attributes' changes with the same identity change every pixel alike. Empty when there is
-    // no such change or a filter cannot tell.
-    std::string processorColourIdentity() const;
+    // With `identity`, also what that change is made of (each filter's identity, named, in the chain's
+    // order): two attributes' changes with the same identity change every pixel alike; empty when there
+    // is no such change or a filter cannot tell.
+    std::function<void(uint8_t* pixels, int count)> processorColourFilters(std::string* identity = nullptr) const;
     // Draws the node's effect layers in order, each from `current` into `free`, then swaps the two.
     void applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free, VideoTexture* textureA,
                            VideoTexture* textureB, VideoTexture* background, FrameBufferObject* fbo,

@@ -223,11 +223,10 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
     }
     // (Placed texel for pixel, as the shrink leaves it: its colour changes as the chain changes it.)
     if (coloured) {
-        inset->colour = attribute.processorColourFilters();
+        inset->colour = attribute.processorColourFilters(&inset->colourIdentity);
         if (!inset->colour) {
             return false;
         }
-        inset->colourIdentity = attribute.processorColourIdentity();
     }
     inset->picture = node->frame;
     inset->still = node->still;

@@ -76,8 +76,8 @@ struct Inset {
     // pixels: the chain runs them after the base transform's shrink, and the transformer then reads
     // texel for pixel. Never with a key, nor on a picture the transformer enlarges. Empty: none.
     std::function<void(uint8_t* pixels, int count)> colour;
-    // What `colour` is made of (CVideoAttribute::processorColourIdentity); empty with no colour, or
-    // when the filters cannot tell (such an inset is never kept).
+    // What `colour` is made of (the identity CVideoAttribute::processorColourFilters gives); empty with
+    // no colour, or when the filters cannot tell (such an inset is never kept).
     std::string colourIdentity;
 };
 

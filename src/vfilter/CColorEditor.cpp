@@ -340,25 +340,18 @@ GeneralColourSettings CColorEditor::generalSettings() const {
     return general;
 }
 
-std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange() const {
+std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange(std::string* identity) const {
+    if (identity != nullptr) {
+        identity->clear();
+    }
     if (!valid) {
         return {};
     }
-    if (isPlain()) {
-        return [settings = plainSettings()](uint8_t* pixels, int count) { applyPlainColour(settings, pixels, count); };
-    }
-    const auto change = std::make_shared<const GeneralColour>(generalSettings());
-    return [change](uint8_t* pixels, int count) { change->apply(pixels, count); };
-}
-
-std::string CColorEditor::processorChangeIdentity() const {
-    if (!valid) {
-        return {};
-    }
-    std::string identity;
-    const auto append = [&identity](const auto& value) {
+    const auto append = [identity](const auto& value) {
         static_assert(std::is_trivially_copyable_v<std::decay_t<decltype(value)>>);
-        identity.append(reinterpret_cast<const char*>(&value), sizeof value);
+        if (identity != nullptr) {
+            identity->append(reinterpret_cast<const char*>(&value), sizeof value);
+        }
     };
     const auto appendPlain = [&append](const PlainColourSettings& plain) {
         append(plain.tint);
@@ -369,12 +362,17 @@ std::string CColorEditor::processorChangeIdentity() const {
         append(plain.contrastSlope);
     };
     if (isPlain()) {
-        identity = "plain ";
-        appendPlain(plainSettings());
-        return identity;
+        const PlainColourSettings settings = plainSettings();
+        if (identity != nullptr) {
+            *identity = "plain ";
+        }
+        appendPlain(settings);
+        return [settings](uint8_t* pixels, int count) { applyPlainColour(settings, pixels, count); };
     }
     const GeneralColourSettings general = generalSettings();
-    identity = "general ";
+    if (identity != nullptr) {
+        *identity = "general ";
+    }
     appendPlain(general.plain);
     append(general.balance);
     append(general.highlights);
@@ -382,7 +380,8 @@ std::string CColorEditor::processorChangeIdentity() const {
     append(general.whites);
     append(general.blacks);
     append(general.hsl);
-    return identity;
+    const auto change = std::make_shared<const GeneralColour>(general);
+    return [change](uint8_t* pixels, int count) { change->apply(pixels, count); };
 }
 
 void CColorEditor::reset() {

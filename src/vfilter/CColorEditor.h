@@ -43,9 +43,8 @@ public:
     bool changesColourPointwise() const override { return true; }
     // Every setting on the processor: the plain program's steps when it draws them (no white
     // balance, tone range or HSL shift), else the general program's.
-    std::function<void(uint8_t* pixels, int count)> processorChange() const override;
-    // The settings processorChange hands its steps: the plain ones, or every one for the general steps.
-    std::string processorChangeIdentity() const override;
+    // Its identity: the settings it hands its steps, the plain ones or every one for the general steps.
+    std::function<void(uint8_t* pixels, int count)> processorChange(std::string* identity = nullptr) const override;
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;
     // Every member optional; a present HSL object needs its three ints. -1 changes nothing.

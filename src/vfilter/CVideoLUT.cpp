@@ -64,7 +64,10 @@ bool CVideoLUT::render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo
     return true;
 }
 
-CVideoLUT::ProcessorTable CVideoLUT::processorTable() const {
+std::function<void(uint8_t* pixels, int count)> CVideoLUT::processorChange(std::string* identity) const {
+    if (identity != nullptr) {
+        identity->clear();
+    }
     if (!valid || lutName_.empty()) {
         return {};
     }
@@ -72,31 +75,16 @@ CVideoLUT::ProcessorTable CVideoLUT::processorTable() const {
     if (!lut.isReady() || lut.pixels == nullptr) {
         return {};
     }
-    return {lut.pixels, std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_};
-}
-
-std::function<void(uint8_t* pixels, int count)> CVideoLUT::processorChange() const {
-    const ProcessorTable table = processorTable();
-    if (table.pixels == nullptr) {
-        return {};
+    const float strength = std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_;
+    if (identity != nullptr) {
+        // The table's address names it only while it lives: whoever compares identities holds the
+        // change (and with it the table) made with the one it keeps.
+        const auto address = reinterpret_cast<std::uintptr_t>(lut.pixels.get());
+        *identity = "lut ";
+        identity->append(reinterpret_cast<const char*>(&address), sizeof address);
+        identity->append(reinterpret_cast<const char*>(&strength), sizeof strength);
     }
-    return [pixels = table.pixels, strength = table.strength](uint8_t* rgba, int count) {
-        pixels->apply(rgba, count, strength);
-    };
-}
-
-std::string CVideoLUT::processorChangeIdentity() const {
-    const ProcessorTable table = processorTable();
-    if (table.pixels == nullptr) {
-        return {};
-    }
-    // The table's address names it only while it lives: whoever compares identities holds the change
-    // (and with it the table) made with the one it keeps.
-    const auto address = reinterpret_cast<std::uintptr_t>(table.pixels.get());
-    std::string identity = "lut ";
-    identity.append(reinterpret_cast<const char*>(&address), sizeof address);
-    identity.append(reinterpret_cast<const char*>(&table.strength), sizeof table.strength);
-    return identity;
+    return [pixels = lut.pixels, strength](uint8_t* rgba, int count) { pixels->apply(rgba, count, strength); };
 }
 
 void CVideoLUT::reset() {

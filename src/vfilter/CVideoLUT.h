@@ -6,14 +6,12 @@
 //
 // JSON: the envelope, "LutName" (string, required) and "strength" (number, optional, default 1).
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "vfilter/CVideoProperty.h"
 
 class LutMgr;
-class LutPixels;
 
 // One LUT as the user interface shows it.
 struct LutDescriptor {
@@ -45,10 +43,9 @@ public:
     bool changesColourPointwise() const override { return true; }
     // The selected LUT's program on the processor once it is built, when its table has a processor
     // form (LutPixels); the strength's mix as the mix pass makes it.
-    std::function<void(uint8_t* pixels, int count)> processorChange() const override;
-    // The processor form's table (the one object the change holds: a table is never changed once
-    // made) and the strength.
-    std::string processorChangeIdentity() const override;
+    // Its identity: the processor form's table (the one object the change holds: a table is never
+    // changed once made) and the strength.
+    std::function<void(uint8_t* pixels, int count)> processorChange(std::string* identity = nullptr) const override;
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;
     // -1 for a value that is not an object or a mistyped member (nothing changes then). A LUT name
@@ -80,15 +77,8 @@ public:
     void resetStrength();
 
 private:
-    // The selected LUT's processor form and the strength its change mixes at; no table when there is none.
-    struct ProcessorTable {
-        std::shared_ptr<const LutPixels> pixels;
-        float strength = 1.0f;
-    };
-
     LutMgr& manager() const;
     LutDescriptor describe(const std::string& name) const;
-    ProcessorTable processorTable() const;
 
     LutMgr* manager_ = nullptr;
     std::string lutName_;

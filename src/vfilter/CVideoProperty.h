@@ -55,11 +55,15 @@ public:
     // For a filter that changes colour pointwise: the same change as the processor makes it to runs of
     // RGBA pixels (yuvrgba::RowChange), drawing what the pass draws within a level, taken with the
     // settings as they stand now; empty when the filter's settings have no such form.
-    virtual std::function<void(uint8_t* pixels, int count)> processorChange() const { return {}; }
-    // What processorChange's change is made of now, as bytes: two changes of the same filter class
+    // With `identity`, also what the change is made of, as bytes: two changes of the same filter class
     // with the same identity change every pixel alike (a picture drawn through one serves for the
-    // other). Empty when the filter cannot tell; never equal for two changes that differ.
-    virtual std::string processorChangeIdentity() const { return {}; }
+    // other); empty when the filter cannot tell, never equal for two changes that differ.
+    virtual std::function<void(uint8_t* pixels, int count)> processorChange(std::string* identity = nullptr) const {
+        if (identity != nullptr) {
+            identity->clear();
+        }
+        return {};
+    }
     // The filter's own parameters back to their defaults; clears valid.
     virtual void reset() = 0;
     // The base writes the "baseData" object; a filter returns its whole object (see writeEnvelope).
