@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "base/AtomicFile.h"
 
@@ -157,13 +158,90 @@ bool RemoveFile(const std::string& path) {
     return !EntryExists(path);
 }
 
+namespace {
+
+// The folder being copied and its copy, both absolute, and the real folders on the way down (so that
+// a link back up to one of them is not followed for ever).
+struct FollowingCopy {
+    fs::path root;
+    fs::path copyRoot;
+    std::vector<fs::path> open;
+};
+
+bool CopyEntryFollowingLinks(const fs::path& source, const fs::path& destination, FollowingCopy& copy);
+
+bool CopyFolderFollowingLinks(const fs::path& real, const fs::path& destination, FollowingCopy& copy) {
+    std::error_code ec;
+    if (!fs::create_directory(destination, ec) || ec) {
+        return false;
+    }
+    copy.open.push_back(real);
+    bool ok = true;
+    for (fs::directory_iterator it(real, ec), end; ok && !ec && it != end; it.increment(ec)) {
+        ok = CopyEntryFollowingLinks(it->path(), destination / it->path().filename(), copy);
+    }
+    copy.open.pop_back();
+    return ok && !ec;
+}
+
+bool CopyEntryFollowingLinks(const fs::path& source, const fs::path& destination, FollowingCopy& copy) {
+    std::error_code ec;
+    const fs::file_status own = fs::symlink_status(source, ec);
+    if (ec) {
+        return false;
+    }
+    fs::path real = source;
+    if (fs::is_symlink(own)) {
+        real = fs::canonical(source, ec);
+        const fs::path inside = ec ? fs::path() : real.lexically_relative(copy.root);
+        const bool pointsInside = !inside.empty() && *inside.begin() != "..";
+        const bool loops = !ec && std::find(copy.open.begin(), copy.open.end(), real) != copy.open.end();
+        if (ec || pointsInside || loops) {
+            // A link that names nothing, one that stays inside the copied folder, or one back up to a
+            // folder being copied: the copy holds the same link, to the same place in the copy.
+            const fs::path target = fs::read_symlink(source, ec);
+            if (ec) {
+                return false;
+            }
+            fs::path made = target;
+            if (pointsInside && target.is_absolute()) {
+                made = copy.copyRoot / inside;
+            }
+            fs::create_symlink(made, destination, ec);
+            return !ec;
+        }
+    }
+    const fs::file_status status = fs::status(real, ec);
+    if (ec) {
+        return false;
+    }
+    if (fs::is_regular_file(status)) {
+        return fs::copy_file(real, destination, fs::copy_options::none, ec) && !ec;
+    }
+    if (fs::is_directory(status)) {
+        const fs::path canonical = fs::canonical(real, ec);
+        return !ec && CopyFolderFollowingLinks(canonical, destination, copy);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool FileManagerCopyItem(const std::string& source, const std::string& destination) {
     if (source.empty() || destination.empty() || EntryExists(destination) || !EntryExists(source)) {
         return false;
     }
+    // A copy holds the content of what it names: a link to a file (a clip imported through a link)
+    // is copied as that file, so that the copy stands without the original's folders.
     std::error_code ec;
-    fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    return !ec;
+    FollowingCopy copy;
+    copy.root = fs::canonical(source, ec);
+    copy.copyRoot = fs::absolute(destination, ec);
+    if (!ec && CopyEntryFollowingLinks(copy.root, copy.copyRoot, copy)) {
+        return true;
+    }
+    fs::remove_all(destination, ec);
+    return false;
 }
 
 bool CopyFileToPath(const std::string& source, const std::string& destination) {
@@ -186,8 +264,10 @@ bool FileManagerMoveItem(const std::string& source, const std::string& destinati
     if (ec != std::errc::cross_device_link) {
         return false;
     }
-    // Across file systems: copy, then remove the source only once the copy is complete.
-    if (!FileManagerCopyItem(source, destination)) {
+    // Across file systems: copy, then remove the source only once the copy is complete. What is moved
+    // stays as it was, links included, as a rename would keep it.
+    fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
         fs::remove_all(destination, ec);
         return false;
     }

@@ -201,6 +201,64 @@ TEST_F(CopyTest, ArchiveGathersTheMediaUnderNewUuids) {
     EXPECT_EQ(1, app->GetMainTimeline()->GetChild(0)->GetChildCount());
 }
 
+// Media imported through a symbolic link: the archive (and a Save As that copies media) holds the
+// file's content, so it opens with the original folders gone.
+TEST_F(CopyTest, ArchiveAndSaveAsHoldTheContentOfMediaImportedThroughALink) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Linked"));
+    const std::string f = app->GetProjectFolder();
+    const std::string originals = work + "/originals";
+    fs::create_directories(originals);
+    ASSERT_TRUE(fwtest::MakeVideoOnly(originals + "/clip.mp4", 1.0));
+    ASSERT_TRUE(fwtest::MakeAudioOnly(originals + "/voice.wav", 1.0));
+    fs::create_directories(work + "/links");
+    fs::create_symlink(originals + "/clip.mp4", work + "/links/clip.mp4");
+    // Inside the project folder: a link out of it, and one that stays inside it (copied either way).
+    fs::create_symlink(originals + "/voice.wav", f + "/voice.wav");
+    fs::create_directories(f + "/media");
+    ASSERT_TRUE(fwtest::MakeAudioOnly(f + "/media/own.wav", 1.0));
+    fs::create_symlink("media/own.wav", f + "/alias.wav");
+    MediaFileResource* clip = AddMedia(work + "/links/clip.mp4", CApplication::LIST_VIDEO);
+    MediaFileResource* voice = AddMedia(f + "/voice.wav", CApplication::LIST_AUDIO);
+    ASSERT_TRUE(clip && voice);
+    ASSERT_TRUE(Drop(clip, 0.5, 0));
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+
+    const std::string t = scratch / "Box.mfw";
+    fs::create_directories(t);
+    ASSERT_TRUE(app->ArchiveProject(t));
+    Idle();
+    const std::string parent = scratch / "copies";
+    ASSERT_TRUE(app->SaveProjectAs(parent + "/Again.fwd"));
+    Idle();
+    const std::string g = parent + "/Again.mfw";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(g + "/voice.wav"))) << "a link out of the folder is copied";
+    EXPECT_EQ(fs::file_size(originals + "/voice.wav"), fs::file_size(g + "/voice.wav"));
+    EXPECT_EQ(fs::file_size(f + "/media/own.wav"), fs::file_size(g + "/alias.wav"));
+
+    // The originals go away; the archive stands alone.
+    fs::rename(originals, work + "/gone");
+    ASSERT_TRUE(app->CloseProject());
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(t)) {
+        if (entry.path().extension() == ".mp4" || entry.path().extension() == ".wav") {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry.path()))) << entry.path();
+            ++copies;
+        }
+    }
+    EXPECT_EQ(2, copies);
+    projectEvents.errors.clear();
+    ASSERT_TRUE(Open(t + "/Box.fwd"));
+    EXPECT_TRUE(app->IsProjectLoadSucceeded());
+    EXPECT_TRUE(projectEvents.errors.empty());
+    ASSERT_EQ(1, app->GetResourceLists(CApplication::LIST_VIDEO)->GetChildCount());
+    auto* archived = dynamic_cast<MediaFileResource*>(app->GetResourceLists(CApplication::LIST_VIDEO)->GetChild(0));
+    ASSERT_NE(nullptr, archived);
+    EXPECT_FALSE(archived->IsOffline());
+    EXPECT_EQ(1, app->GetMainTimeline()->GetChild(0)->GetChildCount());
+}
+
 TEST_F(CopyTest, ArchiveRefusesHostileEntriesAndReportsABusyTimeline) {
     StartProjects();
     ASSERT_TRUE(NewProject("H"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,8 @@
 #include "base/FileUtil.h"
 #include "base/Md5.h"
 #include "support/ScratchDir.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -140,6 +144,61 @@ TEST(Files, CopyAndMoveRefuseExistingDestination) {
     EXPECT_FALSE(FileExists(dir / "copy"));
     EXPECT_EQ(ReadFileToString(dir / "moved/sub/leaf.txt"), "leaf");
     EXPECT_FALSE(CopyFile(dir / "nothing", dir / "other"));
+}
+
+// A copy holds the content of what its links name; a link that stays inside the copied folder, one
+// that names nothing and one back up to a folder being copied are made again as links. A move keeps
+// every link as it is.
+TEST(Files, CopyFollowsLinksOutOfTheFolderAndKeepsThoseInsideIt) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteStringToFile("outside", dir / "outside.txt"));
+    ASSERT_TRUE(EnsureDirectory(dir / "elsewhere"));
+    ASSERT_TRUE(WriteStringToFile("deep", dir / "elsewhere/deep.txt"));
+    ASSERT_TRUE(EnsureDirectory(dir / "tree/sub"));
+    ASSERT_TRUE(WriteStringToFile("own", dir / "tree/sub/own.txt"));
+    fs::create_symlink(dir.path() + "/outside.txt", dir / "tree/out.txt");
+    fs::create_symlink(dir.path() + "/elsewhere", dir / "tree/folder");
+    fs::create_symlink("sub/own.txt", dir / "tree/relative.txt");
+    fs::create_symlink(dir.path() + "/tree/sub/own.txt", dir / "tree/absolute.txt");
+    fs::create_symlink(dir.path() + "/nothing.txt", dir / "tree/dangling.txt");
+    fs::create_symlink(dir.path() + "/tree", dir / "tree/sub/up");
+    fs::create_symlink(dir.path() + "/outside.txt", dir / "link.txt");
+
+    ASSERT_TRUE(CopyFile(dir / "link.txt", dir / "single.txt"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "single.txt")));
+    EXPECT_EQ("outside", ReadFileToString(dir / "single.txt"));
+
+    ASSERT_TRUE(CopyFile(dir / "tree", dir / "copy"));
+    struct Case {
+        const char* entry;
+        bool link;
+        std::string resolvesTo;  // empty: a file of its own
+    };
+    const std::string copy = dir.path() + "/copy";
+    const std::vector<Case> cases = {
+        {"out.txt", false, ""},
+        {"folder", false, ""},
+        {"folder/deep.txt", false, ""},
+        {"relative.txt", true, copy + "/sub/own.txt"},
+        {"absolute.txt", true, copy + "/sub/own.txt"},
+        {"sub/up", true, copy},
+        {"dangling.txt", true, ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path entry = copy + "/" + c.entry;
+        EXPECT_EQ(c.link, fs::is_symlink(fs::symlink_status(entry))) << c.entry;
+        if (!c.resolvesTo.empty()) {
+            EXPECT_EQ(fs::canonical(c.resolvesTo), fs::canonical(entry)) << c.entry;
+        }
+    }
+    EXPECT_EQ("outside", ReadFileToString(copy + "/out.txt"));
+    EXPECT_EQ("deep", ReadFileToString(copy + "/folder/deep.txt"));
+    EXPECT_EQ(dir.path() + "/nothing.txt", fs::read_symlink(copy + "/dangling.txt").string());
+
+    // A folder that cannot be copied whole leaves nothing behind.
+    ASSERT_EQ(0, ::mkfifo((dir.path() + "/tree/pipe").c_str(), 0600));
+    EXPECT_FALSE(CopyFile(dir / "tree", dir / "partial"));
+    EXPECT_FALSE(fs::exists(dir / "partial"));
 }
 
 TEST(Files, EnumerateSkipsHiddenTopLevelOnly) {
