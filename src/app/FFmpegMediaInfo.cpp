@@ -116,6 +116,22 @@ int NewRotation(const AVFrame* frame, const AVStream* stream) {
     return ((360 - degrees) % 360 + 360) % 360;
 }
 
+// Back to the file's first packet. Transport and program streams are searched by their packets'
+// decoding times, which begin before the first picture's presentation time that the file's start
+// names, so a seek to that start lands past the first pictures (all of a short clip's): they go back
+// to their first byte.
+void SeekToFirstPacket(AVFormatContext* context) {
+    const int flags = context->iformat != nullptr ? context->iformat->flags : 0;
+    if ((flags & AVFMT_TS_DISCONT) != 0 && (flags & AVFMT_NO_BYTE_SEEK) == 0 &&
+        av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        return;
+    }
+    const int64_t start = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
+    if (avformat_seek_file(context, -1, INT64_MIN, start, start, 0) < 0) {
+        av_seek_frame(context, -1, start, AVSEEK_FLAG_BACKWARD);
+    }
+}
+
 }  // namespace
 
 FFmpegMediaInfo::FFmpegMediaInfo(CApplication* application, const char* uuid)
@@ -206,10 +222,7 @@ bool FFmpegMediaInfo::DecodesFromStart(int type) {
     if (!any) {
         return false;
     }
-    const int64_t start = formatContext_->start_time != AV_NOPTS_VALUE ? formatContext_->start_time : 0;
-    if (avformat_seek_file(formatContext_, -1, INT64_MIN, start, start, 0) < 0) {
-        av_seek_frame(formatContext_, -1, start, AVSEEK_FLAG_BACKWARD);
-    }
+    SeekToFirstPacket(formatContext_);
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     if (packet == nullptr || frame == nullptr) {

@@ -485,6 +485,68 @@ TEST_F(MediaFactoryTest, FilesInWhichNothingDecodesAreRefusedWithAReason) {
     }
 }
 
+// An H.264 transport stream as cameras and broadcast recorders write it, without access unit
+// delimiters: each PES payload's leading delimiter is turned into stuffing of its PES header.
+std::string WithoutAccessUnitDelimiters(std::string ts) {
+    const std::string aud("\x00\x00\x00\x01\x09\xf0", 6);
+    for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
+        auto byte = [&](size_t i) { return static_cast<uint8_t>(ts[at + i]); };
+        const bool start = (byte(1) & 0x40) != 0;
+        const int control = (byte(3) >> 4) & 3;
+        size_t i = 4 + ((control & 2) != 0 ? 1 + byte(4) : 0);
+        if (!start || (control & 1) == 0 || i + 9 > 188 || ts.compare(at + i, 4, std::string("\x00\x00\x01\xe0", 4)) != 0) {
+            continue;
+        }
+        const size_t payload = i + 9 + byte(i + 8);
+        if (payload + 6 <= 188 && ts.compare(at + payload, 6, aud) == 0) {
+            ts[at + i + 8] = static_cast<char>(byte(i + 8) + 6);
+            ts.replace(at + payload, 6, std::string(6, '\xff'));
+        }
+    }
+    return ts;
+}
+
+// The length ffprobe gives the first stream.
+double ProbeStreamDuration(const std::string& path) {
+    const auto out = fwtest::RunCapture(
+        {"ffprobe", "-v", "quiet", "-show_entries", "stream=duration", "-of", "csv=p=0", path});
+    return std::atof(out.value_or("-1").c_str());
+}
+
+// Files that other programs write and ffmpeg decodes are kept, with the length of what they hold: a
+// short transport stream (its decoding times begin before its first picture), Musepack.
+TEST_F(MediaFactoryTest, ShapesOtherProgramsWriteThatFfmpegDecodesAreKept) {
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=0.1", "-c:v", "libx264", "-f",
+                                   "mpegts", File("with-aud.ts")}));
+    ASSERT_TRUE(fwtest::WriteText(File("no-aud.ts"), WithoutAccessUnitDelimiters(ReadBytes(File("with-aud.ts")))));
+    ASSERT_EQ(std::string::npos, ReadBytes(File("no-aud.ts")).find(std::string("\x00\x00\x01\x09", 4)));
+
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "pcm_s16le", File("for-mpc.wav")}));
+    ASSERT_TRUE(fwtest::RunTool({"mpcenc", "--silent", "--overwrite", File("for-mpc.wav"), File("song.mpc")}));
+
+    struct Case {
+        const char* file;
+        int type;  // the resource's media type: 1 video, 2 audio
+    };
+    const Case cases[] = {
+        {"with-aud.ts", 0x1},
+        {"no-aud.ts", 0x1},
+        {"song.mpc", 0x2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Decodable reference = ProbeDecodes(File(c.file));
+        EXPECT_GT(reference.frames, 0) << "ffmpeg decodes it";
+        auto resource = Create(File(c.file));
+        EXPECT_NE(nullptr, resource) << TakeMediaRefusalReason();
+        if (resource == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(c.type, resource->GetMediaType() & c.type);
+        EXPECT_NEAR(ProbeStreamDuration(File(c.file)), resource->GetDuration(), 0.05);
+    }
+}
+
 // A FLAC whose STREAMINFO gives no total sample count (streamed encoders write none): the length
 // comes from the stream's packets, whether the file is short or long.
 TEST_F(MediaFactoryTest, FlacWithoutASampleCountTakesItsLengthFromTheStream) {

@@ -36,7 +36,7 @@ QStringList VEResourceViewController::supportedFormats() {
             "mpeg4", "3gp",  "3gpp", "3gp2", "3g2",  "ogm",  "mov",  "qt",   "flv",   "f4v",  "hlv",  "vob",
             "amv",   "evo",  "bik",  "divx", "div",  "mkv",  "mts",  "mtv",  "pmp",   "webm", "vp6",  "vp8",
             "swf",   "vpx",  "xvid", "dv",   "tivo", "mxf",  "tod",  "dav",  "wtv",   "mmv",  "mp3",  "m4a",
-            "flac",  "aiff", "ape",  "wma",  "acc",  "aac",  "ogg",  "wav",  "alac",  "wv",   "ass",  "ssa",
+            "flac",  "aiff", "ape",  "wma",  "acc",  "aac",  "ogg",  "wav",  "alac",  "wv",   "mpc",  "ass",  "ssa",
             "srt",   "lrc",  "jpg",  "png",  "tiff", "jpeg", "gif",  "heic"};
 }
 

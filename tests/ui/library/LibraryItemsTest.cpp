@@ -759,9 +759,9 @@ TEST(LibraryFolderWalk, WalksOnAWorkerAndHandsTheFilesBackOnTheGuiThread) {
 
 TEST(LibraryFormats, TheImportedExtensions) {
     const QStringList formats = VEResourceViewController::supportedFormats();
-    EXPECT_EQ(92, formats.size());
-    EXPECT_EQ(92, QSet<QString>(formats.begin(), formats.end()).size());
-    for (const char* extension : {"mp4", "acc", "aac", "heic", "srt", "mkv"}) {
+    EXPECT_EQ(93, formats.size());
+    EXPECT_EQ(93, QSet<QString>(formats.begin(), formats.end()).size());
+    for (const char* extension : {"mp4", "acc", "aac", "mpc", "heic", "srt", "mkv"}) {
         EXPECT_TRUE(formats.contains(QLatin1String(extension))) << extension;
     }
     for (const QString& extension : formats) {
