@@ -45,6 +45,15 @@ MediaFileResource* CreateSubtitleMediaResource(CApplication* application, const 
         FW_LOG(LOG_WARN, "subtitle file refused, no cue in it can be read: %s", path);
         return nullptr;
     }
+    // Text whose character set the detector could not name is read in the set that reads it best;
+    // the import says which.
+    const std::string note = summary.assumedCharset.empty()
+                                 ? std::string()
+                                 : "its text was read as " + summary.assumedCharset +
+                                       ", assumed because its character set could not be recognised";
+    if (!note.empty()) {
+        FW_LOG(LOG_INFO, "subtitle file %s: %s", path, note.c_str());
+    }
     auto probed = std::make_unique<FFmpegMediaInfo>(application, uuid);
     if (probed->GetInfo(path) && probed->GetMediaType() == MediaFileResource::MEDIA_SUBTITLE &&
         probed->GetDuration() >= kMinimumMediaDurationSec) {
@@ -52,6 +61,7 @@ MediaFileResource* CreateSubtitleMediaResource(CApplication* application, const 
         if (probed->GetDuration() < summary.endSec) {
             probed->SetDuration(summary.endSec);
         }
+        probed->SetImportNote(note);
         return probed.release();
     }
     probed.reset();
@@ -61,5 +71,6 @@ MediaFileResource* CreateSubtitleMediaResource(CApplication* application, const 
         return nullptr;
     }
     FW_LOG(LOG_INFO, "subtitle file read by the subtitle reader (%d cues): %s", summary.cues, path);
+    read->SetImportNote(note);
     return read.release();
 }

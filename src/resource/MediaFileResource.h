@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resource/CAudioTrack.h"
@@ -93,6 +94,11 @@ public:
                                           const std::string& storedPath, double durationSec, int32_t mediaType);
     bool IsOffline() const { return offline_; }
 
+    // What the import has to tell of how it read the file ("" when nothing): a subtitle file whose
+    // character set had to be assumed, say.
+    const std::string& GetImportNote() const { return importNote_; }
+    void SetImportNote(std::string note) { importNote_ = std::move(note); }
+
     // Process-wide duration of still pictures in milliseconds (5000 at start); values that are
     // not positive are ignored.
     static void SetDefaultImageDurationMs(int64_t durationMs);
@@ -122,6 +128,7 @@ private:
     int64_t bitrate_ = 0;
     bool isImage_ = false;
     bool offline_ = false;
+    std::string importNote_;
     CApplication* application_ = nullptr;
 };
 

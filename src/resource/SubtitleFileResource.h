@@ -39,6 +39,7 @@ public:
     struct CueSummary {
         int cues = 0;
         double endSec = 0.0;
+        std::string assumedCharset;  // the character set taken for text the detector could not name
     };
     // Installed by the subtitle library too; null while it is not linked in.
     using CueReader = CueSummary (*)(const std::string& path);

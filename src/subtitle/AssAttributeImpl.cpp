@@ -153,14 +153,14 @@ bool AssAttributeImpl::initFromTemplate() {
     return true;
 }
 
-AssDocument AssAttributeImpl::readFile(const std::string& path) {
+AssDocument AssAttributeImpl::readFile(const std::string& path, morvanta::ass::TextCharset* charset) {
     AssDocument document;
     int status = -1;
     const int type = readerTypeOf(path);
     if (type < 0) {
         return document;
     }
-    std::string text = morvanta::ass::convert_file_to_utf8(path, &status);
+    std::string text = morvanta::ass::convert_file_to_utf8(path, &status, charset);
     if (status == 0 && !text.empty()) {
         std::replace(text.begin(), text.end(), '\r', '\n');
         document = AssDocument::fromText(text, type);

@@ -17,6 +17,7 @@
 
 #include "subtitle/AssDocument.h"
 #include "subtitle/SubtitleAttributeBase.h"
+#include "subtitle/TextDecoding.h"
 
 class Resource;
 class TextEffectConfig;
@@ -39,7 +40,8 @@ public:
 
     // A subtitle file read as a clip reads it: decoded with character-set detection, carriage
     // returns made line feeds, the reader chosen by the path's ending. Null when nothing was read.
-    static morvanta::ass::AssDocument readFile(const std::string& path);
+    // The file's cues; `charset`, when given, the character set its text was read in.
+    static morvanta::ass::AssDocument readFile(const std::string& path, morvanta::ass::TextCharset* charset = nullptr);
     // The latest end among the document's cues that show (end after start), in milliseconds; the
     // latest end of any cue when none shows; 0 without cues. A clip of the file lasts at least this.
     static std::int64_t latestCueEndMs(const morvanta::ass::AssDocument& document);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/CLog.h"
 #include "base/FileUtil.h"
@@ -257,14 +259,157 @@ bool greekNameForHebrew(const char* bytes, std::size_t length) {
     return letter;
 }
 
-// The text in `charset` when it converts whole; nullopt otherwise.
-std::optional<std::string> convertWhole(const std::string& charset, const char* bytes, std::size_t length) {
-    int status = 0;
-    std::string converted = _convert_text(charset.c_str(), bytes, length, &status);
-    if (status != 0) {
-        return std::nullopt;
+// The text in `charset`, every byte the set does not define read as U+FFFD (the sets read so are
+// single-byte ones); "" when iconv has no converter from the set.
+std::string convertLeniently(const std::string& charset, const char* bytes, std::size_t length) {
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return {};
     }
-    return converted;
+    std::string out;
+    char buffer[4096];
+    auto* in = const_cast<char*>(bytes);
+    std::size_t inLeft = length;
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof(buffer);
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const int err = errno;
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc != static_cast<std::size_t>(-1) || err == E2BIG) {
+            continue;
+        }
+        // A byte the set does not define (or a cut sequence at the end).
+        AppendUtf8(out, kReplacement);
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    return out;
+}
+
+enum class Script { None, Latin, Greek, Cyrillic, Hebrew, Arabic, Thai, Mark };
+
+Script scriptOf(char32_t cp) {
+    if ((cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) || (cp >= 0x1E00 && cp <= 0x1EFF)) {
+        return Script::Latin;
+    }
+    if (cp >= 0x300 && cp <= 0x36F) {
+        return Script::Mark;
+    }
+    if (cp >= 0x370 && cp <= 0x3FF) {
+        return Script::Greek;
+    }
+    if (cp >= 0x400 && cp <= 0x52F) {
+        return Script::Cyrillic;
+    }
+    if (cp >= 0x590 && cp <= 0x5FF) {
+        return Script::Hebrew;
+    }
+    if ((cp >= 0x600 && cp <= 0x6FF) || (cp >= 0xFB50 && cp <= 0xFEFF)) {
+        return Script::Arabic;
+    }
+    if (cp >= 0xE00 && cp <= 0xE7F) {
+        return Script::Thai;
+    }
+    return Script::None;
+}
+
+bool isAsciiLetter(char32_t cp) { return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'); }
+
+// How well a decoding reads as words of one script: Latin letters beyond ASCII stand among ASCII
+// letters, while the letters of the other scripts make whole words of their own; control characters
+// and bytes the set does not define count heavily against it, other signs a little.
+int plausibility(std::string_view text) {
+    int score = 0;
+    int ascii = 0;
+    int high = 0;
+    Script script = Script::None;
+    bool mixed = false;
+    auto endWord = [&] {
+        if (high > 0) {
+            const bool latin = script == Script::Latin;
+            const bool fits = !mixed && (latin ? ascii > 0 && high <= ascii + 1 : ascii == 0);
+            score += fits ? high : -high;
+        }
+        ascii = high = 0;
+        script = Script::None;
+        mixed = false;
+    };
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t cp = decodeUtf8(text, pos);
+        if (isAsciiLetter(cp)) {
+            ++ascii;
+            continue;
+        }
+        const Script own = scriptOf(cp);
+        if (own == Script::Mark) {
+            continue;  // a combining mark belongs to the letter before it
+        }
+        if (own != Script::None) {
+            mixed = mixed || (script != Script::None && script != own);
+            script = own;
+            ++high;
+            continue;
+        }
+        endWord();
+        if (cp == kReplacement || (cp >= 0x80 && cp <= 0x9F)) {
+            score -= 10;
+        } else if (cp >= 0xA0 && cp != 0x2013 && cp != 0x2014 && cp != 0x2018 && cp != 0x2019 && cp != 0x201C &&
+                   cp != 0x201D && cp != 0x201E && cp != 0x2026 && cp != 0x20AC && cp != 0xA0) {
+            score -= 1;
+        }
+    }
+    endWord();
+    return score;
+}
+
+// The legacy set that reads the text best, for a text the detector could not name and neither the
+// user's own set nor WINDOWS-1252 reads whole: those two first, then the other single-byte code pages
+// subtitles are written in; an earlier set wins a tie.
+std::string bestCandidate(const char* bytes, std::size_t length, std::string* decoded) {
+    std::vector<std::string> candidates = {fallbackCharset(), "WINDOWS-1252", "WINDOWS-1250", "WINDOWS-1251",
+                                           "WINDOWS-1253",    "WINDOWS-1254", "WINDOWS-1255", "WINDOWS-1256",
+                                           "WINDOWS-1257",    "WINDOWS-1258", "WINDOWS-874"};
+    std::string best;
+    int bestScore = 0;
+    for (const std::string& name : candidates) {
+        std::string text = convertLeniently(name, bytes, length);
+        if (text.empty()) {
+            continue;  // a set iconv does not know
+        }
+        const int score = plausibility(text);
+        if (best.empty() || score > bestScore) {
+            best = name;
+            bestScore = score;
+            *decoded = std::move(text);
+        }
+    }
+    return best;
+}
+
+// The Windows code page that is the named ISO set with printable characters where the ISO set has
+// control characters (quotes, dashes, "…", and for some sets letters), or "".
+std::string windowsSiblingOf(const std::string& iso) {
+    static const std::pair<const char*, const char*> kSiblings[] = {
+        {"ISO-8859-1", "WINDOWS-1252"},  {"ISO-8859-15", "WINDOWS-1252"}, {"ISO-8859-2", "WINDOWS-1250"},
+        {"ISO-8859-5", "WINDOWS-1251"},  {"ISO-8859-7", "WINDOWS-1253"},  {"ISO-8859-9", "WINDOWS-1254"},
+        {"ISO-8859-8", "WINDOWS-1255"},  {"ISO-8859-6", "WINDOWS-1256"},  {"ISO-8859-13", "WINDOWS-1257"},
+        {"ISO-8859-4", "WINDOWS-1257"},  {"TIS-620", "WINDOWS-874"},      {"ISO-8859-11", "WINDOWS-874"},
+    };
+    for (const auto& [name, windows] : kSiblings) {
+        if (strcasecmp(iso.c_str(), name) == 0) {
+            return windows;
+        }
+    }
+    return {};
+}
+
+bool hasC1Bytes(const char* bytes, std::size_t length) {
+    return std::any_of(bytes, bytes + length, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 && b <= 0x9F;
+    });
 }
 
 }  // namespace
@@ -357,12 +502,17 @@ std::string _convert_text(const char* charset, const char* bytes, std::size_t le
     return out;
 }
 
-std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* status) {
+std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* status, TextCharset* read) {
     int ignored = 0;
     if (status == nullptr) {
         status = &ignored;
     }
     *status = 0;
+    TextCharset unused;
+    if (read == nullptr) {
+        read = &unused;
+    }
+    *read = TextCharset{"UTF-8", false};
     if (bytes == nullptr || length == 0) {
         *status = 1;
         return {};
@@ -370,7 +520,7 @@ std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* s
     if (hasUtf8Bom(bytes, length) &&
         !isValidUtf8(reinterpret_cast<const unsigned char*>(bytes) + 3, length - 3)) {
         // A UTF-8 mark in front of text of another character set: the text decides.
-        return convert_buffer_to_utf8(bytes + 3, length - 3, status);
+        return convert_buffer_to_utf8(bytes + 3, length - 3, status, read);
     }
     if (hasHighBytes(bytes, length) && std::memchr(bytes, 0, length) == nullptr &&
         isValidUtf8(reinterpret_cast<const unsigned char*>(bytes), length)) {
@@ -382,16 +532,27 @@ std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* s
     std::string charset = guessCharset(bytes, length);
     if (charset.empty()) {
         FW_LOG(LOG_INFO, "parse text encoding failed.\n");
-        // The fallback set, then WINDOWS-1252; a text neither reads whole comes back unchanged.
+        // A text is never left unread because the detector is unsure: the user's set or WINDOWS-1252
+        // when one reads it whole, else the set that reads it best; either is said to be assumed.
         const std::string fallback = fallbackCharset();
         for (const std::string& name : {fallback, std::string("WINDOWS-1252")}) {
-            if (std::optional<std::string> converted = convertWhole(name, bytes, length)) {
-                FW_LOG(LOG_INFO, "text read as %s", name.c_str());
-                return finishDecoded(std::move(*converted));
+            int whole = 0;
+            std::string converted = _convert_text(name.c_str(), bytes, length, &whole);
+            if (whole == 0) {
+                FW_LOG(LOG_INFO, "text read as %s (assumed)", name.c_str());
+                *read = TextCharset{name, true};
+                return finishDecoded(std::move(converted));
             }
         }
-        *status = 2;
-        return std::string(bytes, length);
+        std::string decoded;
+        const std::string assumed = bestCandidate(bytes, length, &decoded);
+        if (assumed.empty()) {
+            *status = 2;
+            return std::string(bytes, length);
+        }
+        FW_LOG(LOG_INFO, "text read as %s (assumed)", assumed.c_str());
+        *read = TextCharset{assumed, true};
+        return finishDecoded(std::move(decoded));
     }
     if (isUtf8Name(charset)) {
         return finishDecoded(std::string(bytes, length));
@@ -399,6 +560,12 @@ std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* s
     if (strcasecmp(charset.c_str(), "ISO-8859-7") == 0 && greekNameForHebrew(bytes, length)) {
         charset = "WINDOWS-1255";
     }
+    // The ISO sets hold only control characters where their Windows siblings hold quotes, dashes and
+    // letters: text with such bytes was written in the Windows set.
+    if (const std::string windows = windowsSiblingOf(charset); !windows.empty() && hasC1Bytes(bytes, length)) {
+        charset = windows;
+    }
+    read->name = charset;
     std::string converted = _convert_text(charset.c_str(), bytes, length, status);
     if (*status == 0) {
         return finishDecoded(std::move(converted));
@@ -406,18 +573,18 @@ std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* s
     return converted;
 }
 
-std::string convert_string_to_utf8(const std::string& bytes, int* status) {
-    return convert_buffer_to_utf8(bytes.data(), bytes.size(), status);
+std::string convert_string_to_utf8(const std::string& bytes, int* status, TextCharset* read) {
+    return convert_buffer_to_utf8(bytes.data(), bytes.size(), status, read);
 }
 
-std::string convert_file_to_utf8(const std::string& path, int* status) {
+std::string convert_file_to_utf8(const std::string& path, int* status, TextCharset* read) {
     std::string bytes;
     ReadSubtitleFile(path, bytes);
-    return convert_string_to_utf8(bytes, status);
+    return convert_string_to_utf8(bytes, status, read);
 }
 
-std::string convert_file_to_utf8(const char* path, int* status) {
-    return convert_file_to_utf8(std::string(path != nullptr ? path : ""), status);
+std::string convert_file_to_utf8(const char* path, int* status, TextCharset* read) {
+    return convert_file_to_utf8(std::string(path != nullptr ? path : ""), status, read);
 }
 
 std::string Utf16CharToUtf8(char16_t unit) {

@@ -3,15 +3,18 @@
 // library. Stateless free functions, safe on any thread.
 //
 // Well-formed UTF-8 that holds characters beyond 7 bits is taken as UTF-8; other text goes to the
-// character-set detector. When it names no set, the text is read in the legacy set of the user's
-// locale (LC_ALL, LC_CTYPE, LANG: its own set when that is not Unicode, else the code page of its
-// language), else in WINDOWS-1252. ISO-8859-7 named for text that only Hebrew explains is read as
-// WINDOWS-1255.
+// character-set detector. When it names no set, a set is assumed: the legacy set of the user's locale
+// (LC_ALL, LC_CTYPE, LANG: its own set when that is not Unicode, else the code page of its language),
+// else WINDOWS-1252, the first that reads the text whole; when neither does, the single-byte code page
+// that reads it best as words of one script, bytes it does not define read as U+FFFD. ISO-8859-7 named
+// for text that only Hebrew
+// explains is read as WINDOWS-1255, and an ISO set named for text with bytes in the ISO sets' control
+// range (0x80-0x9F) as its Windows sibling.
 //
 // Every detect-and-convert call reports a status:
 //   0 success (already UTF-8, or converted)     -> the UTF-8 text
 //   1 empty input (or a file that cannot be read, or one above kMaxSubtitleFileBytes) -> ""
-//   2 no character set was named and neither fallback reads the text whole -> the input bytes unchanged
+//   2 no character set could be tried (no converter at all) -> the input bytes unchanged
 //   3 the conversion stopped on an error        -> the part converted before the error
 // A leading byte-order mark (U+FEFF) is removed from every successful result.
 
@@ -24,10 +27,17 @@ namespace morvanta::ass {
 // Subtitle files larger than this are refused (logged, read as empty).
 inline constexpr std::uintmax_t kMaxSubtitleFileBytes = 32u * 1024u * 1024u;
 
-std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* status);
-std::string convert_string_to_utf8(const std::string& bytes, int* status);
-std::string convert_file_to_utf8(const std::string& path, int* status);
-std::string convert_file_to_utf8(const char* path, int* status);
+// The character set a text was read in, and whether it was assumed because the detector could not
+// name one.
+struct TextCharset {
+    std::string name;
+    bool assumed = false;
+};
+
+std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* status, TextCharset* read = nullptr);
+std::string convert_string_to_utf8(const std::string& bytes, int* status, TextCharset* read = nullptr);
+std::string convert_file_to_utf8(const std::string& path, int* status, TextCharset* read = nullptr);
+std::string convert_file_to_utf8(const char* path, int* status, TextCharset* read = nullptr);
 // Converts from the named character set (as iconv knows it) to UTF-8.
 std::string _convert_text(const char* charset, const char* bytes, std::size_t length, int* status);
 

@@ -42,9 +42,13 @@ ObjectAttribute* makeFileAttribute(SubtitleFileResource* resource, const std::st
 
 SubtitleFileResource::CueSummary readCues(const std::string& path) {
     SubtitleFileResource::CueSummary summary;
-    const morvanta::ass::AssDocument document = AssAttributeImpl::readFile(path);
+    morvanta::ass::TextCharset charset;
+    const morvanta::ass::AssDocument document = AssAttributeImpl::readFile(path, &charset);
     if (!document) {
         return summary;
+    }
+    if (charset.assumed) {
+        summary.assumedCharset = charset.name;
     }
     summary.cues = document.dialogueCount();
     summary.endSec = static_cast<double>(AssAttributeImpl::latestCueEndMs(document)) / 1000.0;

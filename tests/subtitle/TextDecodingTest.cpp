@@ -75,11 +75,19 @@ TEST(TextDecodingTest, FailuresReportTheirStatus) {
     EXPECT_EQ(convert_file_to_utf8(std::string("/nonexistent/file.srt"), &status), "");
     EXPECT_EQ(status, 1);
 
-    // Bytes in which no character set can be recognised come back unchanged.
+    // Bytes the detector cannot name (and WINDOWS-1252 does not define) are read all the same, in the
+    // set that reads them as a word, which is said to be assumed.
     const std::string unknown = "\x81\x8d\x8f\x90\x9d";
-    EXPECT_EQ(convert_string_to_utf8(unknown, &status), unknown);
-    EXPECT_EQ(status, 2);
+    TextCharset read;
+    EXPECT_EQ(convert_string_to_utf8(unknown, &status, &read), "ЃЌЏђќ");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ("WINDOWS-1251", read.name);
+    EXPECT_TRUE(read.assumed);
     EXPECT_TRUE(log.Has(LOG_INFO, "parse text encoding failed."));
+    // A set the detector names is not assumed; an ISO set named for text with the Windows set's
+    // quotes is read in the Windows set.
+    EXPECT_EQ(convert_string_to_utf8(fwtest::EncodeAs(kRussian, "CP1251"), &status, &read), kRussian);
+    EXPECT_FALSE(read.assumed);
 
     // Invalid bytes for the named set: the prefix converted before them.
     const std::string broken = "abc\x82\xA0" "def\xFF\xFF\xFFtail";

@@ -13,6 +13,8 @@
 #include "app/CMacApplication.h"
 #include "app/ProjectInfo.h"
 #include "bridge/AppConfWrapper.h"
+#include "resource/MediaFileResource.h"
+#include "resource/SubtitleFileResource.h"
 #include "util/MainThread.h"
 #include "util/NotificationCenter.h"
 #include "util/AppBundleName.h"
@@ -463,15 +465,32 @@ void VideoEditorAppWrapper::loadFailedCallback(const LoadErrorMsg& msg) {
     }
 }
 
+namespace {
+
+// The note the import made on the media file a resource stands for.
+QString ImportNoteOf(GraphicItem* item) {
+    const MediaFileResource* media = dynamic_cast<MediaFileResource*>(item);
+    if (auto* subtitle = dynamic_cast<SubtitleFileResource*>(item)) {
+        media = subtitle->GetMediaFile();
+    }
+    return media != nullptr ? QString::fromStdString(media->GetImportNote()) : QString();
+}
+
+}  // namespace
+
 void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
     switch (msg.process) {
     case LP_LOAD_FILE_BEGIN:
         importLeftOut_.clear();
+        importNotes_.clear();
         if (startLoadFileProgressHandler_) {
             startLoadFileProgressHandler_();
         }
         break;
     case LP_LOAD_FILE:
+        if (const QString note = ImportNoteOf(msg.item); !note.isEmpty()) {
+            importNotes_.push_back({msg.message != nullptr ? QString::fromUtf8(msg.message) : QString(), note});
+        }
         if (updateLoadFileProgressHandler_) {
             updateLoadFileProgressHandler_(msg.message != nullptr ? QString::fromUtf8(msg.message) : QString(),
                                            Progress(msg, 0.0));
@@ -480,6 +499,8 @@ void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
     case LP_LOAD_FILE_END:
         lastImportLeftOut_ = importLeftOut_;
         importLeftOut_.clear();
+        lastImportNotes_ = importNotes_;
+        importNotes_.clear();
         if (endLoadFileProgressHandler_) {
             // The file window stays up a moment after the last file; the GUI thread goes on.
             QTimer::singleShot(options_.endPauseMs, this, [end = endLoadFileProgressHandler_] { end(); });

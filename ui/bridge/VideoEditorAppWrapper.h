@@ -124,6 +124,9 @@ public:
     };
     // The files the last finished media import left out, in import order.
     const QList<LeftOutFile>& lastImportLeftOut() const { return lastImportLeftOut_; }
+    // The files the last finished import took with a note of how it read them (the reason is the
+    // note): subtitles whose character set was assumed.
+    const QList<LeftOutFile>& lastImportNotes() const { return lastImportNotes_; }
 
     // ---- library nodes and catalogues ----
     const LibraryNodeList& mediaNodes() const { return mediaNodesList_; }
@@ -310,6 +313,8 @@ private:
     QStringList archiveFailedFiles_;
     QList<LeftOutFile> importLeftOut_;      // of the import under way
     QList<LeftOutFile> lastImportLeftOut_;  // of the last one that ended
+    QList<LeftOutFile> importNotes_;
+    QList<LeftOutFile> lastImportNotes_;
     QString archivePath_;
     QString tempDirectory_;
     std::function<QImage()> snapshotSource_;

@@ -59,6 +59,8 @@ public:
     static constexpr const char* kAddedMediasKey = "AddedMedias";
     // The key that lists the files the import left out (LeftOutFilesOf), when it left any.
     static constexpr const char* kLeftOutFilesKey = "LeftOutFiles";
+    // The key that lists the files the import took with a note of how it read them (ImportNotesOf).
+    static constexpr const char* kImportNotesKey = "ImportNotes";
 
     VEResourceViewController(int type, VideoEditorAppWrapper* app, QWidget* parent = nullptr);
     ~VEResourceViewController() override;
@@ -176,6 +178,7 @@ public:
     static LibraryNodeList AddedMediasOf(const QVariantMap& userInfo);
     // The files its import left out, one line each: the file's name and why ("clip.mp4: ...").
     static QStringList LeftOutFilesOf(const QVariantMap& userInfo);
+    static QStringList ImportNotesOf(const QVariantMap& userInfo);
 
     // ---- drag and drop ----
     static const QStringList& acceptedDragTypes();

@@ -122,6 +122,9 @@ void VEResourceViewController::loadMediaFromPathOrURL(const QStringList& paths, 
             if (self->app_ != nullptr && !self->app_->lastImportLeftOut().isEmpty()) {
                 info.insert(QString::fromLatin1(kLeftOutFilesKey), LeftOutFilesLines(self->app_->lastImportLeftOut()));
             }
+            if (self->app_ != nullptr && !self->app_->lastImportNotes().isEmpty()) {
+                info.insert(QString::fromLatin1(kImportNotesKey), LeftOutFilesLines(self->app_->lastImportNotes()));
+            }
             NotificationCenter::defaultCenter().post(QStringLiteral("AddMediaResourceDidFinish"), self.data(), info);
         });
 }
@@ -132,6 +135,10 @@ LibraryNodeList VEResourceViewController::AddedMediasOf(const QVariantMap& userI
 
 QStringList VEResourceViewController::LeftOutFilesOf(const QVariantMap& userInfo) {
     return userInfo.value(QString::fromLatin1(kLeftOutFilesKey)).toStringList();
+}
+
+QStringList VEResourceViewController::ImportNotesOf(const QVariantMap& userInfo) {
+    return userInfo.value(QString::fromLatin1(kImportNotesKey)).toStringList();
 }
 
 void VEResourceViewController::displayFileLoadWindow() {

@@ -205,16 +205,24 @@ int FreeAudioRow(const MainTimeline& timeline, double startMs, double lengthMs) 
 }  // namespace
 
 void EditorLibraryPane::notifiedWhenResourceAdded(QObject* sender, const QVariantMap& info) {
-    // The files the import left out, and why, in one alert once the announcement has gone round.
+    // The files the import left out, and why, then those it took with a note of how it read them,
+    // in one alert once the announcement has gone round.
     const QStringList leftOut = VEResourceViewController::LeftOutFilesOf(info);
-    if (!leftOut.isEmpty()) {
+    const QStringList notes = VEResourceViewController::ImportNotesOf(info);
+    if (!leftOut.isEmpty() || !notes.isEmpty()) {
+        QString title;
+        if (!leftOut.isEmpty()) {
+            title = leftOut.size() == 1 ? LocalizedString(QStringLiteral("A file was not imported."))
+                                        : LocalizedString(QStringLiteral("Some files were not imported."));
+        } else {
+            title = notes.size() == 1 ? LocalizedString(QStringLiteral("A file was imported with a note."))
+                                      : LocalizedString(QStringLiteral("Some files were imported with notes."));
+        }
+        const QString text = (leftOut + notes).join(QLatin1Char('\n'));
         QPointer<QWidget> window(view_.window());
-        QTimer::singleShot(0, &view_, [window, leftOut] {
+        QTimer::singleShot(0, &view_, [window, title, text] {
             if (window) {
-                ShowEditorAlert(window, leftOut.size() == 1
-                                            ? LocalizedString(QStringLiteral("A file was not imported."))
-                                            : LocalizedString(QStringLiteral("Some files were not imported.")),
-                                leftOut.join(QLatin1Char('\n')));
+                ShowEditorAlert(window, title, text);
             }
         });
     }
