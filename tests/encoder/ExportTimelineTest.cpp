@@ -36,6 +36,7 @@
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
 #include "encoder/CVideoEncoder.h"
+#include "encoder/ExportSettings.h"
 #include "encoder/IEncoderProfile.h"
 #include "encoder/IExportDecoder.h"
 #include "gl/CFrameRenderer.h"
@@ -463,6 +464,46 @@ TEST_F(ExportTimeline, EverySampleOfTheSoundReachesTheFileOfEachFormat) {
             }
         }
     }
+}
+
+// The same timeline to MKV and to MP4: in both the picture starts at 0 and the sound's first decoded
+// samples play at 0 (the encoder's priming is marked for the decoder to drop, not shifted in front
+// of everything), and FFmpeg decodes the same samples from both.
+TEST_F(ExportTimelineSmall, MkvStartsAtZeroAndDecodesTheSoundOfTheMp4) {
+    AddClip(0, 0.0);
+    AddClip(1, clipSeconds_ * 1000.0);
+    struct Probed {
+        std::string videoStart;
+        std::string firstAudioFrame;
+        std::string pcm;
+    };
+    std::map<std::string, Probed> got;
+    for (const int format : {EXPORT_FORMAT_MKV, EXPORT_FORMAT_MP4}) {
+        const std::string file = "both." + GetFormatExtension(format);
+        SCOPED_TRACE(file);
+        IEncoderProfile* profile = Prepare("both", false);
+        profile->setOutputFormat(format);
+        ASSERT_EQ(Run(), kSuccess);
+        const std::string target = out_ + "/" + file;
+        Probed& p = got[file];
+        p.videoStart = ProbeVideo(target, "start_time");
+        const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-read_intervals",
+                                                "%+#3", "-show_entries", "frame=pts_time", "-of", "csv=p=0", target});
+        ASSERT_TRUE(frames.has_value());
+        p.firstAudioFrame = frames->substr(0, frames->find('\n'));
+        const auto pcm = fwtest::RunCapture(
+            {"ffmpeg", "-v", "error", "-i", target, "-map", "0:a:0", "-ac", "1", "-f", "s16le", "-"});
+        ASSERT_TRUE(pcm.has_value());
+        p.pcm = *pcm;
+        EXPECT_EQ(p.videoStart, "start_time=0.000000\n");
+        EXPECT_EQ(p.firstAudioFrame, "0.000000");
+    }
+    const std::string& mkv = got["both.mkv"].pcm;
+    const std::string& mp4 = got["both.mp4"].pcm;
+    EXPECT_EQ(mkv.size() / 2, mp4.size() / 2) << "decoded samples";
+    EXPECT_GE(static_cast<long>(mp4.size() / 2), std::lround(2.0 * clipSeconds_ * 44100));
+    // The priming is what is dropped: the same encoder's sound decodes to the same samples.
+    EXPECT_TRUE(mkv == mp4);
 }
 
 // A cancel while the decoder and the feeds run: one finish, both streams not ok with "cancelled",
