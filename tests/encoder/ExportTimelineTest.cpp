@@ -506,6 +506,48 @@ TEST_F(ExportTimelineSmall, MkvStartsAtZeroAndDecodesTheSoundOfTheMp4) {
     EXPECT_TRUE(mkv == mp4);
 }
 
+// A held finish: the run encodes everything, then waits without a report and without its file under
+// the target name; a stop then ends it as a cancel that leaves nothing, a release lets it finish.
+TEST_F(ExportTimelineSmall, AHeldFinishWaitsThenAStopLeavesNothingAndAReleaseFinishes) {
+    AddClip(0, 0.0);
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stop" : "release");
+        std::filesystem::remove_all(out_);
+        ClearReports();
+        Prepare("held", false);
+        encoder_->holdFinish(true);
+        ASSERT_TRUE(encoder_->start(0.0, -1.0));
+        auto lastProgress = [this] {
+            std::lock_guard<std::mutex> guard(reports_.mutex);
+            return reports_.progress.empty() ? 0.0 : reports_.progress.back();
+        };
+        for (int i = 0; i < 3000 && lastProgress() < 0.9 && reports_.finishCount() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(reports_.finishCount(), 0u) << "the held run reports no end";
+        for (const std::string& name : filesIn(out_)) {
+            EXPECT_NE(name, "held.mp4") << "the file waits under its temporary name";
+        }
+        if (stop) {
+            encoder_->stop();
+        } else {
+            encoder_->holdFinish(false);
+        }
+        ASSERT_TRUE(reports_.waitFinished(60));
+        Driver().waitIdle();
+        std::lock_guard<std::mutex> guard(reports_.mutex);
+        ASSERT_EQ(reports_.finishes.size(), 1u);
+        if (stop) {
+            EXPECT_FALSE(reports_.finishes[0].videoOk);
+            EXPECT_TRUE(filesIn(out_).empty());
+        } else {
+            EXPECT_EQ(reports_.finishes[0], kSuccess);
+            EXPECT_EQ(filesIn(out_), std::vector<std::string>{"held.mp4"});
+        }
+    }
+}
+
 // A cancel while the decoder and the feeds run: one finish, both streams not ok with "cancelled",
 // nothing left in the output folder, and the same encoder exports the timeline whole afterwards.
 TEST_F(ExportTimeline, CancelMidExportLeavesNothingAndTheNextRunSucceeds) {
