@@ -169,6 +169,7 @@ bool FFmpegMediaInfo::ProbeFormat() {
         refusal_ = "its streams cannot be read";
         return false;
     }
+    DoubtContainerDuration();
     MeasureMissingDuration();
     // A file is kept only when something in it decodes: its pictures, its sound or its text. The
     // thumbnail search has decoded video already; other files decode a first frame here.
@@ -321,6 +322,55 @@ void FFmpegMediaInfo::MeasureMissingDuration() {
     SetDuration(seconds);
     for (const std::unique_ptr<CTrack>& track : Tracks()) {
         if (track != nullptr && track->GetDuration() <= 0.0 && dynamic_cast<CSubtitleTrack*>(track.get()) == nullptr) {
+            track->SetDuration(seconds);
+        }
+    }
+}
+
+void FFmpegMediaInfo::DoubtContainerDuration() {
+    if (formatContext_->duration == AV_NOPTS_VALUE) {
+        return;
+    }
+    const double stated = static_cast<double>(formatContext_->duration) / kMicrosecondsPerSecond;
+    // The sound's and pictures' own lengths (cover art and text left out: a text stream may rightly
+    // run on past them, and its times decide nothing here).
+    double longest = -1.0;
+    AVStream* measured = nullptr;
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        AVStream* stream = formatContext_->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) {
+            continue;
+        }
+        if (stream->duration == AV_NOPTS_VALUE || stream->time_base.num <= 0 || stream->time_base.den <= 0) {
+            return;  // a stream of unknown length may well run as long as the container says
+        }
+        const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        if (!std::isfinite(seconds)) {
+            return;
+        }
+        if (seconds > longest) {
+            longest = seconds;
+            measured = stream;
+        }
+    }
+    // Far beyond: more than twice as long and more than a minute longer. Streams that start late or
+    // end early against each other stay well inside that.
+    constexpr double kSlackSeconds = 60.0;
+    if (measured == nullptr || !(longest > 0.0) || stated <= 2.0 * longest || stated - longest <= kSlackSeconds) {
+        return;
+    }
+    // The stream's packets tell where it ends; what the stream states stands when they cannot.
+    const double packets = MeasureStreamEnd(measured);
+    const double seconds = packets > 0.0 && std::isfinite(packets) && packets <= 2.0 * longest + kSlackSeconds
+                               ? std::max(packets, longest)
+                               : longest;
+    FW_LOG(LOG_WARN, "%s states a length of %.3f s, its streams last %.3f s: their length is taken", GetPath(),
+           stated, seconds);
+    SetDuration(seconds);
+    for (const std::unique_ptr<CTrack>& track : Tracks()) {
+        if (track != nullptr && track->GetDuration() > seconds) {
             track->SetDuration(seconds);
         }
     }

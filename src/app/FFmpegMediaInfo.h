@@ -58,6 +58,9 @@ private:
     double MeasureStreamEnd(AVStream* stream);
     // The duration of a file whose container and streams state none, from its packets.
     void MeasureMissingDuration();
+    // A container length far beyond what the streams hold (a damaged or hostile header) gives way
+    // to the streams' length, as their packets end where they can be read, else as they state it.
+    void DoubtContainerDuration();
     // The words of the refusal of a file in which nothing decodes.
     std::string NothingDecodesReason();
     void DistributeBitrate();

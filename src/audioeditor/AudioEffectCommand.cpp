@@ -82,7 +82,10 @@ bool ApplyEffectCommand::prepare(WavSequence* sequence, AudioEffect* effect,
     }
     edit_.installAfter();
     const double rate = sequence->getSampleRate();
-    const double newEnd = start + static_cast<double>(newPieces_.front()->length) / rate;
+    // An effect that keeps the length leaves the range as long as it was; what its sound rang on
+    // past the range lies over the audio after it and moves nothing.
+    const int64_t rangeLength = effect->changesLength ? newPieces_.front()->length : rangeFrames_;
+    const double newEnd = start + static_cast<double>(rangeLength) / rate;
     edit_.regionBefore = {start, end};
     edit_.regionAfter = {start, newEnd};
     sequence->setRegion(start, newEnd);
@@ -119,10 +122,12 @@ bool ApplyEffectCommand::process(AudioEffect& effect) {
     int64_t consumed = 0;
     int64_t total = 0;
     bool ok = true;
-    // Writes the buffer's frames, one channel per writer.
-    auto writeOut = [&]() {
-        const size_t frames = buffer.size() / channels / 4;
-        const auto* data = reinterpret_cast<const float*>(buffer.data());
+    // An effect that keeps the length gives the range's length of sound (a late one with its first
+    // frames held back, which its flush gives); what comes out beyond that is its tail, kept here
+    // (interleaved) to lie over the audio that follows the range.
+    const bool keepsLength = !effect.changesLength;
+    std::vector<float> tail;
+    auto writeColumns = [&](const float* data, size_t frames) {
         column.resize(frames);
         for (size_t i = 0; i < channels && ok; ++i) {
             for (size_t k = 0; k < frames; ++k) {
@@ -134,6 +139,15 @@ bool ApplyEffectCommand::process(AudioEffect& effect) {
             }
         }
         total += static_cast<int64_t>(frames);
+    };
+    // Writes the buffer's frames, one channel per writer.
+    auto writeOut = [&]() {
+        const size_t frames = buffer.size() / channels / 4;
+        const auto* data = reinterpret_cast<const float*>(buffer.data());
+        const size_t kept =
+            keepsLength ? std::min(frames, static_cast<size_t>(std::max<int64_t>(inputFrames - total, 0))) : frames;
+        writeColumns(data, kept);
+        tail.insert(tail.end(), data + kept * channels, data + frames * channels);
     };
     const double rangeLength = static_cast<double>(std::max<int64_t>(edit_.range.duration, 1));
     while (ok && !cancelled_) {
@@ -167,10 +181,16 @@ bool ApplyEffectCommand::process(AudioEffect& effect) {
         break;
     }
     FW_LOG(LOG_DEBUG, "Effect number2:%ld", static_cast<long>(total));
+    rangeFrames_ = total;
     for (size_t i = 0; i < channels; ++i) {
         readers[i].stop();
+    }
+    if (ok && !cancelled_ && keepsLength && !tail.empty()) {
+        ok = mixTail(tail, writers.data());
+    }
+    for (size_t i = 0; i < channels; ++i) {
         writers[i].close();
-        if (ok && !cancelled_ && !cacheFileHolds(newPieces_[i]->files->getWavPath(), total)) {
+        if (ok && !cancelled_ && !cacheFileHolds(newPieces_[i]->files->getWavPath(), newPieces_[i]->length)) {
             ok = false;
         }
     }
@@ -179,6 +199,52 @@ bool ApplyEffectCommand::process(AudioEffect& effect) {
         report(0.9 * phasesDone_ / phases_);
     }
     return ok;
+}
+
+bool ApplyEffectCommand::mixTail(const std::vector<float>& tail, WavWriter* writers) {
+    const size_t channels = newPieces_.size();
+    const auto tailFrames = static_cast<int64_t>(tail.size() / channels);
+    const int64_t rangeFrames = rangeFrames_;
+    const int64_t after = edit_.range.start + rangeFrames;
+    std::vector<float> mixed;
+    for (size_t i = 0; i < channels; ++i) {
+        // The tail lies over what follows the range on this track, up to the track's end.
+        const int64_t following = std::max<int64_t>(totalLength(edit_.before[i]) - after, 0);
+        const int64_t frames = std::min(tailFrames, following);
+        if (frames <= 0) {
+            continue;
+        }
+        // The new piece now stands for the range and the part of the track the tail covers.
+        SampleRange covered = edit_.range;
+        covered.duration = rangeFrames + frames;
+        covered.last = covered.start + covered.duration - 1;
+        covered.after = covered.start + covered.duration;
+        WavClipList out;
+        WavClipList inside;
+        const std::shared_ptr<WavClip> piece = newPieces_[i];
+        if (!splitAtRange(edit_.before[i], covered, out, &inside,
+                          [&piece](WavClipList& list, int64_t&) { list.push_back(piece); })) {
+            continue;
+        }
+        WavTrackReadThr reader;
+        TrackBlockCursor cursor;
+        reader.start(inside, rangeFrames);
+        mixed.resize(static_cast<size_t>(frames));
+        bool ended = false;
+        const size_t got = interleaveTracks(&reader, &cursor, 1, mixed.data(), mixed.size(), ended);
+        reader.stop();
+        std::fill(mixed.begin() + static_cast<std::ptrdiff_t>(got), mixed.end(), 0.0f);
+        for (size_t k = 0; k < mixed.size(); ++k) {
+            mixed[k] += tail[k * channels + i];
+        }
+        if (writers[i].write(mixed.data(), static_cast<int32_t>(mixed.size() * 4)) < 0) {
+            FW_LOG(LOG_ERROR, "audio-log:effect write fail: %s", piece->files->getWavPath().c_str());
+            return false;
+        }
+        piece->length = rangeFrames + frames;
+        edit_.after[i] = std::move(out);
+    }
+    return true;
 }
 
 bool ApplyEffectCommand::generateEffectWavThumb() {

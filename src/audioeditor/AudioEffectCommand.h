@@ -17,6 +17,7 @@
 
 class AudioEffect;
 class AudioMark;
+class WavWriter;
 
 class ApplyEffectCommand : public CBaseCommand {
 public:
@@ -44,6 +45,10 @@ private:
     };
 
     bool process(AudioEffect& effect);
+    // Puts the tail (interleaved, one channel per new piece) of an effect that keeps the length over
+    // the audio after the range, up to each track's end, in the new pieces; their files and the
+    // track lists after the edit then cover that part too.
+    bool mixTail(const std::vector<float>& tail, WavWriter* writers);
     void report(double value) const;
 
     PieceListEdit edit_;
@@ -52,6 +57,7 @@ private:
     GenerateWavThumb thumbs_;
     WavClipList newPieces_;
     std::vector<WavClipList> sourceLists_;
+    int64_t rangeFrames_ = 0;  // the range's frames the effect's sound was written for
     int phases_ = 1;
     double phasesDone_ = 0.0;
     std::vector<AudioMark*> marksAfter_;

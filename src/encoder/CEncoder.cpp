@@ -67,3 +67,5 @@ bool CEncoder::start(double startSec, double lengthMs) {
 }
 
 void CEncoder::stop() { private_->postStop(false); }
+
+void CEncoder::holdFinish(bool hold) { private_->holdFinish(hold); }

@@ -27,6 +27,7 @@ public:
     IEncoderProfile* getProfile() override;
     bool start(double startSec, double lengthMs) override;
     void stop() override;
+    void holdFinish(bool hold) override;
 
     CEncoderPrivate& driver() { return *private_; }
 

@@ -197,15 +197,44 @@ void CEncoderPrivate::appendTask(int type, std::function<void()> run) {
 }
 
 void CEncoderPrivate::postStart(double startSec, double lengthSec) {
+    {
+        std::lock_guard<std::mutex> guard(holdLock_);
+        stopAsked_ = false;
+    }
     appendTask(kTaskStart, [this, startSec, lengthSec] { startTask(startSec, lengthSec); });
 }
 
 void CEncoderPrivate::postStop(bool completed) {
+    if (!completed) {
+        // The stop ends the hold too.
+        std::lock_guard<std::mutex> guard(holdLock_);
+        stopAsked_ = true;
+        finishHeld_ = false;
+    }
+    // A run that waits on the hold is the task running now: it ends as cancelled.
+    holdSignal_.notify_all();
     appendTask(kTaskStop, [this, completed] { stopTask(completed, false); });
 }
 
 void CEncoderPrivate::postRunStop(bool completed, std::uint64_t run) {
     appendTask(kTaskRunStop, [this, completed, run] { stopTask(completed, false, run); });
+}
+
+void CEncoderPrivate::holdFinish(bool hold) {
+    {
+        std::lock_guard<std::mutex> guard(holdLock_);
+        finishHeld_ = hold;
+    }
+    holdSignal_.notify_all();
+}
+
+bool CEncoderPrivate::waitWhileFinishHeld() {
+    std::unique_lock<std::mutex> guard(holdLock_);
+    if (finishHeld_ && !stopAsked_) {
+        FW_LOG(LOG_INFO, "the export has ended; its file waits for the answer to the stop question");
+    }
+    holdSignal_.wait(guard, [this] { return !finishHeld_ || stopAsked_; });
+    return !stopAsked_;
 }
 
 void CEncoderPrivate::waitIdle() {
@@ -556,6 +585,17 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio, std::string* failure
 }
 
 void CEncoderPrivate::stopTask(bool completed, bool reset, std::uint64_t run) {
+    // A run's own end waits while it is held; a stop meanwhile makes it a cancel.
+    if (completed && !reset) {
+        bool current = false;
+        {
+            std::lock_guard<std::mutex> guard(stateLock_);
+            current = running_ && (run == 0 || run == run_);
+        }
+        if (current && !waitWhileFinishHeld()) {
+            completed = false;
+        }
+    }
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         if (!reset) {

@@ -55,6 +55,8 @@ public:
     // start and length in seconds (length negative: to the end). The newest start or stop wins.
     void postStart(double startSec, double lengthSec);
     void postStop(bool completed);
+    // See IEncoder::holdFinish.
+    void holdFinish(bool hold);
 
     // Waits until no task is queued or running.
     void waitIdle();
@@ -83,6 +85,8 @@ private:
     void startTask(double startSec, double lengthSec);
     // run 0: whatever runs; else only that run.
     void stopTask(bool completed, bool reset, std::uint64_t run = 0);
+    // Waits while the finish is held; false when a stop came meanwhile (or before).
+    bool waitWhileFinishHeld();
     // On failure `error` holds the cause (the system's or FFmpeg's words).
     bool setupEncoding(bool video, bool audio, std::string* error);
     void gifHandOver(std::uint64_t run);
@@ -124,6 +128,11 @@ private:
 
     std::thread taskThread_;
     bool quit_ = false;
+    // The hold on a finished run and a stop asked by the user since the last start (holdLock_).
+    bool finishHeld_ = false;
+    bool stopAsked_ = false;
+    std::mutex holdLock_;
+    std::condition_variable holdSignal_;
     bool idle_ = true;
     std::deque<Task> tasks_;
     std::mutex taskLock_;

@@ -35,6 +35,10 @@ public:
     // start in seconds; length in milliseconds, negative for the whole timeline. Always true.
     virtual bool start(double startSec, double lengthMs) = 0;
     virtual void stop() = 0;
+    // While held, a run that has encoded everything waits before its file takes the target's name
+    // (and before it reports its end); a stop meanwhile ends it as a cancel, leaving no file. Used
+    // while the user is asked whether to stop.
+    virtual void holdFinish(bool /*hold*/) {}
 };
 
 IEncoder* CreateEncoder();

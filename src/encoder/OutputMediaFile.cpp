@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +15,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 }
@@ -191,6 +193,7 @@ bool OutputMediaFile::start(std::string* error) {
     if (videoEncoder_ == nullptr && audioEncoder_ == nullptr) {
         return true;
     }
+    keepPrimingBeforeZero();
     av_dump_format(format_, 0, targetPath_.c_str(), 1);
     const int result = avformat_write_header(format_, nullptr);
     if (result < 0) {
@@ -241,7 +244,53 @@ void OutputMediaFile::runStage(encoder::Encoder* encoder, encoder::Filter* befor
     }
 }
 
+void OutputMediaFile::keepPrimingBeforeZero() {
+    markPriming_ = false;
+    if (audioEncoder_ == nullptr || std::strcmp(format_->oformat->name, "matroska") != 0) {
+        return;
+    }
+    const int index = audioEncoder_->streamIndex();
+    if (index < 0 || static_cast<unsigned>(index) >= format_->nb_streams) {
+        return;
+    }
+    const AVCodecParameters* audio = format_->streams[index]->codecpar;
+    // The muxer writes the codec delay of Opus itself; every other encoder's priming (AAC's first
+    // frame) it would only move out of the negative times by starting every stream that much later.
+    if (audio->initial_padding <= 0 || audio->sample_rate <= 0 || audio->codec_id == AV_CODEC_ID_OPUS) {
+        return;
+    }
+    // The picture's times are never negative: only the priming lies before 0.
+    format_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+    markPriming_ = true;
+}
+
+void OutputMediaFile::markPriming(encoder::Encoder* encoder, AVPacket* packet) const {
+    encoder::Ratio base;
+    if (!markPriming_ || encoder != audioEncoder_.get() || packet->pts == AV_NOPTS_VALUE || packet->duration <= 0 ||
+        !encoder->codecTimeBase(&base)) {
+        return;
+    }
+    // The priming ends at 0: a packet that ends there at the latest holds nothing else. Its samples
+    // are all marked as padding, which the reader drops (the muxer writes the block's discard padding).
+    if (packet->pts + packet->duration > 0) {
+        return;
+    }
+    const int rate = format_->streams[encoder->streamIndex()]->codecpar->sample_rate;
+    const int64_t samples = av_rescale_q(packet->duration, AVRational{base.num, base.den}, AVRational{1, rate});
+    if (samples <= 0 || samples > UINT32_MAX) {
+        return;
+    }
+    uint8_t* skip = av_packet_new_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, 10);
+    if (skip != nullptr) {
+        AV_WL32(skip, 0);
+        AV_WL32(skip + 4, static_cast<uint32_t>(samples));
+        skip[8] = 0;
+        skip[9] = 0;
+    }
+}
+
 bool OutputMediaFile::writePacket(encoder::Encoder* encoder, AVPacket* packet) {
+    markPriming(encoder, packet);
     encoder::Ratio from;
     encoder::Ratio to;
     if (encoder->codecTimeBase(&from) && encoder->streamTimeBase(&to)) {

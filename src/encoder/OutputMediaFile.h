@@ -63,6 +63,12 @@ private:
     void stopQueues();
     void setFailed(const std::string& reason);
     bool isStopped();
+    // For Matroska: keeps the audio encoder's priming before 0 instead of letting the muxer shift
+    // every stream after it, and notes that packets holding only priming get marked for discarding.
+    void keepPrimingBeforeZero();
+    // Marks an audio packet (in the codec's time base) that holds priming only, so that readers drop
+    // its samples.
+    void markPriming(encoder::Encoder* encoder, AVPacket* packet) const;
 
     AVFormatContext* format_ = nullptr;
     std::unique_ptr<encoder::VideoEncoder> videoEncoder_;
@@ -84,4 +90,5 @@ private:
     std::mutex failedMutex_;
     std::string targetPath_;
     std::string temporaryPath_;
+    bool markPriming_ = false;
 };

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +32,7 @@
 #include "subtitle/subtitle_effect.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "support/SpawnCapture.h"
 
 namespace {
 
@@ -133,6 +137,75 @@ public:
 };
 MediaFileResource* KindlessFactory(CApplication* app, const char* path, const char*) {
     return new KindlessMedia(app, path);
+}
+
+// MP4 header fields that state a length, rewritten in place in a file written by FFmpeg (version 0
+// boxes): the movie header's and every media header's duration, and the frame count of the first
+// time-to-sample entry of the first track.
+struct HeaderClaims {
+    bool movieDuration = false;
+    bool mediaDurations = false;
+    bool frameCount = false;
+};
+bool PatchMp4Header(const std::string& path, const HeaderClaims& claims) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    auto read32 = [&](size_t at) {
+        return (uint32_t{static_cast<unsigned char>(bytes[at])} << 24) |
+               (uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16) |
+               (uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8) | uint32_t{static_cast<unsigned char>(bytes[at + 3])};
+    };
+    auto write32 = [&](size_t at, uint32_t value) {
+        for (int k = 0; k < 4; ++k) {
+            bytes[at + static_cast<size_t>(k)] = static_cast<char>((value >> (24 - 8 * k)) & 0xFF);
+        }
+    };
+    bool sttsSeen = false;
+    int patched = 0;
+    // Walks the boxes of [begin, end), going into the containers on the way to the sample tables.
+    std::function<void(size_t, size_t)> walk = [&](size_t begin, size_t end) {
+        for (size_t at = begin; at + 8 <= end;) {
+            const uint32_t size = read32(at);
+            const std::string type = bytes.substr(at + 4, 4);
+            if (size < 8 || at + size > end) {
+                return;
+            }
+            if (type == "moov" || type == "trak" || type == "mdia" || type == "minf" || type == "stbl") {
+                walk(at + 8, at + size);
+            } else if (bytes[at + 8] == 0 && ((type == "mvhd" && claims.movieDuration) ||
+                                              (type == "mdhd" && claims.mediaDurations))) {
+                write32(at + 24, 0xFFFFFFFFu);  // version, flags, two times and the time scale come first
+                ++patched;
+            } else if (type == "stts" && claims.frameCount && !sttsSeen) {
+                sttsSeen = true;
+                write32(at + 16, 0x7FFFFFFFu);  // version, flags, entry count: the first entry's count
+                ++patched;
+            }
+            at += size;
+        }
+    };
+    walk(0, bytes.size());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return patched > 0 && static_cast<bool>(out);
+}
+
+// The longest stream duration ffprobe reads from a file, in seconds; negative when it gives none.
+double ProbedStreamSeconds(const std::string& path) {
+    const auto out = fwtest::RunCapture(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0", path});
+    double longest = -1.0;
+    size_t at = 0;
+    while (out && at < out->size()) {
+        const size_t end = out->find('\n', at);
+        const std::string line = out->substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line != "N/A") {
+            longest = std::max(longest, std::stod(line));
+        }
+        at = end == std::string::npos ? out->size() : end + 1;
+    }
+    return longest;
 }
 
 class MediaImportTest : public AppFixture {
@@ -639,6 +712,65 @@ TEST_F(MediaImportTest, ProjectLoadModeRestoresStatusAndKeepsPicturesOutOfLists)
     EXPECT_TRUE(files.empty());
     // What the project's image list would do: link the picture (the list then owns it).
     List(CApplication::LIST_IMAGE)->AddChild(picture);
+}
+
+// MP4 files whose headers claim lengths far beyond what their streams hold (2^31 frames, durations
+// of 0xFFFFFFFF) import with the length of their streams, as ffprobe measures them; the clip that is
+// dropped on the timeline lasts as long as the resource says. An honest header stays as it is.
+TEST_F(MediaImportTest, AHeaderLengthBeyondTheStreamsGivesWayToTheStreams) {
+    struct Case {
+        const char* name;
+        HeaderClaims claims;
+        bool withSound;
+    };
+    const Case cases[] = {
+        {"claims-all.mp4", {true, true, true}, true},
+        {"claims-movie.mp4", {true, false, false}, true},
+        {"claims-silent.mp4", {true, true, true}, false},
+        {"honest.mp4", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.name);
+        ASSERT_TRUE(c.withSound ? fwtest::MakeVideoWithAudio(path, 2.0) : fwtest::MakeVideoOnly(path, 2.0));
+        if (c.claims.movieDuration || c.claims.mediaDurations || c.claims.frameCount) {
+            ASSERT_TRUE(PatchMp4Header(path, c.claims));
+        }
+        const double streams = ProbedStreamSeconds(path);
+        ASSERT_NEAR(streams, 2.0, 0.1);
+        Import({c.name}, "");
+        auto* resource = dynamic_cast<MediaFileResource*>(Mapped(c.name));
+        ASSERT_NE(nullptr, resource);
+        EXPECT_NEAR(resource->GetDuration(), streams, 0.05);
+        for (size_t t = 0; t < resource->GetTrackCount(); ++t) {
+            CTrack* track = resource->GetTrack(t);
+            if (track != nullptr) {
+                EXPECT_LE(track->GetDuration(), streams + 0.05) << "track " << t;
+            }
+        }
+
+        MainTimeline* timeline = app->GetMainTimeline();
+        ASSERT_NE(nullptr, timeline);
+        timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
+        MainBlockArray array;
+        array.AddChild(resource);
+        std::vector<int> tracks;
+        ASSERT_TRUE(timeline->DragEnter(&array, tracks));
+        ASSERT_FALSE(tracks.empty());
+        ASSERT_TRUE(timeline->DragMove(&array, tracks.front() + 0.5, 0));
+        ASSERT_TRUE(timeline->DragDrop());
+        GraphicItem* track = timeline->GetChild(tracks.front());
+        ASSERT_NE(nullptr, track);
+        BlockBase* clip = nullptr;
+        for (int i = 0; i < track->GetChildCount(); ++i) {
+            auto* block = dynamic_cast<BlockResource*>(track->GetChild(i));
+            if (block != nullptr && block->GetResource() == resource) {
+                clip = block;
+            }
+        }
+        ASSERT_NE(nullptr, clip);
+        EXPECT_NEAR(clip->GetDuration(), resource->GetDuration() * 1000.0, 1.0);
+    }
 }
 
 TEST_F(MediaImportTest, ImportOneFileAtOnce) {

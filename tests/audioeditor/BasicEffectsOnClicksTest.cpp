@@ -1,7 +1,8 @@
-// Two reverbs of the basic effects bundle over click tracks, through the audio editor's own path: the
-// bundle loaded by the plug-in host, the effect applied to a range by the editor, the edited audio
-// exported, and the exported WAV read back by sox. Both channels of a stereo click track get the
-// reverb alike; an effect whose sound outlasts a short range keeps it.
+// The reverbs and the echo of the basic effects bundle over click tracks, through the audio editor's
+// own path: the bundle loaded by the plug-in host, the effect applied to a range by the editor, the
+// edited audio exported, and the exported WAV read back by sox. Both channels of a stereo click track
+// get the reverb alike; an effect on a short range keeps the sound's length and what follows the
+// range in place, with what its sound rang on past the range over it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,36 +171,75 @@ TEST_F(BasicEffectsOnClicks, TheStereoReverbSoundsInBothChannelsAlikeAndMonoStay
     }
 }
 
-// The allpass reverb at its defaults over 0.3 s holding a click: the lines still hold most of the
-// click when the range ends, and their tail comes out after it, lengthening the range, so the click's
-// sound is all there; the audio after the range follows the tail unchanged.
-TEST_F(BasicEffectsOnClicks, TheAllpassReverbKeepsTheClickOfAShortRangeInItsTail) {
+// The basic bundle's reverbs and echo at their defaults over a short range (0.92 to 1.31 s) holding a
+// click in a 4 s click track: none of them changes the length, so the sound keeps its 4 s and the
+// audio before and after the range stays where it was, sample for sample, with the clicks at 2 s and
+// 3 s in their places. What an effect's sound rings on past the range (the allpass reverb holds most
+// of the click in its lines when the range ends) lies over the audio after it, up to the sound's end.
+TEST_F(BasicEffectsOnClicks, AnEffectOnAShortRangeKeepsTheLengthAndWhatFollowsInPlace) {
     BasicBundle bundle;
     ASSERT_TRUE(bundle.loaded());
     const std::string source = media.File("clicks.wav");
-    ASSERT_TRUE(MakeClicks(source, 2, 3.0, {1.05, 2.0}));
-    LoadedEditor e(source);
-    ASSERT_TRUE(e.loaded);
-    std::unique_ptr<AudioEffect> effect = bundle.make("MVEffect");
-    ASSERT_NE(effect, nullptr);
-    const std::string out = ApplyAndExport(e, *effect, 1.0, 1.3);
-    ASSERT_FALSE(out.empty());
-    const Decoded got = DecodeWithSox(out, e.dir / "out.raw");
-    ASSERT_EQ(got.channels, 2);
-    // The range came back longer by the tail: the export holds it between the two untouched parts.
-    ASSERT_GT(got.frames(), static_cast<std::size_t>(3 * kRate + kRate / 2));
-    const std::size_t tail = got.frames() - 3 * kRate;
-    const std::size_t rangeEnd = static_cast<std::size_t>(1.3 * kRate) + tail;
-    EXPECT_NEAR(e.editor.getDuration(), static_cast<double>(got.frames()) / kRate, 1e-6);
-    const double click = 0.8 * 0.8 * 44;
-    for (int c = 0; c < 2; ++c) {
-        const double inRange = got.energy(c, static_cast<std::size_t>(1.0 * kRate), rangeEnd);
-        EXPECT_GT(inRange, 0.8 * click) << "channel " << c << ": the click's sound is kept";
-        EXPECT_LT(got.energy(c, rangeEnd - 1024, rangeEnd), 1e-6 * click) << "the tail has died away";
-        // The second click, after the range, comes as it was, moved by the tail.
-        const std::size_t second = 2 * kRate + tail;
-        EXPECT_NEAR(got.energy(c, second - 10, second + 60), click, 0.05 * click) << "channel " << c;
-        EXPECT_LT(got.energy(c, rangeEnd, second - 10), 1e-9) << "channel " << c;
+    const std::vector<double> clicks = {1.1, 2.0, 3.0};
+    ASSERT_TRUE(MakeClicks(source, 2, 4.0, clicks));
+    const Decoded original = DecodeWithSox(source, media.File("source.raw"));
+    ASSERT_EQ(original.frames(), static_cast<std::size_t>(4 * kRate));
+    const double click = 0.8 * 0.8 * 44;  // the energy of one click
+    struct Case {
+        const char* id;
+        bool ringsOn;  // its sound outlasts the range
+    };
+    for (const Case& c : {Case{"MVEffect", true}, Case{"echo", false}, Case{"NonlinearSpaceReverb", false}}) {
+        SCOPED_TRACE(c.id);
+        LoadedEditor e(source);
+        ASSERT_TRUE(e.loaded);
+        std::unique_ptr<AudioEffect> effect = bundle.make(c.id);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_FALSE(effect->changesLength);
+        const std::string out = ApplyAndExport(e, *effect, 0.92, 1.31);
+        ASSERT_FALSE(out.empty());
+        const Decoded got = DecodeWithSox(out, e.dir / "out.raw");
+        ASSERT_EQ(got.channels, 2);
+        EXPECT_EQ(got.frames(), original.frames()) << "the sound keeps its length";
+        EXPECT_NEAR(e.editor.getDuration(), 4.0, 1e-6);
+        ASSERT_EQ(got.samples.size(), original.samples.size());
+        const auto rangeStart = static_cast<std::size_t>(0.92 * kRate);
+        const auto rangeEnd = static_cast<std::size_t>(1.31 * kRate);
+        // Before the range nothing changed; after it only the tail was added.
+        double before = 0;
+        double added = 0;
+        for (std::size_t f = 0; f < got.frames(); ++f) {
+            for (int ch = 0; ch < 2; ++ch) {
+                const std::size_t at = f * 2 + static_cast<std::size_t>(ch);
+                const double d = static_cast<double>(got.samples[at]) - original.samples[at];
+                if (f < rangeStart) {
+                    before += d * d;
+                } else if (f >= rangeEnd) {
+                    added += d * d;
+                }
+            }
+        }
+        EXPECT_EQ(before, 0.0);
+        for (const double t : {2.0, 3.0}) {
+            // Each later click starts where it did, standing out of whatever rings over it.
+            const auto from = static_cast<std::size_t>((t - 0.2) * kRate);
+            std::size_t onset = from;
+            while (onset < got.frames() && std::fabs(got.samples[onset * 2]) < 0.5f) {
+                ++onset;
+            }
+            EXPECT_NEAR(static_cast<double>(onset) / kRate, t, 0.001) << "the click at " << t;
+        }
+        for (int ch = 0; ch < 2; ++ch) {
+            const double inRange = got.energy(ch, rangeStart, rangeEnd);
+            if (c.ringsOn) {
+                // The click's sound is all there: what the range holds and what rang on after it.
+                EXPECT_GT(inRange + added / 2, 0.8 * click) << "channel " << ch;
+                EXPECT_GT(added / 2, 0.5 * click) << "channel " << ch << ": the tail lies after the range";
+            }
+        }
+        if (!c.ringsOn) {
+            EXPECT_EQ(added, 0.0) << "nothing after the range changed";
+        }
     }
 }
 

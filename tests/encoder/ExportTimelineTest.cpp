@@ -36,6 +36,7 @@
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
 #include "encoder/CVideoEncoder.h"
+#include "encoder/ExportSettings.h"
 #include "encoder/IEncoderProfile.h"
 #include "encoder/IExportDecoder.h"
 #include "gl/CFrameRenderer.h"
@@ -461,6 +462,88 @@ TEST_F(ExportTimeline, EverySampleOfTheSoundReachesTheFileOfEachFormat) {
                           std::to_string(expected))
                     << *stream;
             }
+        }
+    }
+}
+
+// The same timeline to MKV and to MP4: in both the picture starts at 0 and the sound's first decoded
+// samples play at 0 (the encoder's priming is marked for the decoder to drop, not shifted in front
+// of everything), and FFmpeg decodes the same samples from both.
+TEST_F(ExportTimelineSmall, MkvStartsAtZeroAndDecodesTheSoundOfTheMp4) {
+    AddClip(0, 0.0);
+    AddClip(1, clipSeconds_ * 1000.0);
+    struct Probed {
+        std::string videoStart;
+        std::string firstAudioFrame;
+        std::string pcm;
+    };
+    std::map<std::string, Probed> got;
+    for (const int format : {EXPORT_FORMAT_MKV, EXPORT_FORMAT_MP4}) {
+        const std::string file = "both." + GetFormatExtension(format);
+        SCOPED_TRACE(file);
+        IEncoderProfile* profile = Prepare("both", false);
+        profile->setOutputFormat(format);
+        ASSERT_EQ(Run(), kSuccess);
+        const std::string target = out_ + "/" + file;
+        Probed& p = got[file];
+        p.videoStart = ProbeVideo(target, "start_time");
+        const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-read_intervals",
+                                                "%+#3", "-show_entries", "frame=pts_time", "-of", "csv=p=0", target});
+        ASSERT_TRUE(frames.has_value());
+        p.firstAudioFrame = frames->substr(0, frames->find('\n'));
+        const auto pcm = fwtest::RunCapture(
+            {"ffmpeg", "-v", "error", "-i", target, "-map", "0:a:0", "-ac", "1", "-f", "s16le", "-"});
+        ASSERT_TRUE(pcm.has_value());
+        p.pcm = *pcm;
+        EXPECT_EQ(p.videoStart, "start_time=0.000000\n");
+        EXPECT_EQ(p.firstAudioFrame, "0.000000");
+    }
+    const std::string& mkv = got["both.mkv"].pcm;
+    const std::string& mp4 = got["both.mp4"].pcm;
+    EXPECT_EQ(mkv.size() / 2, mp4.size() / 2) << "decoded samples";
+    EXPECT_GE(static_cast<long>(mp4.size() / 2), std::lround(2.0 * clipSeconds_ * 44100));
+    // The priming is what is dropped: the same encoder's sound decodes to the same samples.
+    EXPECT_TRUE(mkv == mp4);
+}
+
+// A held finish: the run encodes everything, then waits without a report and without its file under
+// the target name; a stop then ends it as a cancel that leaves nothing, a release lets it finish.
+TEST_F(ExportTimelineSmall, AHeldFinishWaitsThenAStopLeavesNothingAndAReleaseFinishes) {
+    AddClip(0, 0.0);
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stop" : "release");
+        std::filesystem::remove_all(out_);
+        ClearReports();
+        Prepare("held", false);
+        encoder_->holdFinish(true);
+        ASSERT_TRUE(encoder_->start(0.0, -1.0));
+        auto lastProgress = [this] {
+            std::lock_guard<std::mutex> guard(reports_.mutex);
+            return reports_.progress.empty() ? 0.0 : reports_.progress.back();
+        };
+        for (int i = 0; i < 3000 && lastProgress() < 0.9 && reports_.finishCount() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(reports_.finishCount(), 0u) << "the held run reports no end";
+        for (const std::string& name : filesIn(out_)) {
+            EXPECT_NE(name, "held.mp4") << "the file waits under its temporary name";
+        }
+        if (stop) {
+            encoder_->stop();
+        } else {
+            encoder_->holdFinish(false);
+        }
+        ASSERT_TRUE(reports_.waitFinished(60));
+        Driver().waitIdle();
+        std::lock_guard<std::mutex> guard(reports_.mutex);
+        ASSERT_EQ(reports_.finishes.size(), 1u);
+        if (stop) {
+            EXPECT_FALSE(reports_.finishes[0].videoOk);
+            EXPECT_TRUE(filesIn(out_).empty());
+        } else {
+            EXPECT_EQ(reports_.finishes[0], kSuccess);
+            EXPECT_EQ(filesIn(out_), std::vector<std::string>{"held.mp4"});
         }
     }
 }

@@ -80,6 +80,12 @@ void MediaEncoderWrapper::stopEncoding() {
     encoder_->stop();
 }
 
+void MediaEncoderWrapper::holdFinish(bool hold) {
+    if (encoder_ != nullptr) {
+        encoder_->holdFinish(hold);
+    }
+}
+
 void MediaEncoderWrapper::cppRelease() {
     if (encoder_ != nullptr) {
         // Joins the encoder's threads: no report starts after this.

@@ -82,6 +82,9 @@ public:
     void startEncoding();
     // Status StopAsked; the finish report follows.
     void stopEncoding();
+    // While held, an export that has encoded everything waits before its file is written under the
+    // target name; a stop meanwhile leaves no file (IEncoder::holdFinish).
+    void holdFinish(bool hold);
     // Deletes the encoder (the settings view is unusable from then on).
     void cppRelease();
 

@@ -313,7 +313,7 @@ void ExportAudioWndController::onBrowseSaveFolderAction() {
 
 void ExportAudioWndController::alertMessage(const QString& message) { ShowExportMessage(this, message); }
 
-bool ExportAudioWndController::alertBeforeStop() { return AskToStopExport(this, stopAlert_); }
+bool ExportAudioWndController::alertBeforeStop() { return AskToStopExport(this, stopAlert_, encoder_.get()); }
 
 bool ExportAudioWndController::alertBeforeReplace() { return AskToReplaceExportFile(this); }
 

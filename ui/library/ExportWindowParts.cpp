@@ -43,7 +43,7 @@ bool ExportDialog::mayCloseDuringExport(MediaEncoderWrapper* encoder, QPointer<C
     if (status == MediaEncoderWrapper::Ready || status == MediaEncoderWrapper::Finished) {
         return true;
     }
-    if (status == MediaEncoderWrapper::Encoding && AskToStopExport(this, stopAlert)) {
+    if (status == MediaEncoderWrapper::Encoding && AskToStopExport(this, stopAlert, encoder)) {
         if (stopConfirmed) {
             stopConfirmed();
         }
@@ -89,16 +89,23 @@ void ShowExportMessage(QWidget* parent, const QString& message, const QString& i
     CurrentExportServices().runModal(alert);
 }
 
-bool AskToStopExport(QWidget* parent, QPointer<CNAlert>& shown) {
+bool AskToStopExport(QWidget* parent, QPointer<CNAlert>& shown, MediaEncoderWrapper* encoder) {
     auto* alert = new CNAlert(parent);
     alert->setMessageText(EXPORTWINDOWPARTS_L("Are you sure you want to stop the exporting progress?"));
     alert->setInformativeText(EXPORTWINDOWPARTS_L("The encoding task is currently in progress will not be completed."));
     alert->addButtonWithTitle(EXPORTWINDOWPARTS_L("Yes"));
     alert->addButtonWithTitle(EXPORTWINDOWPARTS_L("No"));
     shown = alert;
+    if (encoder != nullptr) {
+        encoder->holdFinish(true);
+    }
     const int answer = CurrentExportServices().runModal(*alert);
     shown = nullptr;
     alert->deleteLater();
+    // On Yes the hold lasts until the caller's stop, which ends the run without its file.
+    if (encoder != nullptr && answer != 1000) {
+        encoder->holdFinish(false);
+    }
     return answer == 1000;
 }
 

@@ -78,8 +78,10 @@ void ApplyExportWindowPalette(QWidget* window);
 
 // A message with an OK button (and the informative text when there is one).
 void ShowExportMessage(QWidget* parent, const QString& message, const QString& informative = QString());
-// Asks whether the run should stop; `shown` holds the alert while it is up. True for Yes.
-bool AskToStopExport(QWidget* parent, QPointer<CNAlert>& shown);
+// Asks whether the run of `encoder` (may be null) should stop; `shown` holds the alert while it is
+// up. A run that ends meanwhile waits for the answer before its file is written under its name: on
+// No it goes on; on Yes the caller stops it, and no file is left. True for Yes.
+bool AskToStopExport(QWidget* parent, QPointer<CNAlert>& shown, MediaEncoderWrapper* encoder);
 // Asks whether an existing file of the chosen name is replaced. True for Replace.
 bool AskToReplaceExportFile(QWidget* parent);
 // "Export Error?" with the failed streams' messages (or "Export failed." without any).

@@ -1209,7 +1209,7 @@ bool NewExportWndController::alertCheckEnoughSpaceAndContine() {
 
 bool NewExportWndController::alertBeforeReplace() { return AskToReplaceExportFile(this); }
 
-bool NewExportWndController::alertBeforeStop() { return AskToStopExport(this, stopAlert_); }
+bool NewExportWndController::alertBeforeStop() { return AskToStopExport(this, stopAlert_, encoder_.get()); }
 
 void NewExportWndController::alertWhenError(const QString& videoMessage, const QString& audioMessage) {
     ShowExportError(this, videoMessage, audioMessage);

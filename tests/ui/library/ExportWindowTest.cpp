@@ -474,6 +474,79 @@ TEST_F(ExportWindowTest, ProgressStopAndAFinishDuringTheStopQuestion) {
     EXPECT_EQ(ui().startButton->text(), "Start");
 }
 
+// Stop asked near the end of a real export and answered only after the export has encoded
+// everything: the finished file waits for the answer. Yes leaves nothing in the output folder (no
+// file, no partial one) and the window stays; No lets the export finish, and the window closes with
+// its file recorded.
+TEST_F(ExportWindowTest, AStopAnsweredLateDecidesWhatIsLeftOnDisk) {
+    StartProject();
+    PutClip(1.0);
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        services.messages.clear();
+        Open();
+        const std::string file = out + "/Proj.mp4";
+        bool asked = false;
+        RunModally([&] {
+            ui().startButton->click();
+            QTimer* poll = new QTimer(window.get());
+            poll->setInterval(5);
+            QObject::connect(poll, &QTimer::timeout, window.get(), [&, poll] {
+                if (window->encoder() == nullptr || window->encoder()->status() != MediaEncoderWrapper::Encoding ||
+                    !(window->exportProgress() > 0.0)) {
+                    return;
+                }
+                poll->stop();
+                // The user is slow to answer: meanwhile the export encodes to its end.
+                services.hooks.push_back([&](CNAlert&) {
+                    asked = true;
+                    SpinUntil([&] { return window->exportProgress() >= 0.95; }, 30000);
+                    SpinUntil([] { return false; }, 2000);
+                    return yes ? 1000 : 1001;
+                });
+                ui().startButton->click();
+                if (yes) {
+                    // The stopped export leaves the window open; the user closes it once it is idle.
+                    QTimer* idle = new QTimer(window.get());
+                    idle->setInterval(20);
+                    QObject::connect(idle, &QTimer::timeout, window.get(), [&, idle] {
+                        if (ui().startButton->isEnabled() && ui().startButton->text() == "Start") {
+                            idle->stop();
+                            window->reject();
+                        }
+                    });
+                    idle->start();
+                }
+            });
+            poll->start();
+        });
+        EXPECT_TRUE(asked);
+        ASSERT_FALSE(services.messages.empty());
+        EXPECT_EQ(services.messages.front(), "Are you sure you want to stop the exporting progress?");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            left.push_back(entry.path().filename().string());
+        }
+        if (yes) {
+            EXPECT_EQ(window->endReason(), Window::kStoppedByButton);
+            EXPECT_TRUE(left.empty()) << left.front();
+            EXPECT_TRUE(window->outputFileURLs().isEmpty());
+        } else {
+            EXPECT_EQ(window->endReason(), Window::kStarted);
+            EXPECT_EQ(left, std::vector<std::string>{"Proj.mp4"});
+            EXPECT_EQ(window->outputFileURLs(), QStringList{QString::fromStdString(file)});
+            const auto probed = fwtest::RunCapture({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                                    "-of", "csv=p=0", file});
+            ASSERT_TRUE(probed.has_value());
+            EXPECT_NEAR(std::stod(*probed), 1.0, 0.1);
+        }
+        EXPECT_EQ(services.messages.size(), 1u) << services.messages.back().toStdString();
+        window.reset();
+    }
+}
+
 TEST_F(ExportWindowTest, ARealExportClosesTheWindowThenRevealsAndShutsDown) {
     StartProject();
     PutClip(2.0);
