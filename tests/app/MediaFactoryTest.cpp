@@ -506,6 +506,44 @@ std::string WithoutAccessUnitDelimiters(std::string ts) {
     return ts;
 }
 
+uint32_t Big32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 | static_cast<uint8_t>(b[at + 1]) << 16 |
+           static_cast<uint8_t>(b[at + 2]) << 8 | static_cast<uint8_t>(b[at + 3]);
+}
+void PutBig32(std::string& b, size_t at, uint32_t value) {
+    for (int k = 0; k < 4; ++k) {
+        b[at + k] = static_cast<char>(value >> (24 - 8 * k));
+    }
+}
+
+// An audio book whose chapter track (the second track) claims `seconds`: its sample table's last
+// entry, its media and track headers and the movie header say so; the sound stays as it was.
+std::string WithLongChapterTrack(std::string mp4, uint32_t seconds) {
+    size_t trak = 0;
+    int seen = 0;
+    for (size_t at = mp4.find("trak"); at != std::string::npos; at = mp4.find("trak", at + 4)) {
+        if (++seen == 2) {
+            trak = at - 4;
+        }
+    }
+    const size_t mvhd = mp4.find("mvhd") - 4;
+    const uint32_t movieScale = Big32(mp4, mvhd + 20);
+    PutBig32(mp4, mvhd + 24, seconds * movieScale);
+    const size_t tkhd = mp4.find("tkhd", trak) - 4;
+    PutBig32(mp4, tkhd + 28, seconds * movieScale);
+    const size_t mdhd = mp4.find("mdhd", trak) - 4;
+    const uint32_t scale = Big32(mp4, mdhd + 20);
+    PutBig32(mp4, mdhd + 24, seconds * scale);
+    const size_t stts = mp4.find("stts", trak) - 4;
+    const uint32_t entries = Big32(mp4, stts + 12);
+    uint64_t before = 0;
+    for (uint32_t e = 0; e + 1 < entries; ++e) {
+        before += uint64_t{Big32(mp4, stts + 16 + 8 * e)} * Big32(mp4, stts + 20 + 8 * e);
+    }
+    PutBig32(mp4, stts + 16 + 8 * (entries - 1) + 4, static_cast<uint32_t>(uint64_t{seconds} * scale - before));
+    return mp4;
+}
+
 // The length ffprobe gives the first stream.
 double ProbeStreamDuration(const std::string& path) {
     const auto out = fwtest::RunCapture(
@@ -514,7 +552,8 @@ double ProbeStreamDuration(const std::string& path) {
 }
 
 // Files that other programs write and ffmpeg decodes are kept, with the length of what they hold: a
-// short transport stream (its decoding times begin before its first picture), Musepack.
+// short transport stream (its decoding times begin before its first picture), Musepack, an audio
+// book whose chapter track claims 47 hours.
 TEST_F(MediaFactoryTest, ShapesOtherProgramsWriteThatFfmpegDecodesAreKept) {
     ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=0.1", "-c:v", "libx264", "-f",
                                    "mpegts", File("with-aud.ts")}));
@@ -524,6 +563,13 @@ TEST_F(MediaFactoryTest, ShapesOtherProgramsWriteThatFfmpegDecodesAreKept) {
     ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "pcm_s16le", File("for-mpc.wav")}));
     ASSERT_TRUE(fwtest::RunTool({"mpcenc", "--silent", "--overwrite", File("for-mpc.wav"), File("song.mpc")}));
 
+    ASSERT_TRUE(fwtest::WriteText(File("chapters.txt"), ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
+                                                        "END=1000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\n"
+                                                        "START=1000\nEND=3000\ntitle=Two\n"));
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=3", "-i", File("chapters.txt"), "-map_metadata",
+                                   "1", "-map_chapters", "1", "-c:a", "aac", "-f", "ipod", File("book-whole.m4b")}));
+    ASSERT_TRUE(fwtest::WriteText(File("book.m4b"), WithLongChapterTrack(ReadBytes(File("book-whole.m4b")), 47 * 3600)));
+
     struct Case {
         const char* file;
         int type;  // the resource's media type: 1 video, 2 audio
@@ -532,6 +578,7 @@ TEST_F(MediaFactoryTest, ShapesOtherProgramsWriteThatFfmpegDecodesAreKept) {
         {"with-aud.ts", 0x1},
         {"no-aud.ts", 0x1},
         {"song.mpc", 0x2},
+        {"book.m4b", 0x2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
