@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -17,10 +18,13 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "app/ExifReader.h"
@@ -116,6 +120,38 @@ int NewRotation(const AVFrame* frame, const AVStream* stream) {
     return ((360 - degrees) % 360 + 360) % 360;
 }
 
+// The size a PNG's or a JPEG's header gives its picture, for one that the decoders refuse to open
+// (FFmpeg takes no picture of more than about 268 million pixels); false when the header gives none.
+bool PictureHeaderSize(const char* path, AVCodecID codec, int64_t* width, int64_t* height) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    unsigned char head[64 * 1024];
+    const size_t got = std::fread(head, 1, sizeof(head), file);
+    std::fclose(file);
+    auto big16 = [&](size_t at) { return static_cast<int64_t>(head[at]) << 8 | head[at + 1]; };
+    auto big32 = [&](size_t at) { return big16(at) << 16 | big16(at + 2); };
+    if (codec == AV_CODEC_ID_PNG && got >= 24 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        *width = big32(16);
+        *height = big32(20);
+        return true;
+    }
+    if (codec == AV_CODEC_ID_MJPEG) {
+        // The frame header (SOF0 to SOF15, but DHT, JPG and DAC) after the segments before it.
+        for (size_t at = 2; at + 9 < got && head[at] == 0xFF;) {
+            const unsigned char marker = head[at + 1];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                *height = big16(at + 5);
+                *width = big16(at + 7);
+                return true;
+            }
+            at += 2 + static_cast<size_t>(big16(at + 2));
+        }
+    }
+    return false;
+}
+
 // Back to the file's first packet. Transport and program streams are searched by their packets'
 // decoding times, which begin before the first picture's presentation time that the file's start
 // names, so a seek to that start lands past the first pictures (all of a short clip's): they go back
@@ -203,6 +239,19 @@ std::string FFmpegMediaInfo::NothingDecodesReason() {
         }
         streams += (streams.empty() ? "" : ", ") + name;
         track = track || (i < Tracks().size() && Tracks()[i] != nullptr);
+    }
+    // A picture too large for the decoders says so, instead of seeming no picture at all.
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        const AVCodecParameters* parameters = formatContext_->streams[i]->codecpar;
+        int64_t width = 0;
+        int64_t height = 0;
+        if (parameters->codec_type == AVMEDIA_TYPE_VIDEO && PictureHeaderSize(GetPath(), parameters->codec_id, &width, &height) &&
+            width > 0 && height > 0 &&
+            (width > INT_MAX || height > INT_MAX ||
+             av_image_check_size2(static_cast<unsigned>(width), static_cast<unsigned>(height), INT64_MAX, AV_PIX_FMT_NONE, 0, nullptr) < 0)) {
+            return "its picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels, larger than this program can use";
+        }
     }
     return (track ? "nothing in it can be decoded: " : "it holds no stream this program can play: ") + streams;
 }

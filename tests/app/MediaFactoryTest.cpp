@@ -448,6 +448,16 @@ TEST_F(MediaFactoryTest, FilesInWhichNothingDecodesAreRefusedWithAReason) {
     ASSERT_TRUE(fwtest::RunFfmpeg({"-i", File("words.srt"), "-c:s", "mov_text", File("timed-text.mp4")}));
     ASSERT_TRUE(fwtest::RunFfmpeg({"-i", File("words.srt"), "-c:s", "srt", File("subrip.mkv")}));
 
+    // A valid PNG of 16384 x 16384 pixels (one bit a pixel), more than the decoders take.
+    ASSERT_TRUE(fwtest::RunTool(
+        {"python3", "-c",
+         "import struct,sys,zlib\n"
+         "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
+         "raw=(b'\\0'*2049)*16384\n"
+         "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',16384,16384,1,0,0,0,0))"
+         "+chunk(b'IDAT',zlib.compress(raw,9))+chunk(b'IEND',b''))\n",
+         File("huge.png")}));
+
     struct Case {
         const char* file;
         bool kept;
@@ -455,6 +465,7 @@ TEST_F(MediaFactoryTest, FilesInWhichNothingDecodesAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {"header-only.jpg", false, "no stream this program can play"},
+        {"huge.png", false, "its picture is 16384 x 16384 pixels, larger than this program can use"},
         {"half.jpg", true, ""},
         {"cut.m4a", false, "nothing in it can be decoded: audio aac"},
         {"front-cut.mp4", true, ""},
