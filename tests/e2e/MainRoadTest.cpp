@@ -354,12 +354,8 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     alerts.buttonSets.clear();
     quit->trigger();
     EXPECT_TRUE(delegate->terminated()) << "Quit ended the program";
-    // The export window kept its settings in the project: Quit asked once whether to save, and the
-    // first button (Save) was taken.
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts[0].find("save the changes"), std::string::npos) << alerts.texts[0];
-    ASSERT_FALSE(alerts.buttonSets[0].empty());
-    EXPECT_EQ(alerts.buttonSets[0][0], "Save");
+    // The project was saved before the export, and an export changes nothing: Quit asks nothing.
+    EXPECT_TRUE(alerts.texts.empty()) << (alerts.texts.empty() ? std::string() : alerts.texts[0]);
     StopProgram();
 
     // ---- the exported file: h264 and aac of the timeline's length ± one frame ----

@@ -279,9 +279,10 @@ void EditorLaunchers::exportHelper(int kind) {
     restorePreview();
     settings = view_.app()->projSetting();
     const QByteArray config = window->getUserConfig();
+    // The settings chosen are kept with the project and written with its next save; an export itself
+    // changes nothing of the project, so it leaves nothing to save.
     if (settings != nullptr && !config.isNull() && config != settings->exportProfileData()) {
         settings->setExportProfileData(config);
-        view_.app()->setNeedSaveProject(true);
     }
 }
 

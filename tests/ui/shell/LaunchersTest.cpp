@@ -85,13 +85,14 @@ TEST_F(LaunchersTest, ConstantSpeedCancelledRecordsNothingAndASpeedIsOneUndoStep
     }
 }
 
+// The settings an export ends with are kept with the project; the export leaves nothing to save.
 TEST_F(LaunchersTest, ExportStoresChangedSettingsAndSaysWhenThereIsNothingToExport) {
     ASSERT_TRUE(Make());
     ScriptedModals modals;
     ProjConfigWrapper* settings = wrapper->projSetting();
     struct Case {
         QByteArray ending;
-        bool modified;
+        bool kept;  // the settings are the ending ones afterwards
     };
     for (const Case& c : {Case{R"({"format":1})", true}, Case{R"({"format":1})", false}, Case{QByteArray(), false}}) {
         editorWindows.log.clear();
@@ -107,8 +108,8 @@ TEST_F(LaunchersTest, ExportStoresChangedSettingsAndSaysWhenThereIsNothingToExpo
                                             "fps " + std::to_string(settings->frameRate().num) + "/" +
                                                 std::to_string(settings->frameRate().den),
                                             "kind 1", "show"}));
-            EXPECT_EQ(wrapper->needSaveProject(), c.modified) << c.ending.toStdString();
-        if (c.modified) {
+        EXPECT_FALSE(wrapper->needSaveProject()) << c.ending.toStdString();
+        if (c.kept) {
             EXPECT_EQ(settings->exportProfileData(), c.ending);
         } else {
             EXPECT_EQ(settings->exportProfileData(), stored);
