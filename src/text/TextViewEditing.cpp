@@ -239,6 +239,27 @@ TextHit TextView::hitTest(TextPointF local, int fromLine) const {
     if (!_forwardLineRange(local, fromLine, line, first, last, early)) {
         return early;
     }
+    if (isShapedLine(line)) {
+        // The cells lie in visual order: the one under the point (or the nearest), and the caret on
+        // the side of its middle the point is, before or after it in logical order.
+        int best = -1;
+        float distance = 0.0f;
+        for (int j = first; j <= last; ++j) {
+            const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
+            if (c.codePoint() == 10 && j > first) {
+                continue;
+            }
+            const float d = local.x < c.box.x ? c.box.x - local.x
+                                               : std::max(0.0f, local.x - (c.box.x + c.box.width));
+            if (best < 0 || d < distance) {
+                best = j;
+                distance = d;
+            }
+        }
+        const StyledChar& c = mCharacters[static_cast<std::size_t>(best)];
+        const bool leftHalf = local.x < c.box.x + c.box.width * 0.5f;
+        return {line, leftHalf != isRightToLeft(best) ? best - 1 : best};
+    }
     for (int j = first; j <= last; ++j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
         if (local.x <= c.box.x + c.box.width) {

@@ -1,9 +1,17 @@
-// Titles of scripts that need no shaping, drawn by the real title renderer with real faces: their
-// pixels.
+// Titles of right-to-left and joined scripts laid out by the real text view with real faces, glyph by
+// glyph against the shaper's and the bidirectional algorithm's own answers for the same string and
+// face; the caret and hits over them; and titles of scripts that need no shaping, drawn by the real
+// title renderer: their pixels.
 
 #include <gtest/gtest.h>
 
+#include <fribidi.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -67,7 +75,204 @@ protected:
     RendererPriv* slot_ = nullptr;
 };
 
+// What the shaper and the bidirectional algorithm give the string on their own: the glyphs of every
+// run (a run: one level and one face), in the order the algorithm's line reordering puts the runs,
+// with pen positions in pixels from the line's start.
+struct ReferenceGlyph {
+    std::uint32_t index = 0;
+    float x = 0;  // origin: pen + offset
+    float y = 0;  // offset from the baseline
+};
+
+struct ReferenceFace {
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    ReferenceFace(const std::string& path, int size) {
+        blob = hb_blob_create_from_file(path.c_str());
+        face = hb_face_create(blob, 0);
+        font = hb_font_create(face);
+        hb_font_set_scale(font, size * 64, size * 64);
+    }
+    ~ReferenceFace() {
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+    ReferenceFace(const ReferenceFace&) = delete;
+    ReferenceFace& operator=(const ReferenceFace&) = delete;
+};
+
+std::vector<ReferenceGlyph> ReferenceShaping(const std::u32string& text, int size,
+                                             const std::function<int(char32_t)>& faceOf,
+                                             const std::vector<std::string>& faces) {
+    const auto n = static_cast<FriBidiStrIndex>(text.size());
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+    std::vector<FriBidiCharType> types(text.size());
+    std::vector<FriBidiBracketType> brackets(text.size());
+    std::vector<FriBidiLevel> levels(text.size());
+    fribidi_get_bidi_types(chars, n, types.data());
+    fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    EXPECT_NE(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()), 0);
+    // The visual position of every character, from FriBidi's reordering of the line.
+    std::vector<FriBidiStrIndex> map(text.size());
+    for (FriBidiStrIndex i = 0; i < n; ++i) {
+        map[static_cast<std::size_t>(i)] = i;
+    }
+    std::vector<FriBidiLevel> reordered = levels;
+    EXPECT_NE(fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, direction, reordered.data(), nullptr,
+                                   map.data()),
+              0);
+    std::vector<int> visualOf(text.size());
+    for (std::size_t v = 0; v < map.size(); ++v) {
+        visualOf[static_cast<std::size_t>(map[v])] = static_cast<int>(v);
+    }
+    struct Run {
+        std::size_t first, end;
+        int face;
+        int visual;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int face = faceOf(text[i]);
+        if (!runs.empty() && runs.back().face == face && levels[runs.back().first] == levels[i]) {
+            runs.back().end = i + 1;
+            runs.back().visual = std::min(runs.back().visual, visualOf[i]);
+        } else {
+            runs.push_back({i, i + 1, face, visualOf[i]});
+        }
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.visual < b.visual; });
+    std::vector<ReferenceGlyph> glyphs;
+    std::int32_t pen = 0;
+    for (const Run& run : runs) {
+        ReferenceFace face(faces[static_cast<std::size_t>(run.face)], size);
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()), static_cast<int>(text.size()),
+                            static_cast<unsigned>(run.first), static_cast<int>(run.end - run.first));
+        hb_buffer_set_direction(buffer, (levels[run.first] & 1) != 0 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(face.font, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+        for (unsigned g = 0; g < count; ++g) {
+            glyphs.push_back({info[g].codepoint, static_cast<float>(pen + position[g].x_offset) / 64.0f,
+                              static_cast<float>(position[g].y_offset) / 64.0f});
+            pen += position[g].x_advance;
+        }
+        hb_buffer_destroy(buffer);
+    }
+    return glyphs;
+}
+
+bool ArabicLetter(char32_t c) {
+    return c >= 0x0600 && c <= 0x06FF;
+}
+
+class ShapedTitle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(fwtest::ScriptFontDatabase(), nullptr);
+        fonts_ = std::make_unique<glte::FontCache>(fwtest::ScriptFontDatabase());
+    }
+    // One line of `text` in a wide box, laid out.
+    std::unique_ptr<TextView> LayOut(const std::u32string& text, const char* font, int size) {
+        auto view = std::make_unique<TextView>(fonts_.get());
+        view->setFrame({0, 0, 3000, 300});
+        view->setText(text);
+        view->setFontName(font);
+        view->setFontSize(size);
+        view->_layout(0);
+        return view;
+    }
+    std::unique_ptr<glte::FontCache> fonts_;
+};
+
 }  // namespace
+
+// Arabic (joined letters, the lam-alef ligature, vowel marks), Hebrew (with points), Devanagari
+// (conjuncts and a vowel sign drawn before its consonant) and a Latin word with an Arabic one drawn
+// from the fallback face: the drawn glyphs are the shaper's, one by one (ids, visual order, origins).
+TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
+    const std::string dejavu = fwtest::ScriptFontPath(fwtest::kDejaVuSans);
+    const std::string lohit = fwtest::ScriptFontPath(fwtest::kLohitDevanagari);
+    const std::string liberation = fwtest::ScriptFontPath(fwtest::kLiberationSans);
+    struct Case {
+        const char* name;
+        std::u32string text;
+        const char* font;
+        std::function<int(char32_t)> faceOf;  // into faces
+        std::vector<std::string> faces;
+    };
+    auto one = [](char32_t) { return 0; };
+    const Case cases[] = {
+        {"arabic", U"السَّلامُ عليكم",
+         fwtest::kDejaVuSans.psName, one, {dejavu}},
+        {"hebrew", U"שָׁלוֹם עולם", fwtest::kDejaVuSans.psName,
+         one, {dejavu}},
+        {"devanagari", U"नमस्ते दुनिया",
+         fwtest::kLohitDevanagari.psName, one, {lohit}},
+        {"latin then arabic from the fallback face", U"Title العربية 2026",
+         fwtest::kLiberationSans.psName, [](char32_t c) { return ArabicLetter(c) ? 1 : 0; }, {liberation, dejavu}},
+        {"arabic first, then latin", U"عربي Latin", fwtest::kDejaVuSans.psName, one, {dejavu}},
+    };
+    constexpr int kSize = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto view = LayOut(c.text, c.font, kSize);
+        ASSERT_EQ(view->lines().size(), 1u);
+        ASSERT_TRUE(view->isShapedLine(0));
+        const std::vector<ReferenceGlyph> want = ReferenceShaping(c.text, kSize, c.faceOf, c.faces);
+        const std::vector<ShapedGlyphBox>& drawn = view->shapedGlyphs(0);
+        ASSERT_EQ(drawn.size(), want.size());
+        const float baseline = view->lines()[0].baseline;
+        for (std::size_t g = 0; g < want.size(); ++g) {
+            SCOPED_TRACE(g);
+            ASSERT_NE(drawn[g].glyph, nullptr);
+            EXPECT_EQ(drawn[g].glyph->glyphIndex(), want[g].index);
+            EXPECT_NEAR(drawn[g].origin.x, want[g].x, 1e-3);
+            EXPECT_NEAR(drawn[g].origin.y - baseline, want[g].y, 1e-3);
+            // The bitmap box stands at the whole pixel of the origin, as the face's metrics place it.
+            EXPECT_EQ(drawn[g].box.x, std::round(drawn[g].origin.x) + static_cast<float>(drawn[g].glyph->metrics().bearingX));
+        }
+        // The quads the renderer draws are these glyphs.
+        const std::vector<GlyphQuad> quads = view->glyphQuads();
+        ASSERT_EQ(quads.size(), drawn.size());
+        for (std::size_t g = 0; g < quads.size(); ++g) {
+            EXPECT_EQ(quads[g].glyph, drawn[g].glyph.get());
+        }
+    }
+}
+
+// Over a right-to-left word the caret follows logical order: after the first letter it stands left of
+// that letter's right edge, each later one further left; a click near a letter's right edge puts the
+// caret before it, near its left edge after it; the Latin word after it keeps left-to-right carets.
+TEST_F(ShapedTitle, CaretAndHitsFollowLogicalOrderOverRightToLeftText) {
+    // Hebrew "shalom" (4 letters), a space, "ok".
+    const auto view = LayOut(U"שלום ok", fwtest::kDejaVuSans.psName, 40);
+    ASSERT_EQ(view->lines().size(), 1u);
+    const auto& chars = view->characters();
+    for (int i = 0; i + 1 < 4; ++i) {
+        EXPECT_TRUE(view->isRightToLeft(i));
+        EXPECT_GT(view->trailingEdge(i), view->trailingEdge(i + 1)) << i;
+        EXPECT_FLOAT_EQ(view->leadingEdge(i + 1), view->trailingEdge(i)) << i;
+    }
+    EXPECT_FALSE(view->isRightToLeft(5));
+    EXPECT_LT(view->trailingEdge(5), view->trailingEdge(6));
+    // The paragraph is right to left: "ok" stands left of the Hebrew word.
+    EXPECT_LT(chars[6].box.x, chars[0].box.x);
+    const float y = view->lines()[0].y + view->lines()[0].height / 2.0f;
+    for (int i = 0; i < 4; ++i) {
+        const TextRectF& box = chars[static_cast<std::size_t>(i)].box;
+        EXPECT_EQ(view->hitTest({box.x + box.width - 1.0f, y}, 0).index, i - 1) << i;
+        EXPECT_EQ(view->hitTest({box.x + 1.0f, y}, 0).index, i) << i;
+    }
+    const TextRectF& o = chars[5].box;
+    EXPECT_EQ(view->hitTest({o.x + 1.0f, y}, 0).index, 4);
+    EXPECT_EQ(view->hitTest({o.x + o.width - 1.0f, y}, 0).index, 5);
+}
 
 // Latin with kerning pairs and accents, Greek, Japanese drawn from the fallback face, and all of them
 // on lines broken in the box, in each alignment, with spacing, a border and a shadow: the very pixels
