@@ -71,8 +71,8 @@ public:
                                                // shaped line the character's cell (its share of its
                                                // cluster's advance, the line's height)
     std::shared_ptr<glte::CharGlyph> glyph;    // empty until the layout resolves it
-    std::uint8_t bidiLevel = 0;                // embedding level (odd: right to left), by the layout
     glte::V4F_T2F_C1U_B4U_S4U vertices[4];     // the quad; positions written by the renderer
+    std::uint8_t bidiLevel = 0;                // embedding level (odd: right to left), by the layout
 
 private:
     char32_t codePoint_ = 0;
