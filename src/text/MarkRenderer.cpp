@@ -417,8 +417,8 @@ void MarkRenderer::_draw_cursor(_MarkRendererPriv& priv, TextView& view) {
                 const StyledChar& c = chars[static_cast<std::size_t>(caret)];
                 if (c.codePoint() == 10) {
                     const int first = std::min(lastLine.first, count - 1);
-                    r = {std::round(view.leadingEdge(first)),
-                         lastLine.y - ls - (lastLine.height + ls), kCursorWidth, lastLine.height + ls};
+                    r = {std::round(view.leadingEdge(first)), lastLine.y - ls - (lastLine.height + ls),
+                         kCursorWidth, lastLine.height + ls};
                 } else {
                     r = onLine(std::round(view.trailingEdge(caret)) - 2.0f, lastLine);
                 }
@@ -492,7 +492,8 @@ void MarkRenderer::_draw_selection(_MarkRendererPriv& priv, TextView& view) {
                 }
                 for (const auto& [x0, x1] : joined) {
                     grew = glte::GLColorQuad::writeQuad(*colorData_, static_cast<std::size_t>(quads), x0,
-                                                        line.y - ls / 2.0f, x1 - x0, line.height + ls, 0, 0, 0) ||
+                                                        line.y - ls / 2.0f, x1 - x0, line.height + ls, 0, 0,
+                                                        0) ||
                            grew;
                     ++quads;
                 }
@@ -500,31 +501,35 @@ void MarkRenderer::_draw_selection(_MarkRendererPriv& priv, TextView& view) {
             priv.selectionQuadCount = quads;
             priv.colorMesh->upload(grew, 0, quads);
         } else {
-        const float xs = chars[static_cast<std::size_t>(s)].box.x;
-        const float xe = chars[static_cast<std::size_t>(e)].box.x + chars[static_cast<std::size_t>(e)].box.width;
-        const TextLine& first = lines[static_cast<std::size_t>(ls_)];
-        const TextLine& last = lines[static_cast<std::size_t>(le)];
-        const float firstBottom = first.y - ls / 2.0f;
-        const float lastBottom = last.y - ls / 2.0f;
-        bool grew = false;
-        int quads = 1;
-        if (ls_ == le) {
-            grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, xe - xs, first.height + ls, 0, 0, 0);
-        } else {
-            grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, frameWidth - xs, first.height + ls, 0,
-                                                0, 0);
-            grew = glte::GLColorQuad::writeQuad(*colorData_, 1, 0, lastBottom, xe, last.height + ls, 0, 0, 0) || grew;
-            quads = 2;
-            if (le - ls_ >= 2) {
-                const float gapBottom = lastBottom + last.height + ls;
-                grew = glte::GLColorQuad::writeQuad(*colorData_, 2, 0, gapBottom, frameWidth, firstBottom - gapBottom,
-                                                    0, 0, 0) ||
+            const float xs = chars[static_cast<std::size_t>(s)].box.x;
+            const float xe =
+                chars[static_cast<std::size_t>(e)].box.x + chars[static_cast<std::size_t>(e)].box.width;
+            const TextLine& first = lines[static_cast<std::size_t>(ls_)];
+            const TextLine& last = lines[static_cast<std::size_t>(le)];
+            const float firstBottom = first.y - ls / 2.0f;
+            const float lastBottom = last.y - ls / 2.0f;
+            bool grew = false;
+            int quads = 1;
+            if (ls_ == le) {
+                grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, xe - xs,
+                                                    first.height + ls, 0, 0, 0);
+            } else {
+                grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, frameWidth - xs,
+                                                    first.height + ls, 0, 0, 0);
+                grew = glte::GLColorQuad::writeQuad(*colorData_, 1, 0, lastBottom, xe, last.height + ls, 0, 0,
+                                                    0) ||
                        grew;
-                quads = 3;
+                quads = 2;
+                if (le - ls_ >= 2) {
+                    const float gapBottom = lastBottom + last.height + ls;
+                    grew = glte::GLColorQuad::writeQuad(*colorData_, 2, 0, gapBottom, frameWidth,
+                                                        firstBottom - gapBottom, 0, 0, 0) ||
+                           grew;
+                    quads = 3;
+                }
             }
-        }
-        priv.selectionQuadCount = quads;
-        priv.colorMesh->upload(grew, 0, quads);
+            priv.selectionQuadCount = quads;
+            priv.colorMesh->upload(grew, 0, quads);
         }
     }
     if (priv.selectionQuadCount == 0) {

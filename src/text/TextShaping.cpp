@@ -1,9 +1,9 @@
 #include "text/TextShaping.h"
 
-#include <algorithm>
-
 #include <fribidi.h>
 #include <hb.h>
+
+#include <algorithm>
 
 namespace glte {
 
@@ -72,7 +72,8 @@ std::vector<std::uint8_t> paragraphLevels(const char32_t* text, std::size_t coun
     fribidi_get_bidi_types(chars, n, types.data());
     fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, resolved.data()) == 0) {
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, resolved.data()) ==
+        0) {
         return levels;  // out of memory: left to right
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -156,7 +157,8 @@ std::vector<int> visualRunOrder(const std::vector<std::uint8_t>& runLevels) {
             while (j < order.size() && runLevels[static_cast<std::size_t>(order[j])] >= level) {
                 ++j;
             }
-            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                         order.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
     }

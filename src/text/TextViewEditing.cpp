@@ -249,8 +249,8 @@ TextHit TextView::hitTest(TextPointF local, int fromLine) const {
             if (c.codePoint() == 10 && j > first) {
                 continue;
             }
-            const float d = local.x < c.box.x ? c.box.x - local.x
-                                               : std::max(0.0f, local.x - (c.box.x + c.box.width));
+            const float d =
+                local.x < c.box.x ? c.box.x - local.x : std::max(0.0f, local.x - (c.box.x + c.box.width));
             if (best < 0 || d < distance) {
                 best = j;
                 distance = d;

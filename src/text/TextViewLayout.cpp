@@ -83,7 +83,8 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
     if (n <= 0) {
         return span;
     }
-    const std::vector<std::uint32_t> scripts = glte::resolvedScripts(codes.data() + first, static_cast<std::size_t>(n));
+    const std::vector<std::uint32_t> scripts =
+        glte::resolvedScripts(codes.data() + first, static_cast<std::size_t>(n));
     // Runs of one level, face, size and script; a character without a face's glyph is a run alone.
     struct Run {
         int first;
@@ -98,7 +99,8 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
         if (!runs.empty() && font != nullptr) {
             const StyledChar& p = chars[static_cast<std::size_t>(i - 1)];
             if (shapingFontOf(p) == font && p.bidiLevel == c.bidiLevel && p.fontSize() == c.fontSize() &&
-                scripts[static_cast<std::size_t>(i - 1 - first)] == scripts[static_cast<std::size_t>(i - first)]) {
+                scripts[static_cast<std::size_t>(i - 1 - first)] ==
+                    scripts[static_cast<std::size_t>(i - first)]) {
                 runs.back().end = i + 1;
                 continue;
             }
@@ -124,9 +126,10 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
             pen += advance;
             continue;
         }
-        const std::vector<glte::ShapedGlyph> shaped = glte::shapeRun(
-            font->shapingFont(head.fontSize()), codes.data(), codes.size(), static_cast<std::size_t>(run.first),
-            static_cast<std::size_t>(run.end - run.first), rtl, scripts[static_cast<std::size_t>(run.first - first)]);
+        const std::vector<glte::ShapedGlyph> shaped =
+            glte::shapeRun(font->shapingFont(head.fontSize()), codes.data(), codes.size(),
+                           static_cast<std::size_t>(run.first), static_cast<std::size_t>(run.end - run.first),
+                           rtl, scripts[static_cast<std::size_t>(run.first - first)]);
         std::size_t g = 0;
         while (g < shaped.size()) {
             // One cluster: its glyphs and its characters (up to the next cluster in logical order).
@@ -138,8 +141,8 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
                 const glte::ShapedGlyph& s = shaped[after];
                 std::shared_ptr<glte::CharGlyph> glyph =
                     font->glyphOfIndex(s.index, head.fontSize(), codes[cluster]);
-                span.glyphs.push_back({static_cast<int>(cluster), std::move(glyph), pen, s.xOffset, s.yOffset,
-                                       span.clusters});
+                span.glyphs.push_back(
+                    {static_cast<int>(cluster), std::move(glyph), pen, s.xOffset, s.yOffset, span.clusters});
                 pen += s.xAdvance;
                 advance += s.xAdvance;
                 ++after;
@@ -300,13 +303,15 @@ void TextView::_layout(int fromLine) {
                  static_cast<float>(m.width), static_cast<float>(m.height)};
     };
     auto advanceOf = [&](int i) {
-        return shaped(i) ? logicalWidth[static_cast<std::size_t>(i)] : static_cast<float>(metricsOf(at(i)).advance);
+        return shaped(i) ? logicalWidth[static_cast<std::size_t>(i)]
+                         : static_cast<float>(metricsOf(at(i)).advance);
     };
     if (shaped(start)) {
         place(start, 0.0f, 0.0f);
     } else {
         at(start).box = {std::trunc(static_cast<float>(metricsOf(at(start)).bearingX)),
-                         static_cast<float>(metricsOf(at(start)).bearingY), static_cast<float>(metricsOf(at(start)).width),
+                         static_cast<float>(metricsOf(at(start)).bearingY),
+                         static_cast<float>(metricsOf(at(start)).width),
                          static_cast<float>(metricsOf(at(start)).height)};
     }
     float pen = 0.0f;
@@ -316,8 +321,8 @@ void TextView::_layout(int fromLine) {
         StyledChar& c = at(i);
         const float advance = advanceOf(i - 1);
         float k = 0.0f;
-        if (!shaped(i) && !shaped(i - 1) && c.glyph && previous.glyph && c.fontSize() == previous.fontSize() &&
-            c.glyph->sameFont(*previous.glyph)) {
+        if (!shaped(i) && !shaped(i - 1) && c.glyph && previous.glyph &&
+            c.fontSize() == previous.fontSize() && c.glyph->sameFont(*previous.glyph)) {
             k = c.glyph->kerning(*previous.glyph);
         }
         pen = pen + advance + previousKerning;
@@ -372,16 +377,20 @@ void TextView::_layout(int fromLine) {
     // ends), its runs in visual order.
     shapedLines_.resize(lines_.size());
     std::vector<ShapedSpan> spans(lines_.size() - static_cast<std::size_t>(fromLine));
-    auto shapeEnd = [&](const TextLine& line) { return at(line.last).codePoint() == 10 ? line.last : line.last + 1; };
+    auto shapeEnd = [&](const TextLine& line) {
+        return at(line.last).codePoint() == 10 ? line.last : line.last + 1;
+    };
     for (std::size_t j = static_cast<std::size_t>(fromLine); j < lines_.size(); ++j) {
         shapedLines_[j] = {};
         if (shaped(lines_[j].first)) {
             shapedLines_[j].shaped = true;
-            spans[j - static_cast<std::size_t>(fromLine)] = shapeSpan(mCharacters, codes, lines_[j].first, shapeEnd(lines_[j]));
+            spans[j - static_cast<std::size_t>(fromLine)] =
+                shapeSpan(mCharacters, codes, lines_[j].first, shapeEnd(lines_[j]));
         }
     }
     auto glyphTop = [](const SpanGlyph& g) {
-        return std::round(static_cast<float>(g.yOffset) / kUnits) + static_cast<float>(g.glyph->metrics().bearingY);
+        return std::round(static_cast<float>(g.yOffset) / kUnits) +
+               static_cast<float>(g.glyph->metrics().bearingY);
     };
 
     // 3. Line metrics, stacked downwards from the top of the box.
@@ -449,13 +458,14 @@ void TextView::_layout(int fromLine) {
                 ShapedGlyphBox box;
                 box.character = g.character;
                 box.glyph = g.glyph;
-                box.origin = {x0 + static_cast<float>(g.pen + g.xOffset) / kUnits + static_cast<float>(g.cluster) * unit,
+                box.origin = {x0 + static_cast<float>(g.pen + g.xOffset) / kUnits +
+                                  static_cast<float>(g.cluster) * unit,
                               line.baseline + static_cast<float>(g.yOffset) / kUnits};
                 if (g.glyph) {
                     const glte::GlyphMetrics& m = g.glyph->metrics();
                     box.box = {std::round(box.origin.x) + static_cast<float>(m.bearingX),
-                               line.baseline + glyphTop(g) - static_cast<float>(m.height), static_cast<float>(m.width),
-                               static_cast<float>(m.height)};
+                               line.baseline + glyphTop(g) - static_cast<float>(m.height),
+                               static_cast<float>(m.width), static_cast<float>(m.height)};
                 }
                 boxes.push_back(std::move(box));
             }
@@ -468,7 +478,8 @@ void TextView::_layout(int fromLine) {
             }
             if (end == line.last) {
                 // The line feed stands at the end where the paragraph's direction ends it.
-                const float right = x0 + static_cast<float>(span.width) / kUnits + static_cast<float>(span.clusters) * unit;
+                const float right =
+                    x0 + static_cast<float>(span.width) / kUnits + static_cast<float>(span.clusters) * unit;
                 at(end).box = {(at(end).bidiLevel & 1) != 0 ? x0 : right, line.y, 0.0f, line.height};
             }
             continue;

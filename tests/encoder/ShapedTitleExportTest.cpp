@@ -49,9 +49,10 @@ protected:
         const std::vector<std::string> fonts = SystemFontFolders();
         SetupFontConfig(scratch_ / "fc_temp", scratch_ / "fc_cache", fonts);
         ASSERT_TRUE(ScanFontDirectories(fonts, nullptr));
-        ASSERT_GT(LoadTextEffectPackages(nullptr, &catalogue_, std::string(FW_SHARE_DIR_BUILD) + "/subtitle_effects",
-                                         nullptr, "en"),
-                  0);
+        ASSERT_GT(
+            LoadTextEffectPackages(nullptr, &catalogue_,
+                                   std::string(FW_SHARE_DIR_BUILD) + "/subtitle_effects", nullptr, "en"),
+            0);
     }
     void TearDown() override { timeline_.reset(); }
 
@@ -126,8 +127,8 @@ TEST_F(ShapedTitleExport, ArabicThenLatinExportsInRightToLeftOrder) {
     }
     TimelineExport exported(timeline_.get(), kShapedW, kShapedH, out_, "shaped");
     ASSERT_TRUE(exported.run(0.0, 1000.0));
-    const auto frame = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", "0.6", "-i", exported.file(), "-frames:v",
-                                           "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    const auto frame = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", "0.6", "-i", exported.file(),
+                                           "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     ASSERT_TRUE(frame && frame->size() == static_cast<std::size_t>(kShapedW) * kShapedH);
     // The Lower Third's line: its box spans rows 0.72 to 0.86 of the picture's height.
     const int top = static_cast<int>(0.70 * kShapedH);

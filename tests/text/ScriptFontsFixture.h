@@ -19,14 +19,16 @@ struct ScriptFont {
     const char* psName;
 };
 
-inline constexpr ScriptFont kLiberationSans{"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                                            "LiberationSans-Regular.ttf", "LiberationSans"};
+inline constexpr ScriptFont kLiberationSans{
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "LiberationSans-Regular.ttf",
+    "LiberationSans"};
 inline constexpr ScriptFont kZenHei{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", "wqy-zenhei.ttc",
                                     "WenQuanYiZenHei"};
 inline constexpr ScriptFont kDejaVuSans{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans.ttf",
                                         "DejaVuSans"};
-inline constexpr ScriptFont kLohitDevanagari{"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
-                                             "Lohit-Devanagari.ttf", "Lohit-Devanagari"};
+inline constexpr ScriptFont kLohitDevanagari{
+    "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", "Lohit-Devanagari.ttf",
+    "Lohit-Devanagari"};
 inline constexpr ScriptFont kScriptFonts[] = {kLiberationSans, kZenHei, kDejaVuSans, kLohitDevanagari};
 
 // The shared folder (made once, by renaming a finished copy into place); "" when it cannot be made.

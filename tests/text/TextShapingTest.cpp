@@ -3,16 +3,15 @@
 // face; the caret and hits over them; and titles of scripts that need no shaping, drawn by the real
 // title renderer: their pixels.
 
-#include <gtest/gtest.h>
-
 #include <fribidi.h>
+#include <gtest/gtest.h>
 #include <hb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,15 +113,16 @@ std::vector<ReferenceGlyph> ReferenceShaping(const std::u32string& text, int siz
     fribidi_get_bidi_types(chars, n, types.data());
     fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_ON;
-    EXPECT_NE(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()), 0);
+    EXPECT_NE(
+        fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()), 0);
     // The visual position of every character, from FriBidi's reordering of the line.
     std::vector<FriBidiStrIndex> map(text.size());
     for (FriBidiStrIndex i = 0; i < n; ++i) {
         map[static_cast<std::size_t>(i)] = i;
     }
     std::vector<FriBidiLevel> reordered = levels;
-    EXPECT_NE(fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, direction, reordered.data(), nullptr,
-                                   map.data()),
+    EXPECT_NE(fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, direction, reordered.data(),
+                                   nullptr, map.data()),
               0);
     std::vector<int> visualOf(text.size());
     for (std::size_t v = 0; v < map.size(); ++v) {
@@ -149,8 +149,9 @@ std::vector<ReferenceGlyph> ReferenceShaping(const std::u32string& text, int siz
     for (const Run& run : runs) {
         ReferenceFace face(faces[static_cast<std::size_t>(run.face)], size);
         hb_buffer_t* buffer = hb_buffer_create();
-        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()), static_cast<int>(text.size()),
-                            static_cast<unsigned>(run.first), static_cast<int>(run.end - run.first));
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
+                            static_cast<int>(text.size()), static_cast<unsigned>(run.first),
+                            static_cast<int>(run.end - run.first));
         hb_buffer_set_direction(buffer, (levels[run.first] & 1) != 0 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(face.font, buffer, nullptr, 0);
@@ -208,14 +209,14 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
     };
     auto one = [](char32_t) { return 0; };
     const Case cases[] = {
-        {"arabic", U"السَّلامُ عليكم",
-         fwtest::kDejaVuSans.psName, one, {dejavu}},
-        {"hebrew", U"שָׁלוֹם עולם", fwtest::kDejaVuSans.psName,
-         one, {dejavu}},
-        {"devanagari", U"नमस्ते दुनिया",
-         fwtest::kLohitDevanagari.psName, one, {lohit}},
-        {"latin then arabic from the fallback face", U"Title العربية 2026",
-         fwtest::kLiberationSans.psName, [](char32_t c) { return ArabicLetter(c) ? 1 : 0; }, {liberation, dejavu}},
+        {"arabic", U"السَّلامُ عليكم", fwtest::kDejaVuSans.psName, one, {dejavu}},
+        {"hebrew", U"שָׁלוֹם עולם", fwtest::kDejaVuSans.psName, one, {dejavu}},
+        {"devanagari", U"नमस्ते दुनिया", fwtest::kLohitDevanagari.psName, one, {lohit}},
+        {"latin then arabic from the fallback face",
+         U"Title العربية 2026",
+         fwtest::kLiberationSans.psName,
+         [](char32_t c) { return ArabicLetter(c) ? 1 : 0; },
+         {liberation, dejavu}},
         {"arabic first, then latin", U"عربي Latin", fwtest::kDejaVuSans.psName, one, {dejavu}},
     };
     constexpr int kSize = 40;
@@ -235,7 +236,8 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
             EXPECT_NEAR(drawn[g].origin.x, want[g].x, 1e-3);
             EXPECT_NEAR(drawn[g].origin.y - baseline, want[g].y, 1e-3);
             // The bitmap box stands at the whole pixel of the origin, as the face's metrics place it.
-            EXPECT_EQ(drawn[g].box.x, std::round(drawn[g].origin.x) + static_cast<float>(drawn[g].glyph->metrics().bearingX));
+            EXPECT_EQ(drawn[g].box.x,
+                      std::round(drawn[g].origin.x) + static_cast<float>(drawn[g].glyph->metrics().bearingX));
         }
         // The quads the renderer draws are these glyphs.
         const std::vector<GlyphQuad> quads = view->glyphQuads();
@@ -290,8 +292,10 @@ TEST_F(TitlePixels, ScriptsWithoutShapingDrawTheirEarlierPixels) {
     };
     const Case cases[] = {
         {"latin", U"\u00dcn\u00efc\u00f6d\u00e9 AVAWAY To fi", 0, 0, 32, 0, 0, 0x436691a40ac92b81ull},
-        {"greek centred", U"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", 2, 0, 40, 0, 0, 0xc7ab998ad00d8fd4ull},
-        {"japanese right", U"\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb", 1, 0, 36, 0, 0, 0x0b15b9fbc23187eaull},
+        {"greek centred", U"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", 2, 0, 40, 0, 0,
+         0xc7ab998ad00d8fd4ull},
+        {"japanese right", U"\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb", 1, 0, 36, 0, 0,
+         0x0b15b9fbc23187eaull},
         {"mixed justified, broken, bordered",
          U"\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
          U"\u00dcn\u00efc\u00f6d\u00e9",
@@ -322,4 +326,38 @@ TEST_F(TitlePixels, ScriptsWithoutShapingDrawTheirEarlierPixels) {
         std::snprintf(drawn, sizeof drawn, "0x%016llx", static_cast<unsigned long long>(Fnv1a(pixels)));
         EXPECT_EQ(Fnv1a(pixels), c.digest) << "drawn " << drawn;
     }
+}
+
+// The first two letters of a Hebrew word selected while editing: the selection covers the right half
+// of the word, where those letters stand, and not its left half.
+TEST_F(TitlePixels, ASelectionOfRightToLeftLettersCoversWhereTheyStand) {
+    TextView view(fonts_.get());
+    view.setFrame({10, 10, 340, 100});
+    view.setText(U"\u05e9\u05dc\u05d5\u05dd ok");
+    view.setFontName(fwtest::kDejaVuSans.psName);
+    view.setFontSize(40);
+    view.setShadowSize(0);
+    view.setLineSpace(10);  // a band below the baseline that no letter inks
+    view.setEditing(true);
+    view.setSelection(0, 2);
+    const std::vector<std::uint8_t> pixels = Draw(view);
+    const auto& chars = view.characters();
+    float left = 1e9f;
+    float right = -1e9f;
+    for (int i = 0; i < 4; ++i) {
+        left = std::min(left, chars[static_cast<std::size_t>(i)].box.x);
+        right = std::max(right, chars[static_cast<std::size_t>(i)].box.x + chars[static_cast<std::size_t>(i)].box.width);
+    }
+    ASSERT_FALSE(view.lines().empty());
+    const TextLine& line = view.lines()[0];
+    const int y = static_cast<int>(10.0f + line.y - 3.0f);
+    auto blueAt = [&](float localX) {
+        const int x = static_cast<int>(10.0f + localX);
+        return TextGlTarget::at(pixels, kShapingW, x, y, 3) > 100 &&
+               TextGlTarget::at(pixels, kShapingW, x, y, 2) > TextGlTarget::at(pixels, kShapingW, x, y, 0) + 60;
+    };
+    const float width = right - left;
+    EXPECT_TRUE(blueAt(right - width * 0.15f)) << "the first letter, at the word's right end";
+    EXPECT_TRUE(blueAt(right - width * 0.4f)) << "the second letter";
+    EXPECT_FALSE(blueAt(left + width * 0.15f)) << "the last letter, at the word's left end";
 }
