@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "text/FontTestEnvironment.h"
 #include "text/GlyphCache.h"
 #include "text/MarkRenderer.h"
 #include "text/ScriptFontsFixture.h"
@@ -45,6 +46,7 @@ protected:
         if (!current_) {
             return;
         }
+        LocalFontDB::setScanDirectories({FixtureFonts()});
         ASSERT_NE(fwtest::ScriptFontDatabase(), nullptr);
         fonts_ = std::make_unique<glte::FontCache>(fwtest::ScriptFontDatabase());
         target_ = std::make_unique<TextGlTarget>(kShapingW, kShapingH);
@@ -175,6 +177,9 @@ bool ArabicLetter(char32_t c) {
 class ShapedTitle : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process-wide database the views also reach (for their default style) holds the
+        // fixture fonts, as in every test of this executable.
+        LocalFontDB::setScanDirectories({FixtureFonts()});
         ASSERT_NE(fwtest::ScriptFontDatabase(), nullptr);
         fonts_ = std::make_unique<glte::FontCache>(fwtest::ScriptFontDatabase());
     }
