@@ -134,8 +134,10 @@ hb_font_t* Font::shapingFont(int pixelSize) {
     }
     if (shapingFont_ == nullptr) {
         // The face's tables are read through FreeType; the glyph advances and positions come from
-        // them unhinted (the shaper's own functions), whatever size the FreeType face is set to.
-        hb_face_t* shapingFace = hb_ft_face_create_referenced(face);
+        // them unhinted (the shaper's own functions), whatever size the FreeType face is set to. The
+        // face is not referenced: the database owns it and its library, and at exit they may go
+        // before the process-wide font cache.
+        hb_face_t* shapingFace = hb_ft_face_create(face, nullptr);
         shapingFont_ = hb_font_create(shapingFace);
         hb_face_destroy(shapingFace);
     }
