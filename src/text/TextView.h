@@ -355,6 +355,8 @@ private:
     void insertCodePoints(const char32_t* codePoints, std::size_t n);
     void removeRange(int s, int e);
     float charRight(int i) const;
+    // On a shaped line: the character in [first, last] whose cell holds x or lies nearest to it.
+    int cellNearest(int first, int last, float x) const;
 
     glte::FontCache* fonts_;
     TextRectF frame_;

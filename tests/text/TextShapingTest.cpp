@@ -255,7 +255,8 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
 
 // Over a right-to-left word the caret follows logical order: after the first letter it stands left of
 // that letter's right edge, each later one further left; a click near a letter's right edge puts the
-// caret before it, near its left edge after it; the Latin word after it keeps left-to-right carets.
+// caret before it, near its left edge after it; the Latin word after it keeps left-to-right carets; a
+// drag selects the letters it passes, in logical order.
 TEST_F(ShapedTitle, CaretAndHitsFollowLogicalOrderOverRightToLeftText) {
     // Hebrew "shalom" (4 letters), a space, "ok".
     const auto view = LayOut(U"שלום ok", fwtest::kDejaVuSans.psName, 40);
@@ -279,6 +280,12 @@ TEST_F(ShapedTitle, CaretAndHitsFollowLogicalOrderOverRightToLeftText) {
     const TextRectF& o = chars[5].box;
     EXPECT_EQ(view->hitTest({o.x + 1.0f, y}, 0).index, 4);
     EXPECT_EQ(view->hitTest({o.x + o.width - 1.0f, y}, 0).index, 5);
+    // A drag from the word's right end leftwards over two letters selects the first two.
+    view->setEditing(true);
+    view->mousePress({chars[0].box.x + chars[0].box.width - 1.0f, y});
+    view->mouseDrag({chars[1].box.x + 2.0f, y});
+    EXPECT_EQ(view->selectStart(), 0);
+    EXPECT_EQ(view->selectEnd(), 1);
 }
 
 // Latin with kerning pairs and accents, Greek, Japanese drawn from the fallback face, and all of them
