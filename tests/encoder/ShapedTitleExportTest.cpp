@@ -1,11 +1,14 @@
 // A title whose line starts with an Arabic word and ends with a Latin one, exported by the program
 // (the real decoder, player merge, title renderer and encoder, the system's fonts as the program's
 // font start-up gives them) and read back with FFmpeg: the words stand in the order of a
-// right-to-left line.
+// right-to-left line. And every shipped title, drawn over a grey picture into the export's raw
+// frames: the very frames it gave before right-to-left and joined scripts were shaped.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 
 #include "ExportSupport.h"
 #include "GlTestSupport.h"
+#include "RawCanvasExport.h"
 #include "app/CreateMediaFileResource.h"
 #include "app/UserFolders.h"
 #include "attr/AttributeRenderChain.h"
@@ -23,6 +27,7 @@
 #include "model/OverlayTrack.h"
 #include "model/TitleBlock.h"
 #include "model/VideoTrack.h"
+#include "player/PlayerSource.h"
 #include "resource/LoadTextEffectPackages.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
@@ -149,4 +154,63 @@ TEST_F(ShapedTitleExport, ArabicThenLatinExportsInRightToLeftOrder) {
                                    << runs.front().first << ".." << runs[widest - 1].second << ", "
                                    << runs[widest].first << ".." << runs.back().second;
     EXPECT_EQ(InkedRanges(*frame, 0, top - 40, 12).size(), 0u) << "nothing above the title";
+}
+
+// Each shipped title at two seconds (the animated ones part of the way through their animation) over
+// a grey picture, composited on GL into the export's raw yuv420p frames: the digest of the frame.
+TEST_F(ShapedTitleExport, ShippedTitlesDrawTheirEarlierFrames) {
+    const struct Case {
+        const char* package;
+        std::uint64_t digest;
+    } cases[] = {
+        {"FRAMEWICK-TITLE-PLAIN", 0x4034630ec8fe898dull},
+        {"FRAMEWICK-TITLE-LOWER-THIRD", 0x2c6df43cd71b7971ull},
+        {"FRAMEWICK-TITLE-TWO-LINES", 0xb5c1c7d5d0acc850ull},
+        {"FRAMEWICK-TITLE-FADE", 0xff21a08815d61fa1ull},
+        {"FRAMEWICK-TITLE-TYPEWRITER", 0x679213295f677bfdull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.package);
+        TitleResource* resource = Package(c.package);
+        ASSERT_NE(resource, nullptr);
+        TitleBlock block(resource);
+        ASSERT_TRUE(block.InitAttribute());
+        TextSource source(nullptr, nullptr, nullptr, nullptr, block.GetAttribute());
+        AVFrame* picture = makeFrame(AV_PIX_FMT_YUV420P, kShapedW, kShapedH);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? kShapedH : kShapedH / 2;
+            std::memset(picture->data[plane], plane == 0 ? 60 : 128,
+                        static_cast<std::size_t>(picture->linesize[plane]) * static_cast<std::size_t>(rows));
+        }
+        FrameNode* clip = FrameNode::create(0.0);
+        clip->frame = picture;
+        FrameNode* text = FrameNode::create(0.0);
+        text->textSource = &source;
+        text->titleAttribute = block.GetAttribute();
+        text->sourceTime = 2.0;
+        FrameNode* tree = FrameNode::create(0.0);
+        tree->isGroup = true;
+        tree->children = {clip, text};
+        fwtest::RawCanvasExport how;
+        how.width = kShapedW;
+        how.height = kShapedH;
+        how.direct = false;
+        CGLEncoder::FrameCounts counts;
+        const std::string frames =
+            fwtest::ExportTrees(scratch_, std::string(c.package) + ".yuv", {tree}, how, &counts);
+        FrameNode::deleteNode(&tree);
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(kShapedW) * kShapedH * 3 / 2);
+        int inked = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kShapedW) * kShapedH; ++i) {
+            inked += static_cast<std::uint8_t>(frames[i]) > 100 ? 1 : 0;
+        }
+        EXPECT_GT(inked, 1000) << "the title's text";
+        std::uint64_t hash = 1469598103934665603ull;
+        for (const char b : frames) {
+            hash = (hash ^ static_cast<std::uint8_t>(b)) * 1099511628211ull;
+        }
+        char drawn[24];
+        std::snprintf(drawn, sizeof drawn, "0x%016llx", static_cast<unsigned long long>(hash));
+        EXPECT_EQ(hash, c.digest) << "drawn " << drawn;
+    }
 }
