@@ -119,7 +119,9 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
             const std::int32_t advance =
                 head.glyph ? static_cast<std::int32_t>(head.glyph->metrics().advance) * 64 : 0;
             const std::size_t k = static_cast<std::size_t>(run.first - first);
-            span.glyphs.push_back({run.first, head.glyph, pen, 0, 0, span.clusters});
+            // A tab or line feed takes its room and draws nothing.
+            span.glyphs.push_back(
+                {run.first, glte::isWhitespace(head.codePoint()) ? nullptr : head.glyph, pen, 0, 0, span.clusters});
             span.cellX[k] = pen;
             span.cellWidth[k] = advance;
             span.cellCluster[k] = span.clusters++;

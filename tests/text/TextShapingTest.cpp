@@ -288,6 +288,26 @@ TEST_F(ShapedTitle, CaretAndHitsFollowLogicalOrderOverRightToLeftText) {
     EXPECT_EQ(view->selectEnd(), 1);
 }
 
+// Characters of a shaped line that the shaper does not take: a tab takes its room and draws nothing;
+// a character no face has draws the missing-glyph box, as on any line.
+TEST_F(ShapedTitle, TabsAndMissingCharactersOnAShapedLine) {
+    const auto view = LayOut(U"\u05e9\u05dc\t\u05d5\U0001FB00", fwtest::kDejaVuSans.psName, 40);
+    ASSERT_EQ(view->lines().size(), 1u);
+    ASSERT_TRUE(view->isShapedLine(0));
+    const auto& chars = view->characters();
+    EXPECT_GE(chars[2].box.width, 40.0f) << "the tab's room";
+    bool missingDrawn = false;
+    for (const GlyphQuad& q : view->glyphQuads()) {
+        if (q.character == 2) {
+            EXPECT_EQ(q.glyph, nullptr) << "the tab";
+        }
+        if (q.character == 4) {
+            missingDrawn = q.glyph != nullptr && q.glyph->glyphIndex() == 0;
+        }
+    }
+    EXPECT_TRUE(missingDrawn);
+}
+
 // Latin with kerning pairs and accents, Greek, Japanese drawn from the fallback face, and all of them
 // on lines broken in the box, in each alignment, with spacing, a border and a shadow: the very pixels
 // they were drawn with before right-to-left and joined scripts were shaped.
