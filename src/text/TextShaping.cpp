@@ -59,8 +59,11 @@ bool needsShaping(const char32_t* text, std::size_t count) {
     return false;
 }
 
-std::vector<std::uint8_t> paragraphLevels(const char32_t* text, std::size_t count) {
+std::vector<std::uint8_t> paragraphLevels(const char32_t* text, std::size_t count, std::uint8_t* baseLevel) {
     std::vector<std::uint8_t> levels(count, 0);
+    if (baseLevel != nullptr) {
+        *baseLevel = 0;
+    }
     if (count == 0) {
         return levels;
     }
@@ -78,6 +81,9 @@ std::vector<std::uint8_t> paragraphLevels(const char32_t* text, std::size_t coun
     }
     for (std::size_t i = 0; i < count; ++i) {
         levels[i] = static_cast<std::uint8_t>(resolved[i]);
+    }
+    if (baseLevel != nullptr) {
+        *baseLevel = FRIBIDI_IS_RTL(direction) ? 1 : 0;
     }
     return levels;
 }

@@ -23,8 +23,9 @@ bool needsShaping(const char32_t* text, std::size_t count);
 
 // Embedding levels of one paragraph (no line feeds in it), one per code point: even left to right,
 // odd right to left. The paragraph's direction is its first strong character's (left to right when
-// it has none).
-std::vector<std::uint8_t> paragraphLevels(const char32_t* text, std::size_t count);
+// it has none); its level (0 or 1) goes to `baseLevel` when given.
+std::vector<std::uint8_t> paragraphLevels(const char32_t* text, std::size_t count,
+                                          std::uint8_t* baseLevel = nullptr);
 
 // The script of each code point (HarfBuzz's tags), common and inherited characters taking the script
 // of the character before them (or of the first one after them at the start).

@@ -260,6 +260,7 @@ void TextView::_layout(int fromLine) {
     }
     std::vector<char> inShaped(static_cast<std::size_t>(count), 0);
     std::vector<float> logicalWidth(static_cast<std::size_t>(count), 0.0f);
+    std::vector<std::uint8_t> baseLevel(static_cast<std::size_t>(count), 0);
     for (int i = start; i < count; ++i) {
         at(i).bidiLevel = 0;
     }
@@ -272,17 +273,17 @@ void TextView::_layout(int fromLine) {
             }
             const std::size_t n = static_cast<std::size_t>(p1 - p0);
             if (glte::needsShaping(codes.data() + p0, n)) {
-                const std::vector<std::uint8_t> levels = glte::paragraphLevels(codes.data() + p0, n);
+                std::uint8_t base = 0;
+                const std::vector<std::uint8_t> levels = glte::paragraphLevels(codes.data() + p0, n, &base);
                 for (int i = p0; i < p1; ++i) {
                     at(i).bidiLevel = levels[static_cast<std::size_t>(i - p0)];
                 }
-                // The line feed ends the paragraph at its base level.
-                const std::uint8_t base = levels.empty() ? 0 : static_cast<std::uint8_t>(levels.front() & 1);
                 for (int i = p0; i <= std::min(p1, count - 1); ++i) {
                     inShaped[static_cast<std::size_t>(i)] = 1;
+                    baseLevel[static_cast<std::size_t>(i)] = base;
                 }
                 if (p1 < count) {
-                    at(p1).bidiLevel = base;
+                    at(p1).bidiLevel = base;  // the line feed ends the paragraph at its level
                 }
                 const ShapedSpan span = shapeSpan(mCharacters, codes, p0, p1);
                 for (int i = p0; i < p1; ++i) {
@@ -386,6 +387,11 @@ void TextView::_layout(int fromLine) {
         shapedLines_[j] = {};
         if (shaped(lines_[j].first)) {
             shapedLines_[j].shaped = true;
+            // Spaces and tabs that end a line stand at the paragraph's level (at its end).
+            for (int k = shapeEnd(lines_[j]) - 1;
+                 k >= lines_[j].first && (at(k).codePoint() == 32 || at(k).codePoint() == 9); --k) {
+                at(k).bidiLevel = baseLevel[static_cast<std::size_t>(k)];
+            }
             spans[j - static_cast<std::size_t>(fromLine)] =
                 shapeSpan(mCharacters, codes, lines_[j].first, shapeEnd(lines_[j]));
         }

@@ -288,6 +288,35 @@ TEST_F(ShapedTitle, CaretAndHitsFollowLogicalOrderOverRightToLeftText) {
     EXPECT_EQ(view->selectEnd(), 1);
 }
 
+// A left-to-right paragraph broken after a Hebrew word and its space: each line is shaped alone; the
+// space that ends the first line stands at its right end (the paragraph's direction), not between
+// the Latin and the Hebrew word; the second line starts the box again.
+TEST_F(ShapedTitle, ABrokenLineKeepsItsEndingSpaceAtTheParagraphsEnd) {
+    const std::u32string text = U"ab \u05d0\u05d1\u05d2 \u05d3\u05d4\u05d5";
+    const auto wide = LayOut(text, fwtest::kDejaVuSans.psName, 40);
+    float upToSecondWord = 0.0f;  // the logical pen after the first letter of the second Hebrew word
+    for (int i = 0; i <= 7; ++i) {
+        upToSecondWord += wide->characters()[static_cast<std::size_t>(i)].box.width;
+    }
+    auto view = std::make_unique<TextView>(fonts_.get());
+    view->setFrame({0, 0, upToSecondWord - 1.0f, 300});
+    view->setText(text);
+    view->setFontName(fwtest::kDejaVuSans.psName);
+    view->setFontSize(40);
+    view->_layout(0);
+    ASSERT_EQ(view->lines().size(), 2u);
+    EXPECT_EQ(view->lines()[0].last, 6);
+    const auto& chars = view->characters();
+    for (int i = 3; i <= 5; ++i) {
+        EXPECT_LT(chars[static_cast<std::size_t>(i)].box.x, chars[6].box.x) << i;
+    }
+    EXPECT_GT(chars[3].box.x, chars[5].box.x) << "the Hebrew word right to left";
+    for (const ShapedGlyphBox& g : view->shapedGlyphs(1)) {
+        EXPECT_LT(g.origin.x, upToSecondWord) << "the second line starts at the box's left edge";
+    }
+    EXPECT_FLOAT_EQ(view->shapedGlyphs(1).front().origin.x, 0.0f);
+}
+
 // Characters of a shaped line that the shaper does not take: a tab takes its room and draws nothing;
 // a character no face has draws the missing-glyph box, as on any line.
 TEST_F(ShapedTitle, TabsAndMissingCharactersOnAShapedLine) {
