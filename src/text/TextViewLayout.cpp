@@ -195,7 +195,9 @@ std::vector<GlyphQuad> TextView::glyphQuads() const {
         }
         if (line < lines_.size() && isShapedLine(static_cast<int>(line)) && lines_[line].first <= i) {
             for (const ShapedGlyphBox& g : shapedLines_[line].glyphs) {
-                quads.push_back({g.character, g.glyph.get(), g.box, true});
+                if (g.character < count) {  // a stale table (an edit since the layout) may name more
+                    quads.push_back({g.character, g.glyph.get(), g.box, true});
+                }
             }
             i = lines_[line].last + 1;
             continue;
