@@ -40,6 +40,10 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 # Local fonts: fontconfig reads and matches them, FreeType opens their faces.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# Titles of right-to-left and joined scripts: the Unicode bidirectional algorithm orders a line's runs,
+# the shaper gives each run its glyphs and their positions.
+pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 # The media information window's report of a file's streams.
 pkg_check_modules(MEDIAINFO REQUIRED IMPORTED_TARGET libmediainfo)
 

@@ -1,10 +1,13 @@
 #include "text/GlyphCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include "text/LocalFontDB.h"
 #include "text/LocalFontInfo.h"
@@ -116,6 +119,76 @@ Font::Font(const LocalFontInfo* info, std::string name) : info_(info), name_(std
     glyphs_.max_load_factor(1.0f);
     images_.max_load_factor(1.0f);
     chooseCharmap();
+}
+
+Font::~Font() {
+    if (shapingFont_ != nullptr) {
+        hb_font_destroy(shapingFont_);
+    }
+}
+
+hb_font_t* Font::shapingFont(int pixelSize) {
+    FT_Face face = info_ != nullptr ? info_->face() : nullptr;
+    if (face == nullptr) {
+        return nullptr;
+    }
+    if (shapingFont_ == nullptr) {
+        // The face's tables are read through FreeType; the glyph advances and positions come from
+        // them unhinted (the shaper's own functions), whatever size the FreeType face is set to. The
+        // face is not referenced: the database owns it and its library, and at exit they may go
+        // before the process-wide font cache.
+        hb_face_t* shapingFace = hb_ft_face_create(face, nullptr);
+        shapingFont_ = hb_font_create(shapingFace);
+        hb_face_destroy(shapingFace);
+    }
+    const int scale = std::max(pixelSize, 1) * 64;
+    hb_font_set_scale(shapingFont_, scale, scale);
+    return shapingFont_;
+}
+
+std::shared_ptr<CharGlyph> Font::glyphOfIndex(std::uint32_t glyphIndex, int pixelSize, char32_t codePoint) {
+    const std::uint64_t key = glyphKey(pixelSize, glyphIndex);
+    if (auto found = indexGlyphs_.find(key); found != indexGlyphs_.end()) {
+        return found->second;
+    }
+    FT_Face face = info_ != nullptr ? info_->face() : nullptr;
+    if (face == nullptr || glyphIndex >= static_cast<std::uint32_t>(face->num_glyphs)) {
+        return nullptr;
+    }
+    std::shared_ptr<CharImage> image;
+    if (auto found = indexImages_.find(glyphIndex); found != indexImages_.end()) {
+        image = found->second;
+    } else {
+        setCharSize(kImagePixelSize);
+        if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER) != 0) {
+            std::printf("ERROR::FREETYTPE: Failed to load Glyph Image\n");
+            return nullptr;
+        }
+        if (face->glyph->bitmap.width > 0 && face->glyph->bitmap.rows > 0) {
+            image = renderImage(glyphIndex);
+        }
+        indexImages_.emplace(glyphIndex, image);
+    }
+    setCharSize(pixelSize);
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_BITMAP) != 0) {
+        std::printf("ERROR::FREETYTPE: Failed to load Glyph Bitmap\n");
+        return nullptr;
+    }
+    const FT_Glyph_Metrics& fm = face->glyph->metrics;
+    GlyphMetrics m;
+    m.layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
+    m.width = pixels(fm.width);
+    m.height = pixels(fm.height);
+    m.bearingX = pixels(fm.horiBearingX);
+    m.bearingY = pixels(fm.horiBearingY);
+    m.advance = pixels(fm.horiAdvance);
+    m.vertBearingX = pixels(fm.vertBearingX);
+    m.vertBearingY = pixels(fm.vertBearingY);
+    m.vertAdvance = pixels(fm.vertAdvance);
+    const float margin = image ? static_cast<float>(pixelSize) / 3.0f : 0.0f;
+    auto glyph = std::make_shared<CharGlyph>(codePoint, glyphIndex, currentSize_, m, margin, image, this);
+    indexGlyphs_[key] = glyph;
+    return glyph;
 }
 
 void Font::chooseCharmap() {
@@ -288,11 +361,16 @@ float Font::kerning(const CharGlyph& left, const CharGlyph& right) {
 void Font::clearCaches() {
     glyphs_.clear();
     images_.clear();
+    indexGlyphs_.clear();
+    indexImages_.clear();
 }
 
 void Font::evictUnused() {
     std::erase_if(glyphs_, [](const auto& entry) { return entry.second.use_count() <= 1; });
+    std::erase_if(indexGlyphs_, [](const auto& entry) { return entry.second.use_count() <= 1; });
     std::erase_if(images_, [](const auto& entry) { return entry.second.use_count() <= 1; });
+    // An empty image (a glyph without outline) is only a note that there is nothing to render.
+    std::erase_if(indexImages_, [](const auto& entry) { return entry.second.use_count() <= 1; });
 }
 
 FontCache& FontCache::instance() {

@@ -18,6 +18,7 @@
 
 class LocalFontDB;
 class LocalFontInfo;
+struct hb_font_t;
 
 namespace glte {
 
@@ -107,6 +108,9 @@ private:
 class Font {
 public:
     Font(const LocalFontInfo* info, std::string name);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
 
     const LocalFontInfo* info() const { return info_; }
     const std::string& name() const { return name_; }
@@ -118,12 +122,19 @@ public:
     // Empty only when FreeType cannot load the glyph's outline metrics at that size.
     std::shared_ptr<CharGlyph> glyph(char32_t codePoint, int pixelSize);
     float kerning(const CharGlyph& left, const CharGlyph& right);
+    // The glyph of a glyph index (what shaping gives) at that size, carrying `codePoint` (the first
+    // character of its cluster). Images are kept per glyph index; a glyph without outline (a space)
+    // has no image. Empty without a face or when FreeType cannot load the glyph.
+    std::shared_ptr<CharGlyph> glyphOfIndex(std::uint32_t glyphIndex, int pixelSize, char32_t codePoint);
+    // The shaper's font over this face, scaled to the size in 26.6 units (no hinting); null without a
+    // face. Owned by the font; valid until the next call.
+    hb_font_t* shapingFont(int pixelSize);
     void clearCaches();
     // Drops glyphs and then images held by the caches alone.
     void evictUnused();
 
-    std::size_t glyphCount() const { return glyphs_.size(); }
-    std::size_t imageCount() const { return images_.size(); }
+    std::size_t glyphCount() const { return glyphs_.size() + indexGlyphs_.size(); }
+    std::size_t imageCount() const { return images_.size() + indexImages_.size(); }
 
 private:
     std::shared_ptr<CharGlyph> blankGlyph(char32_t codePoint, std::uint32_t glyphIndex, int pixelSize,
@@ -136,6 +147,10 @@ private:
     int currentSize_ = -1;
     std::unordered_map<std::uint64_t, std::shared_ptr<CharGlyph>> glyphs_;
     std::unordered_map<char32_t, std::shared_ptr<CharImage>> images_;
+    // Glyphs of shaped text, by (pixel size << 32 | glyph index), and their images by glyph index.
+    std::unordered_map<std::uint64_t, std::shared_ptr<CharGlyph>> indexGlyphs_;
+    std::unordered_map<std::uint32_t, std::shared_ptr<CharImage>> indexImages_;
+    hb_font_t* shapingFont_ = nullptr;
 };
 
 // Kerning in the unfitted 26.6 x component scaled by 2^-12.

@@ -263,11 +263,13 @@ void MarkRenderer::_upload_glyph_textures(TextView& view) {
     if (alignment != 1) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     }
-    for (const StyledChar& c : view.characters()) {
-        if (glte::isWhitespace(c.codePoint()) || !c.glyph || !c.glyph->image()) {
+    const auto& chars = view.characters();
+    for (const GlyphQuad& q : view.glyphQuads()) {
+        if ((!q.shaped && glte::isWhitespace(chars[static_cast<std::size_t>(q.character)].codePoint())) ||
+            q.glyph == nullptr || !q.glyph->image()) {
             continue;
         }
-        glte::CharImage& image = *c.glyph->image();
+        glte::CharImage& image = *q.glyph->image();
         if (image.textureId() != 0) {
             continue;
         }
@@ -293,30 +295,40 @@ void MarkRenderer::_update_glyph_quads(_MarkRendererPriv& priv, TextView& view) 
     if (view.isEmpty()) {
         return;
     }
+    // Quad i is glyph i of the view's drawing order: a character's own glyph (its quad kept in the
+    // character) or a glyph of a shaped line, which wears its character's style.
     auto& chars = view.characters();
-    const bool grew = glte::GLTextQuad::reserve(*textData_, chars.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        StyledChar& c = chars[i];
+    const std::vector<GlyphQuad> quads = view.glyphQuads();
+    const bool grew = glte::GLTextQuad::reserve(*textData_, quads.size());
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const GlyphQuad& q = quads[i];
+        StyledChar& c = chars[static_cast<std::size_t>(q.character)];
         glte::Margins m;
-        if (c.glyph) {
-            m = c.glyph->quadMargins();
+        if (q.glyph != nullptr) {
+            m = q.glyph->quadMargins();
         }
-        const float x0 = c.box.x - m.left;
-        const float y0 = c.box.y - m.bottom;
-        const float x1 = c.box.x + c.box.width + m.right;
-        const float y1 = c.box.y + c.box.height + m.top;
+        const float x0 = q.box.x - m.left;
+        const float y0 = q.box.y - m.bottom;
+        const float x1 = q.box.x + q.box.width + m.right;
+        const float y1 = q.box.y + q.box.height + m.top;
         const float corners[4][4] = {{x0, y0, 0, 1}, {x1, y0, 1, 1}, {x0, y1, 0, 0}, {x1, y1, 1, 0}};
-        for (int k = 0; k < 4; ++k) {
-            c.vertices[k].x = corners[k][0];
-            c.vertices[k].y = corners[k][1];
-            c.vertices[k].z = 0.0f;
-            c.vertices[k].w = 1.0f;
-            c.vertices[k].s = corners[k][2];
-            c.vertices[k].t = corners[k][3];
+        glte::V4F_T2F_C1U_B4U_S4U shapedVertices[4];
+        glte::V4F_T2F_C1U_B4U_S4U* vertices = c.vertices;
+        if (q.shaped) {
+            std::memcpy(shapedVertices, c.vertices, sizeof(shapedVertices));
+            vertices = shapedVertices;
         }
-        std::memcpy(&textData_->vertices[4 * i], c.vertices, sizeof(c.vertices));
+        for (int k = 0; k < 4; ++k) {
+            vertices[k].x = corners[k][0];
+            vertices[k].y = corners[k][1];
+            vertices[k].z = 0.0f;
+            vertices[k].w = 1.0f;
+            vertices[k].s = corners[k][2];
+            vertices[k].t = corners[k][3];
+        }
+        std::memcpy(&textData_->vertices[4 * i], vertices, sizeof(c.vertices));
     }
-    priv.textMesh->upload(grew, 0, static_cast<long>(chars.size()));
+    priv.textMesh->upload(grew, 0, static_cast<long>(quads.size()));
 }
 
 void MarkRenderer::_update_glyph_styles(_MarkRendererPriv& priv, TextView& view) {
@@ -325,10 +337,12 @@ void MarkRenderer::_update_glyph_styles(_MarkRendererPriv& priv, TextView& view)
     }
     _ensure_text_mesh(priv);
     const auto& chars = view.characters();
-    FW_CHECK(textData_->hasData() && textData_->quadCount() >= chars.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) {
+    const std::vector<GlyphQuad> quads = view.glyphQuads();
+    FW_CHECK(textData_->hasData() && textData_->quadCount() >= quads.size());
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const StyledChar& c = chars[static_cast<std::size_t>(quads[i].character)];
         for (int k = 0; k < 4; ++k) {
-            const glte::V4F_T2F_C1U_B4U_S4U& from = chars[i].vertices[k];
+            const glte::V4F_T2F_C1U_B4U_S4U& from = c.vertices[k];
             glte::V4F_T2F_C1U_B4U_S4U& to = textData_->vertices[4 * i + static_cast<std::size_t>(k)];
             to.textColor = from.textColor;
             to.borderColor = from.borderColor;
@@ -341,7 +355,7 @@ void MarkRenderer::_update_glyph_styles(_MarkRendererPriv& priv, TextView& view)
             to.shadowBlur = from.shadowBlur;
         }
     }
-    priv.textMesh->updateQuad(0, static_cast<long>(chars.size()));
+    priv.textMesh->updateQuad(0, static_cast<long>(quads.size()));
 }
 
 void MarkRenderer::_draw_glyphs(_MarkRendererPriv& priv, TextView& view) {
@@ -349,19 +363,23 @@ void MarkRenderer::_draw_glyphs(_MarkRendererPriv& priv, TextView& view) {
         return;
     }
     const auto& chars = view.characters();
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(view.visibleCharacterCount()),
-                                                std::min(chars.size(), textData_->quadCount()));
+    const std::vector<GlyphQuad> quads = view.glyphQuads();
+    const int visible = view.visibleCharacterCount();
+    const std::size_t n = std::min(quads.size(), textData_->quadCount());
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(priv.textMesh->vao());
     for (const glte::ShaderProgram* program : {&glte::shadowProgram(), &glte::textProgram()}) {
         program->use();
         for (std::size_t i = 0; i < n; ++i) {
-            const StyledChar& c = chars[i];
-            if (glte::isWhitespace(c.codePoint()) || !c.glyph || !c.glyph->image() ||
-                c.glyph->image()->textureId() == 0) {
+            const GlyphQuad& q = quads[i];
+            if (q.character >= visible || static_cast<std::size_t>(q.character) >= chars.size()) {
                 continue;
             }
-            glBindTexture(GL_TEXTURE_2D, c.glyph->image()->textureId());
+            if ((!q.shaped && glte::isWhitespace(chars[static_cast<std::size_t>(q.character)].codePoint())) ||
+                q.glyph == nullptr || !q.glyph->image() || q.glyph->image()->textureId() == 0) {
+                continue;
+            }
+            glBindTexture(GL_TEXTURE_2D, q.glyph->image()->textureId());
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(6 * i * sizeof(std::uint32_t)));
         }
@@ -394,25 +412,24 @@ void MarkRenderer::_draw_cursor(_MarkRendererPriv& priv, TextView& view) {
         if (!lines.empty() && count > 0) {
             const TextLine& lastLine = lines.back();
             if (caret < 0) {
-                r = onLine(std::round(chars[0].box.x) - 2.0f, lines[0]);
+                r = onLine(std::round(view.leadingEdge(0)) - 2.0f, lines[0]);
             } else if (caret == count - 1) {
                 const StyledChar& c = chars[static_cast<std::size_t>(caret)];
                 if (c.codePoint() == 10) {
                     const int first = std::min(lastLine.first, count - 1);
-                    r = {std::round(chars[static_cast<std::size_t>(first)].box.x),
-                         lastLine.y - ls - (lastLine.height + ls), kCursorWidth, lastLine.height + ls};
+                    r = {std::round(view.leadingEdge(first)), lastLine.y - ls - (lastLine.height + ls),
+                         kCursorWidth, lastLine.height + ls};
                 } else {
-                    r = onLine(std::round(c.box.x + c.box.width) - 2.0f, lastLine);
+                    r = onLine(std::round(view.trailingEdge(caret)) - 2.0f, lastLine);
                 }
             } else {
                 const int l = lineOf(caret);
                 const TextLine& line = lines[static_cast<std::size_t>(l)];
                 if (caret == line.last && l + 1 < static_cast<int>(lines.size())) {
-                    r = onLine(std::round(chars[static_cast<std::size_t>(caret + 1)].box.x) - 2.0f,
+                    r = onLine(std::round(view.leadingEdge(caret + 1)) - 2.0f,
                                lines[static_cast<std::size_t>(l + 1)]);
                 } else {
-                    const StyledChar& c = chars[static_cast<std::size_t>(caret)];
-                    r = onLine(std::round(c.box.x + c.box.width) - 2.0f, line);
+                    r = onLine(std::round(view.trailingEdge(caret)) - 2.0f, line);
                 }
             }
         }
@@ -448,31 +465,72 @@ void MarkRenderer::_draw_selection(_MarkRendererPriv& priv, TextView& view) {
             return;  // nothing laid out to select on
         }
         FW_CHECK(le >= ls_);
-        const float xs = chars[static_cast<std::size_t>(s)].box.x;
-        const float xe = chars[static_cast<std::size_t>(e)].box.x + chars[static_cast<std::size_t>(e)].box.width;
-        const TextLine& first = lines[static_cast<std::size_t>(ls_)];
-        const TextLine& last = lines[static_cast<std::size_t>(le)];
-        const float firstBottom = first.y - ls / 2.0f;
-        const float lastBottom = last.y - ls / 2.0f;
-        bool grew = false;
-        int quads = 1;
-        if (ls_ == le) {
-            grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, xe - xs, first.height + ls, 0, 0, 0);
-        } else {
-            grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, frameWidth - xs, first.height + ls, 0,
-                                                0, 0);
-            grew = glte::GLColorQuad::writeQuad(*colorData_, 1, 0, lastBottom, xe, last.height + ls, 0, 0, 0) || grew;
-            quads = 2;
-            if (le - ls_ >= 2) {
-                const float gapBottom = lastBottom + last.height + ls;
-                grew = glte::GLColorQuad::writeQuad(*colorData_, 2, 0, gapBottom, frameWidth, firstBottom - gapBottom,
-                                                    0, 0, 0) ||
-                       grew;
-                quads = 3;
-            }
+        bool mixed = false;
+        for (int i = s; i <= e && i < view.characterCount() && !mixed; ++i) {
+            mixed = view.isRightToLeft(i);
         }
-        priv.selectionQuadCount = quads;
-        priv.colorMesh->upload(grew, 0, quads);
+        if (mixed) {
+            // Right-to-left text in the selection: on each line, the cells of the selected
+            // characters, neighbouring cells joined, wherever the line's order put them.
+            bool grew = false;
+            int quads = 0;
+            for (int l = ls_; l <= le; ++l) {
+                const TextLine& line = lines[static_cast<std::size_t>(l)];
+                std::vector<std::pair<float, float>> spans;
+                for (int i = std::max(s, line.first); i <= std::min(e, line.last); ++i) {
+                    const TextRectF& box = chars[static_cast<std::size_t>(i)].box;
+                    spans.emplace_back(box.x, box.x + box.width);
+                }
+                std::sort(spans.begin(), spans.end());
+                std::vector<std::pair<float, float>> joined;
+                for (const auto& span : spans) {
+                    if (!joined.empty() && span.first <= joined.back().second + 0.5f) {
+                        joined.back().second = std::max(joined.back().second, span.second);
+                    } else {
+                        joined.push_back(span);
+                    }
+                }
+                for (const auto& [x0, x1] : joined) {
+                    grew = glte::GLColorQuad::writeQuad(*colorData_, static_cast<std::size_t>(quads), x0,
+                                                        line.y - ls / 2.0f, x1 - x0, line.height + ls, 0, 0,
+                                                        0) ||
+                           grew;
+                    ++quads;
+                }
+            }
+            priv.selectionQuadCount = quads;
+            priv.colorMesh->upload(grew, 0, quads);
+        } else {
+            const float xs = chars[static_cast<std::size_t>(s)].box.x;
+            const float xe =
+                chars[static_cast<std::size_t>(e)].box.x + chars[static_cast<std::size_t>(e)].box.width;
+            const TextLine& first = lines[static_cast<std::size_t>(ls_)];
+            const TextLine& last = lines[static_cast<std::size_t>(le)];
+            const float firstBottom = first.y - ls / 2.0f;
+            const float lastBottom = last.y - ls / 2.0f;
+            bool grew = false;
+            int quads = 1;
+            if (ls_ == le) {
+                grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, xe - xs,
+                                                    first.height + ls, 0, 0, 0);
+            } else {
+                grew = glte::GLColorQuad::writeQuad(*colorData_, 0, xs, firstBottom, frameWidth - xs,
+                                                    first.height + ls, 0, 0, 0);
+                grew = glte::GLColorQuad::writeQuad(*colorData_, 1, 0, lastBottom, xe, last.height + ls, 0, 0,
+                                                    0) ||
+                       grew;
+                quads = 2;
+                if (le - ls_ >= 2) {
+                    const float gapBottom = lastBottom + last.height + ls;
+                    grew = glte::GLColorQuad::writeQuad(*colorData_, 2, 0, gapBottom, frameWidth,
+                                                        firstBottom - gapBottom, 0, 0, 0) ||
+                           grew;
+                    quads = 3;
+                }
+            }
+            priv.selectionQuadCount = quads;
+            priv.colorMesh->upload(grew, 0, quads);
+        }
     }
     if (priv.selectionQuadCount == 0) {
         return;

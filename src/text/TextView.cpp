@@ -126,6 +126,7 @@ TextView::TextView(const TextView& other)
       mChangeMask(7),
       mLayoutFrom(other.mLayoutFrom),
       lines_(other.lines_),
+      shapedLines_(other.shapedLines_),
       defaultStyle_(other.defaultStyle_),
       mText(other.mText),
       mCharacters(other.mCharacters) {}

@@ -67,9 +67,12 @@ public:
     int shadowBlur() const { return static_cast<int>(vertices[0].shadowBlur); }
     void setShadowBlur(std::uint32_t blur);
 
-    TextRectF box;                             // glyph bitmap box in local coordinates (layout)
+    TextRectF box;                             // glyph bitmap box in local coordinates (layout); on a
+                                               // shaped line the character's cell (its share of its
+                                               // cluster's advance, the line's height)
     std::shared_ptr<glte::CharGlyph> glyph;    // empty until the layout resolves it
     glte::V4F_T2F_C1U_B4U_S4U vertices[4];     // the quad; positions written by the renderer
+    std::uint8_t bidiLevel = 0;                // embedding level (odd: right to left), by the layout
 
 private:
     char32_t codePoint_ = 0;
@@ -93,6 +96,24 @@ struct TextLine {
         y += dy;
         baseline += dy;
     }
+};
+
+// A glyph of a shaped line: the character whose style it wears (the first of its cluster), its glyph
+// (of the face the character's font resolved to), where the shaper put its origin and its bitmap box,
+// in local coordinates.
+struct ShapedGlyphBox {
+    int character = 0;
+    std::shared_ptr<glte::CharGlyph> glyph;
+    TextPointF origin;
+    TextRectF box;
+};
+
+// What the renderer draws, in drawing order: a character's own glyph, or a shaped line's glyph.
+struct GlyphQuad {
+    int character = 0;
+    const glte::CharGlyph* glyph = nullptr;  // null: nothing to draw
+    TextRectF box;
+    bool shaped = false;
 };
 
 // A hit: line index and caret or character index.
@@ -236,6 +257,18 @@ public:
     // Lays out when a relayout is pending (what the renderer does before drawing).
     void layoutIfNeeded();
     const std::vector<TextLine>& lines() const { return lines_; }
+    // Whether the line's paragraph was shaped (its glyphs are shapedGlyphs, in visual order), and
+    // its glyphs (empty for a line laid out from its characters' own glyphs).
+    bool isShapedLine(int line) const;
+    const std::vector<ShapedGlyphBox>& shapedGlyphs(int line) const;
+    // Every glyph to draw, line by line: the characters' own glyphs and boxes, on shaped lines the
+    // shaped glyphs (characters after the last line follow as characters).
+    std::vector<GlyphQuad> glyphQuads() const;
+    // Where a caret before character i stands and where one after it stands (the character's left
+    // and right edges, swapped for a right-to-left character).
+    float leadingEdge(int i) const;
+    float trailingEdge(int i) const;
+    bool isRightToLeft(int i) const;
     int lineOfPosition(int p) const;
     int linePosition(int line, int p) const;
     int _findLineForward(TextPointF point, int fromLine) const;
@@ -322,6 +355,8 @@ private:
     void insertCodePoints(const char32_t* codePoints, std::size_t n);
     void removeRange(int s, int e);
     float charRight(int i) const;
+    // On a shaped line: the character in [first, last] whose cell holds x or lies nearest to it.
+    int cellNearest(int first, int last, float x) const;
 
     glte::FontCache* fonts_;
     TextRectF frame_;
@@ -346,6 +381,11 @@ private:
     int mChangeMask = 7;
     int mLayoutFrom = 0;
     std::vector<TextLine> lines_;
+    struct ShapedLine {
+        bool shaped = false;
+        std::vector<ShapedGlyphBox> glyphs;
+    };
+    std::vector<ShapedLine> shapedLines_;  // one per line
     TextDefaultStyle defaultStyle_;
     std::u32string mText;
     std::vector<StyledChar> mCharacters;

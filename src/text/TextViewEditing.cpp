@@ -231,6 +231,23 @@ bool TextView::_forwardLineRange(TextPointF local, int fromLine, int& line, int&
     return true;
 }
 
+int TextView::cellNearest(int first, int last, float x) const {
+    int best = first;
+    float distance = -1.0f;
+    for (int j = first; j <= last; ++j) {
+        const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
+        if (c.codePoint() == 10 && j > first) {
+            continue;
+        }
+        const float d = x < c.box.x ? c.box.x - x : std::max(0.0f, x - (c.box.x + c.box.width));
+        if (distance < 0.0f || d < distance) {
+            best = j;
+            distance = d;
+        }
+    }
+    return best;
+}
+
 TextHit TextView::hitTest(TextPointF local, int fromLine) const {
     int line = 0;
     int first = 0;
@@ -238,6 +255,14 @@ TextHit TextView::hitTest(TextPointF local, int fromLine) const {
     TextHit early;
     if (!_forwardLineRange(local, fromLine, line, first, last, early)) {
         return early;
+    }
+    if (isShapedLine(line)) {
+        // The cells lie in visual order: the caret goes on the side of the cell's middle the point
+        // is, before or after its character in logical order.
+        const int best = cellNearest(first, last, local.x);
+        const StyledChar& c = mCharacters[static_cast<std::size_t>(best)];
+        const bool leftHalf = local.x < c.box.x + c.box.width * 0.5f;
+        return {line, leftHalf != isRightToLeft(best) ? best - 1 : best};
     }
     for (int j = first; j <= last; ++j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
@@ -253,7 +278,7 @@ TextHit TextView::hitSelectStart(TextPointF local, int hintLine) const {
     const int lastLine = static_cast<int>(lines_.size()) - 1;
     if (lastLine >= 0) {
         const int side = _compareLineBand(local, lines_.back());
-        if (side == 1 || (side == 0 && local.x > charRight(count - 1))) {
+        if (side == 1 || (side == 0 && !isShapedLine(lastLine) && local.x > charRight(count - 1))) {
             return {lastLine, count - 1};
         }
     }
@@ -269,6 +294,9 @@ TextHit TextView::hitSelectStart(TextPointF local, int hintLine) const {
     const int last = clampIndex(l.last);
     if (first > last) {
         return {line, first};
+    }
+    if (isShapedLine(line)) {
+        return {line, cellNearest(first, last, local.x)};  // the character under the point
     }
     for (int j = last; j >= first; --j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
@@ -286,6 +314,9 @@ TextHit TextView::hitSelectEnd(TextPointF local, int fromLine) const {
     TextHit early;
     if (!_forwardLineRange(local, fromLine, line, first, last, early)) {
         return early;
+    }
+    if (isShapedLine(line)) {
+        return {line, cellNearest(first, last, local.x)};  // the character under the point
     }
     for (int j = first; j <= last; ++j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
