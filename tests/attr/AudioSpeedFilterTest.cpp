@@ -14,9 +14,10 @@ extern "C" {
 #include "attr/AttrTestResource.h"
 #include "attr/AudioTestSignals.h"
 #include "attr/CSpeedAttribute.h"
+#include "attr/CubicBezierUtil.h"
 #include "attr/audiospeed/AudioSpeedRateInterpolate.h"
 #include "attr/audiospeed/AudioSpeedTempoWrap.h"
-#include "attr/CubicBezierUtil.h"
+#include "support/SpeedCurves.h"
 
 namespace {
 
@@ -285,13 +286,13 @@ std::vector<float> clicks(double seconds, double period, double first, double le
     return s;
 }
 
-// The frames where the level first passes 0.1 after at least 0.1 s below it.
-std::vector<long> onsets(const std::vector<float>& s) {
+// The frames where the level first passes 0.1 after at least `quietFrames` below it.
+std::vector<long> onsets(const std::vector<float>& s, long quietFrames = 4410) {
     std::vector<long> found;
-    long quiet = 4410;
+    long quiet = quietFrames;
     for (std::size_t f = 0; f < s.size() / 2; ++f) {
         if (std::fabs(s[f * 2]) > 0.1f) {
-            if (quiet >= 4410) {
+            if (quiet >= quietFrames) {
                 found.push_back(static_cast<long>(f));
             }
             quiet = 0;
@@ -328,5 +329,128 @@ TEST(AudioSpeedTempoFilter, ABeepStartsAtItsPlayTime) {
         ASSERT_GT(at.size(), 4u);
         EXPECT_LT(std::fabs(sum / static_cast<double>(at.size())), 0.010);
         EXPECT_LT(worst, 0.020);
+    }
+}
+
+namespace {
+
+// A clip whose speed follows `shape` (a preset or the hand-drawn curve).
+struct ShapedClip {
+    ShapedClip(double fileSec, int shape) : resource(fileSec), attribute(&resource, false, fileSec, 25.0) {
+        CubicCurve* curve = CreateSpeedCurve(static_cast<int32_t>(fileSec * 1000), 25.0f);
+        EXPECT_EQ(fwtest::ShapeSpeedCurve(curve, shape), 0);
+        attribute.setSpeedCurve(curve);
+        FreeSpeedCurve(curve);
+    }
+    AttrTestResource resource;
+    CSpeedAttribute attribute;
+};
+
+}  // namespace
+
+// Along every varying curve the sound of each source moment comes out when the speed model plays
+// that moment, the map the pictures follow: the mean within 10 ms, none more than 20 ms off, from
+// the clip's start, from a run started in its middle (a seek) and on a clip whose start is trimmed
+// off (its runs count from the trimmed start), from the run's third tenth of a second of media on.
+TEST(AudioSpeedTempoFilter, ABeepStartsAtItsPlayTimeAlongEveryCurve) {
+    constexpr double kFileSec = 10.0;
+    const std::vector<float> input = clicks(kFileSec, 0.5, 0.25, 0.12);
+    for (const int shape : fwtest::VaryingSpeedCurves()) {
+        for (const double startFile : {0.0, 4.37, -1.0}) {
+            const bool trimmed = startFile < 0.0;
+            SCOPED_TRACE(fwtest::SpeedCurveName(shape) +
+                         (trimmed ? std::string(" trimmed") : " from " + std::to_string(startFile)));
+            ShapedClip clip(kFileSec, shape);
+            ASSERT_TRUE(clip.attribute.isVariableSpeed());
+            if (trimmed) {
+                // A third of the played clip off its start.
+                ASSERT_TRUE(clip.attribute.Cut(clip.attribute.playDuration() / 3.0, 0.0));
+            }
+            AudioSpeedTempoWrap filter;
+            filter.setSpeedAttribute(&clip.attribute);
+            const double cutStart = clip.attribute.getHandledCuttedStart();
+            const double startPlay = trimmed ? 0.0 : clip.attribute.fileTimeToPlayTime(startFile, false);
+            filter.initAudioSpeed(startPlay);
+            const double firstFile = clip.attribute.playTimeToFileTime(cutStart + startPlay);
+            const auto from = static_cast<std::size_t>(firstFile * 44100);
+            const std::vector<float> rest(input.begin() + static_cast<std::ptrdiff_t>(from * 2), input.end());
+            const RunOutput out = feed(filter, rest, 1024);
+            // At 7x the half second between two beeps passes in 70 ms.
+            const std::vector<long> at = onsets(out.samples, 1100);
+            double sum = 0.0;
+            double worst = 0.0;
+            std::size_t counted = 0;
+            std::string offsets;
+            for (double beep = 0.25; beep < kFileSec - 0.3; beep += 0.5) {
+                // The sounds of a run's first tenths of a second of media on a slow piece may come
+                // early: the run has no earlier output to put them later with.
+                if (beep < firstFile + (startFile == 0.0 ? 0.05 : 0.2)) {
+                    continue;
+                }
+                const double due = clip.attribute.fileTimeToPlayTime(beep, false) - cutStart - startPlay;
+                double nearest = 1e9;
+                for (const long a : at) {
+                    const double t = static_cast<double>(a) / 44100.0;
+                    nearest = std::fabs(t - due) < std::fabs(nearest - due) ? t : nearest;
+                }
+                sum += nearest - due;
+                worst = std::max(worst, std::fabs(nearest - due));
+                ++counted;
+                offsets += " " + std::to_string(beep).substr(0, 4) + ":" +
+                           std::to_string(std::lround((nearest - due) * 1000));
+            }
+            ASSERT_GT(counted, 3u);
+            const double mean = sum / static_cast<double>(counted);
+            std::printf("%s from %.2f s of the file: mean %+.1f ms, worst %.1f ms\n",
+                        fwtest::SpeedCurveName(shape).c_str(), firstFile, mean * 1000.0, worst * 1000.0);
+            EXPECT_LT(std::fabs(mean), 0.010) << "ms off by file second:" << offsets;
+            EXPECT_LT(worst, 0.020) << "ms off by file second:" << offsets;
+        }
+    }
+}
+
+// Eight short beeps at every offered speed above 1x with the pitch kept: each one is heard at its
+// time, with some length, however the stretcher's sequences fall on it (the beeps lie at uneven
+// places against the sequences' grid).
+TEST(AudioSpeedTempoFilter, EveryShortBeepIsHeardUpToFourTimesFaster) {
+    for (const double speed : {1.25, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0}) {
+        SCOPED_TRACE(speed);
+        constexpr double kFileSec = 6.0;
+        constexpr double kBeepSec = 0.05;
+        std::vector<float> input(static_cast<std::size_t>(kFileSec * 44100) * 2, 0.0f);
+        std::vector<double> starts;
+        for (int i = 0; i < 8; ++i) {
+            starts.push_back(0.3 + 0.6 * i + 0.037 * (i * i % 5));
+            const auto at = static_cast<std::size_t>(starts.back() * 44100);
+            for (std::size_t k = 0; k < static_cast<std::size_t>(kBeepSec * 44100); ++k) {
+                const float v =
+                    0.8f * std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(k) / 44100.0f);
+                input[(at + k) * 2] = v;
+                input[(at + k) * 2 + 1] = v;
+            }
+        }
+        Clip clip(kFileSec, speed);
+        AudioSpeedTempoWrap filter;
+        filter.setSpeedAttribute(&clip.attribute);
+        filter.initAudioSpeed(0.0);
+        const RunOutput out = feed(filter, input, 1024);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const double due = starts[i] / speed;
+            // How long the level stays above 0.1 near the beep's time, and where it first does.
+            long loud = 0;
+            long first = -1;
+            const auto from = static_cast<std::size_t>(std::max(0.0, due - 0.03) * 44100);
+            const auto to = std::min(out.samples.size() / 2, static_cast<std::size_t>((due + 0.06) * 44100));
+            for (std::size_t f = from; f < to; ++f) {
+                if (std::fabs(out.samples[f * 2]) > 0.1f) {
+                    first = first < 0 ? static_cast<long>(f) : first;
+                    ++loud;
+                }
+            }
+            EXPECT_GT(loud, 0.008 * 44100) << "beep " << i << " at " << due << " s";
+            if (first >= 0) {
+                EXPECT_NEAR(static_cast<double>(first) / 44100.0, due, 0.020) << "beep " << i;
+            }
+        }
     }
 }

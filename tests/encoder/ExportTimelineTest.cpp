@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1282,34 +1283,40 @@ TEST_F(ExportTimelineSmall, OfflineClipExportsBlackAtItsTime) {
 
 namespace {
 
-// A 64x36 clip of `seconds` at 25 fps: black with white for the first 0.2 s of every second (five
-// frames: at 4x one is still shown), and silence with a 0.3 s 1 kHz beep at the start of every
-// second (long enough that the stretcher's pieces hold some of it at the curve's fastest).
+// A 64x36 clip of `seconds` at 25 fps: black with white for the first 0.4 s of every second (ten
+// frames: at 7x, the fastest of the curves, one is still shown), and silence with a 0.3 s 1 kHz
+// beep at the start of every second.
 bool MakeFlashAndBeepClip(const std::string& path, double seconds) {
     const std::string d = std::to_string(seconds);
     return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
                               "color=c=black:size=64x36:rate=25:duration=" + d +
-                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,5)'",
+                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,10)'",
                               "-f", "lavfi", "-i",
                               "aevalsrc='if(lt(mod(t\\,1)\\,0.3)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=" + d,
-                              "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le",
-                              "-shortest", path});
+                              "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+                              "pcm_s16le", "-shortest", path});
 }
 
-// The times (seconds) where a mono decode of the file's sound first passes 0.1 after 50 ms below it.
-std::vector<double> BeepOnsets(const std::string& path) {
+// The file's sound decoded by FFmpeg, mono at 44100 Hz.
+std::vector<float> DecodeMono(const std::string& path) {
     auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "44100",
                                    "-f", "f32le", "-"});
-    std::vector<double> onsets;
-    if (!out) {
-        return onsets;
+    std::vector<float> mono;
+    if (out) {
+        mono.resize(out->size() / sizeof(float));
+        std::memcpy(mono.data(), out->data(), mono.size() * sizeof(float));
     }
-    const auto* s = reinterpret_cast<const float*>(out->data());
-    const size_t n = out->size() / sizeof(float);
-    size_t quiet = 2205;
-    for (size_t i = 0; i < n; ++i) {
-        if (std::fabs(s[i]) > 0.1f) {
-            if (quiet >= 2205) {
+    return mono;
+}
+
+// The times (seconds) where the sound first passes 0.1 after `quietSec` below it.
+std::vector<double> BeepOnsets(const std::vector<float>& mono, double quietSec) {
+    std::vector<double> onsets;
+    const auto quietFrames = static_cast<size_t>(quietSec * 44100);
+    size_t quiet = quietFrames;
+    for (size_t i = 0; i < mono.size(); ++i) {
+        if (std::fabs(mono[i]) > 0.1f) {
+            if (quiet >= quietFrames) {
                 onsets.push_back(static_cast<double>(i) / 44100.0);
             }
             quiet = 0;
@@ -1341,63 +1348,150 @@ std::vector<double> FlashStarts(const std::string& path) {
     return starts;
 }
 
+double Nearest(const std::vector<double>& times, double to) {
+    double nearest = times.empty() ? 1e9 : times.front();
+    for (double t : times) {
+        nearest = std::fabs(t - to) < std::fabs(nearest - to) ? t : nearest;
+    }
+    return nearest;
+}
+
+// The clip's speed in a table of cases: a constant speed, or a curve shape when the speed is 0.
+struct SpeedCase {
+    double constant = 0.0;
+    int shape = 0;
+    std::string Name() const {
+        return constant > 0.0 ? std::to_string(constant) : fwtest::SpeedCurveName(shape);
+    }
+};
+
 }  // namespace
 
-// A clip with a flash and a beep at every second, slowed, sped up or along a speed curve with its
-// pitch kept: in the exported file each beep starts when its second's moment is due by the speed
-// model (the mean within 10 ms, none more than 20 ms off), and so within the frame that shows the
-// flash.
-TEST_F(ExportTimelineSmall, EachBeepSoundsWithTheFrameOfItsFlashAtEverySpeed) {
+// The speed exports of the tests below, each on a timeline of its own.
+class ExportSpeedSync : public ExportTimelineSmall {
+protected:
+    // Exports `resource` alone on the main track at the case's speed; the clip's speed model, or
+    // null with a failure.
+    CSpeedAttribute* ExportAtSpeed(MediaFileResource* resource, const SpeedCase& c, const std::string& name) {
+        encoder_.reset();
+        timeline_ = std::make_unique<MainTimeline>(nullptr);
+        timeline_->InitDefaultTracks();
+        auto* block = new MediaFileBlock(resource);
+        if (!block->InitAttribute()) {
+            ADD_FAILURE() << "the clip has no media settings";
+            delete block;
+            return nullptr;
+        }
+        CSpeedAttribute* speed =
+            c.constant > 0.0 ? SetClipSpeed(block, c.constant) : SetClipSpeedCurve(block, c.shape);
+        if (speed == nullptr || !timeline_->GetMainVideoTrack()->AddBlock(block, 0.0)) {
+            ADD_FAILURE() << "the clip was not placed";
+            return nullptr;
+        }
+        Prepare(name, false);
+        if (Run() != kSuccess) {
+            ADD_FAILURE() << "the export failed";
+            return nullptr;
+        }
+        return speed;
+    }
+};
+
+// A clip with a flash and a beep at every second, slowed, sped up, along every curve preset whose
+// speed varies and along a hand-drawn curve, with its pitch kept: in the exported file the first
+// frame that shows each second's flash is the one the speed model maps to it, and the beep sounds
+// with that frame, when the model plays its second (the mean within 10 ms, none more than 20 ms
+// off), on the steep parts of a curve and after them.
+TEST_F(ExportSpeedSync, EachBeepSoundsWithTheFrameThatShowsItsFlash) {
     const std::string clip = media_.File("flashbeep.mkv");
     ASSERT_TRUE(MakeFlashAndBeepClip(clip, 8.0));
     clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
     ASSERT_NE(clips_.back(), nullptr);
-    for (const double speedValue : {0.25, 0.5, 1.5, 2.0, 4.0, kClipSpeedCurve}) {
-        const std::string name = speedValue == kClipSpeedCurve ? std::string("curve") : std::to_string(speedValue);
-        SCOPED_TRACE(name);
-        encoder_.reset();
-        timeline_ = std::make_unique<MainTimeline>(nullptr);
-        timeline_->InitDefaultTracks();
-        auto* block = new MediaFileBlock(clips_.back().get());
-        ASSERT_TRUE(block->InitAttribute());
-        CSpeedAttribute* speed = SetClipSpeed(block, speedValue);
+    std::vector<SpeedCase> cases;
+    for (const double constant : {0.25, 0.5, 0.75, 1.5, 2.0, 3.0, 4.0}) {
+        cases.push_back({constant, 0});
+    }
+    for (const int shape : fwtest::VaryingSpeedCurves()) {
+        cases.push_back({0.0, shape});
+    }
+    for (const SpeedCase& c : cases) {
+        SCOPED_TRACE(c.Name());
+        std::string name = "sync-" + c.Name();
+        std::replace(name.begin(), name.end(), ' ', '-');
+        CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), c, name);
         ASSERT_NE(speed, nullptr);
-        ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
-        Prepare("sync-" + name, false);
-        ASSERT_EQ(Run(), kSuccess);
-        const std::string file = out_ + "/sync-" + name + ".mp4";
-        const std::vector<double> beeps = BeepOnsets(file);
+        const std::string file = out_ + "/" + name + ".mp4";
+        // At 7x a second passes in 140 ms: 50 ms of quiet parts two beeps.
+        const std::vector<double> beeps = BeepOnsets(DecodeMono(file), 0.05);
         const std::vector<double> flashes = FlashStarts(file);
         ASSERT_GE(beeps.size(), 3u);
         double sum = 0.0;
         double worst = 0.0;
         size_t counted = 0;
+        std::string offsets;
         for (int second = 0; second < 8; ++second) {
             const double due = speed->fileTimeToClipTime(second, false);
             if (due > speed->playDuration() - 0.1) {
                 break;
             }
-            // The beep nearest its due time, and the flash: the moment falls within the frame that
-            // starts it or the one before (a frame shows the media time at its start).
-            double nearest = beeps.front();
-            for (double b : beeps) {
-                nearest = std::fabs(b - due) < std::fabs(nearest - due) ? b : nearest;
-            }
-            const double offset = nearest - due;
-            sum += offset;
-            worst = std::max(worst, std::fabs(offset));
+            // A frame shows the media time at its start: the first frame at or after the due time.
+            const double frame = std::ceil(due * 25.0 - 1e-6) / 25.0;
+            EXPECT_NEAR(Nearest(flashes, frame), frame, 0.041) << "the flash of second " << second;
+            const double beep = Nearest(beeps, due);
+            EXPECT_GT(beep, frame - 0.040 - 0.020) << "the beep of second " << second << " before its frame";
+            EXPECT_LT(beep, frame + 0.020) << "the beep of second " << second << " after its frame";
+            sum += beep - due;
+            worst = std::max(worst, std::fabs(beep - due));
             ++counted;
-            bool withFlash = false;
-            for (double f : flashes) {
-                withFlash = withFlash || std::fabs(nearest - f) < 0.040 + 0.020;
-            }
-            EXPECT_TRUE(withFlash) << "the beep of second " << second << " at " << nearest << " s";
+            offsets += " " + std::to_string(std::lround((beep - due) * 1000));
         }
         ASSERT_GE(counted, 3u);
         const double mean = sum / static_cast<double>(counted);
-        std::printf("%s: %zu beeps, mean %+.1f ms, worst %.1f ms\n", name.c_str(), counted, mean * 1000.0,
-                    worst * 1000.0);  // the measure, for the log
+        std::printf("%s: %zu beeps, mean %+.1f ms, worst %.1f ms, each (ms)%s\n", c.Name().c_str(), counted,
+                    mean * 1000.0, worst * 1000.0, offsets.c_str());  // the measure, for the log
         EXPECT_LT(std::fabs(mean), 0.010);
         EXPECT_LT(worst, 0.020);
+    }
+}
+
+// Eight 50 ms beeps at uneven places, exported at 2x, 3x and 4x with the pitch kept: every one is in
+// the file, where the speed puts it (within 20 ms) and lasting at least 8 ms.
+TEST_F(ExportSpeedSync, EveryShortBeepIsInTheFileUpToFourTimesTheSpeed) {
+    const std::vector<double> starts = {0.30, 0.937, 1.648, 2.211, 2.74, 3.337, 3.972, 4.548};
+    std::string loud;
+    for (const double at : starts) {
+        loud += (loud.empty() ? "" : "+") + std::string("between(t\\,") + std::to_string(at) + "\\," +
+                std::to_string(at + 0.05) + ")";
+    }
+    const std::string clip = media_.File("shortbeeps.mkv");
+    ASSERT_TRUE(fwtest::RunFfmpeg(
+        {"-f", "lavfi", "-i", "color=c=black:size=64x36:rate=25:duration=5", "-f", "lavfi", "-i",
+         "aevalsrc='if(" + loud + "\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=5", "-c:v", "libx264", "-preset",
+         "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-shortest", clip}));
+    clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
+    ASSERT_NE(clips_.back(), nullptr);
+    for (const double constant : {2.0, 3.0, 4.0}) {
+        SCOPED_TRACE(constant);
+        const SpeedCase c{constant, 0};
+        const std::string name = "short-" + c.Name();
+        ASSERT_NE(ExportAtSpeed(clips_.back().get(), c, name), nullptr);
+        const std::vector<float> mono = DecodeMono(out_ + "/" + name + ".mp4");
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const double due = starts[i] / constant;
+            size_t loudFrames = 0;
+            double first = -1.0;
+            const auto from = static_cast<size_t>(std::max(0.0, due - 0.03) * 44100);
+            const size_t to = std::min(mono.size(), static_cast<size_t>((due + 0.06) * 44100));
+            for (size_t f = from; f < to; ++f) {
+                if (std::fabs(mono[f]) > 0.1f) {
+                    first = first < 0.0 ? static_cast<double>(f) / 44100.0 : first;
+                    ++loudFrames;
+                }
+            }
+            EXPECT_GE(loudFrames, static_cast<size_t>(0.008 * 44100)) << "the beep at " << starts[i] << " s";
+            if (first >= 0.0) {
+                EXPECT_NEAR(first, due, 0.020) << "the beep at " << starts[i] << " s";
+            }
+        }
     }
 }

@@ -180,9 +180,9 @@ TEST_F(PreviewSpeedTest, EveryFrameShowsTheMediaTimeOfItsSpeed) {
 
 namespace {
 
-// The preview's sound of the timeline's first `seconds`, as its decoder and merge hand it to the
-// output device: interleaved stereo at 44100 Hz.
-std::vector<float> PreviewSound(MainTimeline& timeline, double seconds) {
+// The preview's sound of `seconds` of the timeline from `start`, as its decoder and merge hand it to
+// the output device when playback starts there: interleaved stereo at 44100 Hz.
+std::vector<float> PreviewSound(MainTimeline& timeline, double start, double seconds) {
     DataTransformer transformer(false);
     fwtest::Conversion converted;
     fwtest::Convert(transformer, converted, &timeline, nullptr, {kWidth, kHeight});
@@ -200,12 +200,12 @@ std::vector<float> PreviewSound(MainTimeline& timeline, double seconds) {
         list->frameQueue().setActive(true);
     }
     decoder.setVideoParameters(kWidth, kHeight, -1, kRate);
-    decoder.decode(nullptr, &audio, 0.0, seconds);
+    decoder.decode(nullptr, &audio, start, seconds);
     std::vector<float> sound;
     {
         AudioFrameMerge merge;
         merge.setOutputFormat(2, 44100);
-        merge.initMerge(&converted.audio, 0.0, seconds);
+        merge.initMerge(&converted.audio, start, start + seconds);
         EXPECT_TRUE(merge.hasTracks());
         for (;;) {
             std::unique_ptr<AudioSampleBuffer> block(merge.getNextAudioSampleBuffer());
@@ -230,9 +230,10 @@ std::vector<float> PreviewSound(MainTimeline& timeline, double seconds) {
 
 }  // namespace
 
-// The preview's sound of a clip with a 0.3 s beep at every second, slowed, sped up or along a
-// curve with its pitch kept: each beep starts when the speed model puts its second (the mean
-// within 10 ms, none more than 20 ms off), as the pictures do.
+// The preview's sound of a clip with a 0.3 s beep at every second, slowed, sped up, along every
+// curve preset whose speed varies and along a hand-drawn curve, with its pitch kept: each beep
+// starts when the speed model puts its second (the mean within 10 ms, none more than 20 ms off),
+// the map the pictures follow, from the clip's start and from a start in its middle.
 TEST_F(PreviewSpeedTest, EachBeepStartsWhenItsMomentIsDue) {
     const std::string path = folder->File("beeps.mkv");
     ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=black:size=64x36:rate=25:duration=6", "-f", "lavfi",
@@ -241,48 +242,71 @@ TEST_F(PreviewSpeedTest, EachBeepStartsWhenItsMomentIsDue) {
                                    "pcm_s16le", "-shortest", path}));
     std::unique_ptr<MediaFileResource> beeps(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
     ASSERT_NE(beeps, nullptr);
-    for (const double speedValue : {0.25, 0.5, 1.5, 2.0, kCurve}) {
-        SCOPED_TRACE(speedValue);
-        MainTimeline timeline(nullptr);
-        timeline.InitDefaultTracks();
-        auto* block = new MediaFileBlock(beeps.get());
-        ASSERT_TRUE(block->InitAttribute());
-        CSpeedAttribute* speed = SetClipSpeed(block, speedValue);
-        ASSERT_NE(speed, nullptr);
-        ASSERT_TRUE(timeline.GetMainVideoTrack()->AddBlock(block, 0.0));
-        const double seconds = speed->playDuration();
-        const std::vector<float> sound = PreviewSound(timeline, seconds);
-        std::vector<double> onsets;
-        size_t quiet = 2205;
-        for (size_t i = 0; i < sound.size() / 2; ++i) {
-            if (std::fabs(sound[i * 2]) > 0.1f) {
-                if (quiet >= 2205) {
-                    onsets.push_back(static_cast<double>(i) / 44100.0);
+    struct Case {
+        double constant;  // 0: along the curve
+        int shape;
+    };
+    std::vector<Case> cases;
+    for (const double constant : {0.25, 0.5, 1.5, 2.0, 4.0}) {
+        cases.push_back({constant, 0});
+    }
+    for (const int shape : fwtest::VaryingSpeedCurves()) {
+        cases.push_back({0.0, shape});
+    }
+    for (const Case& c : cases) {
+        for (const double fromFile : {0.0, 2.5}) {
+            SCOPED_TRACE((c.constant > 0.0 ? std::to_string(c.constant) : fwtest::SpeedCurveName(c.shape)) +
+                         " from " + std::to_string(fromFile));
+            MainTimeline timeline(nullptr);
+            timeline.InitDefaultTracks();
+            auto* block = new MediaFileBlock(beeps.get());
+            ASSERT_TRUE(block->InitAttribute());
+            CSpeedAttribute* speed =
+                c.constant > 0.0 ? SetClipSpeed(block, c.constant) : SetClipSpeedCurve(block, c.shape);
+            ASSERT_NE(speed, nullptr);
+            ASSERT_TRUE(timeline.GetMainVideoTrack()->AddBlock(block, 0.0));
+            const double seconds = speed->playDuration();
+            const double from = speed->fileTimeToClipTime(fromFile, false);
+            const std::vector<float> sound = PreviewSound(timeline, from, seconds - from);
+            std::vector<double> onsets;
+            // At 7x a second passes in 140 ms: 50 ms of quiet parts two beeps.
+            size_t quiet = 2205;
+            for (size_t i = 0; i < sound.size() / 2; ++i) {
+                if (std::fabs(sound[i * 2]) > 0.1f) {
+                    if (quiet >= 2205) {
+                        onsets.push_back(from + static_cast<double>(i) / 44100.0);
+                    }
+                    quiet = 0;
+                } else {
+                    ++quiet;
                 }
-                quiet = 0;
-            } else {
-                ++quiet;
             }
+            ASSERT_GE(onsets.size(), 2u);
+            double sum = 0.0;
+            double worst = 0.0;
+            int counted = 0;
+            std::string offsets;
+            for (int second = 0; second < 6; ++second) {
+                const double due = speed->fileTimeToClipTime(second, false);
+                if (due < from + 0.05) {
+                    continue;
+                }
+                if (due > seconds - 0.1) {
+                    break;
+                }
+                double nearest = onsets.front();
+                for (double o : onsets) {
+                    nearest = std::fabs(o - due) < std::fabs(nearest - due) ? o : nearest;
+                }
+                sum += nearest - due;
+                worst = std::max(worst, std::fabs(nearest - due));
+                ++counted;
+                offsets +=
+                    " " + std::to_string(second) + ":" + std::to_string(std::lround((nearest - due) * 1000));
+            }
+            ASSERT_GE(counted, 2);
+            EXPECT_LT(std::fabs(sum / counted), 0.010) << "ms off by second:" << offsets;
+            EXPECT_LT(worst, 0.020) << "ms off by second:" << offsets;
         }
-        ASSERT_GE(onsets.size(), 3u);
-        double sum = 0.0;
-        double worst = 0.0;
-        int counted = 0;
-        for (int second = 0; second < 6; ++second) {
-            const double due = speed->fileTimeToClipTime(second, false);
-            if (due > seconds - 0.1) {
-                break;
-            }
-            double nearest = onsets.front();
-            for (double o : onsets) {
-                nearest = std::fabs(o - due) < std::fabs(nearest - due) ? o : nearest;
-            }
-            sum += nearest - due;
-            worst = std::max(worst, std::fabs(nearest - due));
-            ++counted;
-        }
-        ASSERT_GE(counted, 3);
-        EXPECT_LT(std::fabs(sum / counted), 0.010);
-        EXPECT_LT(worst, 0.020);
     }
 }

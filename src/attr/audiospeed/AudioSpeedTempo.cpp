@@ -38,16 +38,15 @@ AudioSpeedTempo::~AudioSpeedTempo() = default;
 void AudioSpeedTempo::clear() {
     outputLength = 0.0;
     outputPosition = 0;
-    lastShift = 0.0;
     stretcher->clear();
 }
 
 double AudioSpeedTempo::onsetShift(double t) const {
-    if (!(t > 0.0) || std::fabs(t - 1.0) < 1e-6) {
+    if (!(t > 0.0)) {
         return 0.0;
     }
-    const double sequence = stretcher->getSeekWindowLength();
     const double overlap = stretcher->getOverlapLength();
+    const double sequence = sequenceFrames(t);
     const double seek = stretcher->getSeekLength();
     if (t < 1.0) {
         // The first sequence that holds a sound starts on average (1 - t / 2) of a sequence's
@@ -56,17 +55,59 @@ double AudioSpeedTempo::onsetShift(double t) const {
         const double offset = seek / 2.0 + overlap / 4.0;
         return -((sequence - overlap) * (1.0 - t / 2.0) + offset) * (1.0 / t - 1.0) - offset;
     }
-    // A sound that falls between two sequences starts with the next one; the copied part of a
-    // sequence is its length less both overlaps.
-    return (sequence - 2.0 * overlap) * (1.0 - 1.0 / t) - seek / 2.0;
+    // Above 1 a sequence plays `sequence` input frames of the `t x advance` it moves on. A sound
+    // that starts inside them is late by its place times (1 - 1 / t), less the seek offset (half
+    // the seek window on average); one that starts in the input between two sequences starts
+    // with the next one, late by what is left of the advance in output frames.
+    const double advance = sequence - overlap;
+    const double span = t * advance;
+    const double covered = std::min(sequence, span);
+    const double inside = covered / 2.0 * (1.0 - 1.0 / t) - seek / 2.0;
+    const double between = (advance - covered / t) / 2.0;
+    return (covered * inside + (span - covered) * between) / span;
 }
 
-void AudioSpeedTempo::putSilence(long frames) {
-    if (frames <= 0) {
+double AudioSpeedTempo::sequenceFrames(double t) const {
+    if (!sequencePerTempo) {
+        return stretcher->getSeekWindowLength();
+    }
+    return std::max(static_cast<double>(sampleRate) * sequenceMsForTempo(t) / 1000.0,
+                    2.0 * stretcher->getOverlapLength());
+}
+
+int AudioSpeedTempo::sequenceMsForTempo(double t) {
+    constexpr double kSequenceMs = 40.0;
+    constexpr double kSlowSequenceMs = 28.0;
+    constexpr double kSlowTempo = 0.4;
+    constexpr double kFullTempo = 0.6;
+    constexpr double kOverlapMs = 8.0;
+    // The input a sequence skips is (t - 1) x its advance less an overlap; an advance of 36 ms /
+    // (t - 1) keeps it near a third of a 50 ms sound at 4x (with the seek window's play).
+    constexpr double kSkippedMs = 36.0;
+    double ms = kSequenceMs;
+    if (t < kFullTempo) {
+        // Gradually, so that a curve that stays near one tempo keeps one length.
+        const double share = std::clamp((t - kSlowTempo) / (kFullTempo - kSlowTempo), 0.0, 1.0);
+        ms = kSlowSequenceMs + share * (kSequenceMs - kSlowSequenceMs);
+    } else if (t > 2.0) {
+        ms = std::clamp(kOverlapMs + kSkippedMs / (t - 1.0), 2.0 * kOverlapMs, kSequenceMs);
+    }
+    return static_cast<int>(std::lround(ms));
+}
+
+void AudioSpeedTempo::applySequenceFor(double t) {
+    if (!sequencePerTempo || !(t > 0.0)) {
         return;
     }
-    const std::vector<float> silence(static_cast<std::size_t>(frames) * std::max(1, channels), 0.0f);
-    putSamples(silence.data(), static_cast<uint>(frames));
+    int rate = 0;
+    int seq = 0;
+    int seek = 0;
+    int ovl = 0;
+    stretcher->getParameters(&rate, &seq, &seek, &ovl);
+    const int wanted = sequenceMsForTempo(t);
+    if (seq != wanted) {
+        stretcher->setParameters(rate, wanted, seek, ovl);
+    }
 }
 
 void AudioSpeedTempo::setChannels(int n) {
@@ -81,6 +122,7 @@ void AudioSpeedTempo::setSampleRate(int rateHz) {
 }
 
 void AudioSpeedTempo::setTempo(double newTempo) {
+    applySequenceFor(newTempo);
     if (std::fabs(newTempo - tempo) >= 1e-10) {
         stretcher->setTempo(newTempo);
     }
@@ -206,19 +248,52 @@ void AudioSpeedTempo::feed(const float* frames, int count, CSpeedAttribute* attr
                 const int n = static_cast<int>(x);
                 inputCarry = x - n;
                 double tempoOut = speed;
-                if (compensateShift && n > 0 && speed > 0.0) {
-                    // The segment's output takes up the change of the stretcher's shift, so that
-                    // a sound keeps its time while the tempo changes along the curve.
-                    const double shift = onsetShift(speed);
-                    const double frames = std::max(1.0, n / speed - (shift - lastShift));
-                    lastShift = shift;
-                    tempoOut = n / frames;
+                applySequenceFor(speed);
+                if (anchored && n > 0 && speed > 0.0) {
+                    tempoOut = anchoredTempo(n, speed, attribute);
                 }
                 setCurveSegment(n, tempoOut);
             }
         }
         processSamples();
     } while (stretcher->isInputReady());
+}
+
+double AudioSpeedTempo::anchoredTempo(int inputFrames, double speed, CSpeedAttribute* attribute) {
+    // A sound comes out of the stretcher `onsetShift` frames after the output that holds its input,
+    // so a segment's output starts that much before the map puts its start: the segment before it
+    // ends that much early or late. The run's first segment starts with its first input, whose
+    // sound keeps its time. A sequence reads a sequence's length of input from where it starts, so
+    // sounds at the start of the next segment can be heard first in this one's sequences: below 1x
+    // always (every input is read by several), above it by the segment's last sequence about half
+    // the time. The shift this end takes is that of this segment's tempo for that share of the
+    // next segment's input, and that of the next segment's tempo for the rest.
+    double nextSpeed = speed;
+    double nextSeconds = 0.0;
+    if (curvePosition < attribute->getFileTotalDuration() - 1e-6) {
+        double after = curvePosition;
+        nextSpeed = attribute->nextSpeedSegment(after, curvePosition);
+        nextSeconds = std::max(0.0, after - curvePosition);
+    }
+    double shift = onsetShift(nextSpeed);
+    if (nextSeconds > 0.0) {
+        const double readAhead = sequenceFrames(speed) / (nextSeconds * kCurveRateHz);
+        const double share = std::min(1.0, readAhead) * (speed < 1.0 ? 1.0 : 0.5);
+        shift = share * onsetShift(speed) + (1.0 - share) * shift;
+    }
+    const double end =
+        (attribute->fileTimeToPlayTime(curvePosition, false) - attribute->getHandledCuttedStart()) *
+            kCurveRateHz -
+        shift;
+    const double produced =
+        static_cast<double>(outputPosition) + static_cast<double>(stretcher->numSamples());
+    const double nominal = inputFrames / speed;
+    // The segment's own length, corrected towards the map: shorter by at most half of it, so that
+    // the stretcher's tempo stays within twice the curve's, longer by half of it or a tenth of a
+    // second (a run's short first segment takes the shift of its tempo at once).
+    const double frames =
+        std::clamp(end - produced, 0.5 * nominal, nominal + std::max(0.5 * nominal, 0.1 * kCurveRateHz));
+    return inputFrames / std::max(1.0, frames);
 }
 
 long AudioSpeedTempo::framesOwed() const {

@@ -47,17 +47,21 @@ public:
     // a sound starts in the next sequence that holds it, after its time. The mean over the
     // places a sound can take in a sequence and over the seek offsets.
     double onsetShift(double tempo) const;
-    // Feeds `frames` frames of silence (a run that has to start later than its first input).
-    void putSilence(long frames);
     // Constant tempo: moves the output after the first sequences `frames` input frames later.
     void holdInput(long frames) { stretcher->holdInput(static_cast<double>(frames)); }
-    // Counts the change of the shift from one curve segment to the next into its output (see
-    // onsetShift); `startShift` is the shift the run's start was aligned for.
-    void setShiftCompensation(bool on, double startShift) {
-        compensateShift = on;
-        lastShift = startShift;
-    }
-
+    // Curve mode: every curve segment's output ends where the clip's speed model plays the
+    // segment's end (less the stretcher's onset shift at the segment's tempo), counted from the
+    // output position, so that the sound stays on the map the pictures follow however the segments'
+    // pieces round or fall short.
+    void setAnchored(bool on) { anchored = on; }
+    // Each tempo plays with the sequence length sequenceMsForTempo gives it (setTempo and every
+    // curve segment set it); the overlap and seek window stay.
+    void setSequencePerTempo(bool on) { sequencePerTempo = on; }
+    // 40 ms from 0.6x to 2x; 28 ms at 0.4x and below, where a piece of input sounds in several
+    // sequences and a start wanders over a sequence's length, and in between in proportion; above
+    // 2x shorter, down to two overlaps, so that the input the sequences skip stays short enough for
+    // a short sound to be heard in one.
+    static int sequenceMsForTempo(double tempo);
     void setCurveMode(int mode) { curveMode = mode; }
     void setCurvePosition(double seconds) { curvePosition = seconds; }
     double getCurvePosition() const { return curvePosition; }
@@ -87,6 +91,12 @@ public:
 private:
     void feed(const float* frames, int count, CSpeedAttribute* attribute);
     long framesOwed() const;
+    // The stretcher's sequence at `tempo`, in frames: its present one without sequencePerTempo.
+    double sequenceFrames(double tempo) const;
+    // Gives the stretcher the sequence length of `tempo` (with sequencePerTempo).
+    void applySequenceFor(double tempo);
+    // The tempo that makes a curve segment of `inputFrames` frames at `speed` end on the map.
+    double anchoredTempo(int inputFrames, double speed, CSpeedAttribute* attribute);
 
     int curveMode = 0;
     int sampleRate = 44100;
@@ -94,8 +104,8 @@ private:
     int channels = 0;
     double curvePosition = 0.0;
     double inputCarry = 0.0;
-    bool compensateShift = false;
-    double lastShift = 0.0;  // the onset shift of the last curve segment's tempo
+    bool anchored = false;
+    bool sequencePerTempo = false;
     std::unique_ptr<AudioTDStretch> stretcher;
     double tempo = 0.0;
     double outputLength = 0.0;

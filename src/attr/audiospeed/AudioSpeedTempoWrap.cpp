@@ -14,8 +14,6 @@ extern "C" {
 
 namespace {
 constexpr int kSequenceMs = 40;
-constexpr int kSlowSequenceMs = 28;
-constexpr double kSlowTempo = 0.4;
 }  // namespace
 
 AudioSpeedTempoWrap::AudioSpeedTempoWrap() : tempoProcessor(std::make_unique<AudioSpeedTempo>()) {
@@ -26,6 +24,7 @@ AudioSpeedTempoWrap::AudioSpeedTempoWrap() : tempoProcessor(std::make_unique<Aud
     tempoProcessor->setSetting(3, kSequenceMs);
     tempoProcessor->setSetting(4, 15);
     tempoProcessor->setSetting(5, 8);
+    tempoProcessor->setSequencePerTempo(true);
 }
 
 AudioSpeedTempoWrap::~AudioSpeedTempoWrap() = default;
@@ -43,21 +42,15 @@ void AudioSpeedTempoWrap::initAudioSpeed(double startSec) {
     if (speedAttribute->isVariableSpeed()) {
         curveMode = 1;
         tempoProcessor->setCurveMode(1);
-        tempoProcessor->setSetting(3, kSequenceMs);
         const double fileSec = speedAttribute->playTimeToFileTime(speedAttribute->getHandledCuttedStart() +
                                                                   static_cast<double>(outputPosition) / kCurveRateHz);
         tempoProcessor->setCurvePosition(fileSec);
-        double next = fileSec;
-        alignStart(speedAttribute->nextSpeedSegment(next, fileSec));
+        tempoProcessor->setAnchored(true);
     } else {
         curveMode = 0;
         tempoProcessor->setCurveMode(0);
-        tempoProcessor->setShiftCompensation(false, 0.0);
+        tempoProcessor->setAnchored(false);
         tempoProcessor->setTempo(speedAttribute->getConstantSpeed());
-        // Well below half speed a piece of input sounds in several sequences, and where a sound
-        // starts wanders over a sequence's length: shorter sequences keep it near its time.
-        const double speed = speedAttribute->getConstantSpeed();
-        tempoProcessor->setSetting(3, speed < kSlowTempo ? kSlowSequenceMs : kSequenceMs);
         if (std::fabs(speedAttribute->getConstantSpeed() - 1.0) >= 1e-6) {
             alignStart(speedAttribute->getConstantSpeed());
         }
@@ -74,16 +67,10 @@ void AudioSpeedTempoWrap::alignStart(double tempo) {
     // The shift is in output frames; the input moves by it times the tempo.
     const double shift = tempoProcessor->onsetShift(tempo);
     const auto input = static_cast<long>(std::lround(std::fabs(shift) * tempo));
-    if (curveMode != 0) {
-        // The curve's segments take up changes of the shift from here on.
-        tempoProcessor->setShiftCompensation(true, shift);
-    }
-    if (shift < 0.0 && curveMode == 0) {
+    if (shift < 0.0) {
         // The first sequences play their input again until the run is that much later: the very
         // first sound keeps its time, those after it move.
         tempoProcessor->holdInput(input);
-    } else if (shift < 0.0) {
-        tempoProcessor->putSilence(input);
     } else {
         inputToDrop = input;
     }

@@ -17,8 +17,9 @@ public:
     void clear() override;
 
 private:
-    // Puts the run's first input where its sound belongs: silence before it when the stretcher
-    // would play it early, input dropped when late (see AudioSpeedTempo::onsetShift).
+    // At a constant tempo, puts the run's first input where its sound belongs: the first sequences
+    // hold their input when the stretcher would play it early, input is dropped when late (see
+    // AudioSpeedTempo::onsetShift). Along a curve the tempo processor anchors every segment.
     void alignStart(double tempo);
 
     std::unique_ptr<AudioSpeedTempo> tempoProcessor;
