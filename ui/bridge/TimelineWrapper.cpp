@@ -354,7 +354,9 @@ void TimelineWrapper::trackEvent(const StructuralEvent& event) {
         postDataChanged(nullptr, 0);
         return;
     case GIET_LENGTH_CHANGE:
-        if (agent_ != nullptr && !subEditorOpened()) {
+        if (subEditorOpened()) {
+            lengthChangeHeld_.store(true);
+        } else if (agent_ != nullptr) {
             agent_->timelineDurationDidChange(this, event.lengthMs);
         }
         return;
@@ -463,4 +465,13 @@ bool TimelineWrapper::batchingClip() const {
 
 void TimelineWrapper::setBatchingClip(bool batching) {
     relay_->batching.store(batching);
+}
+
+void TimelineWrapper::setSubEditorOpened(bool opened) {
+    subEditorOpened_.store(opened);
+    // The length the sub-editor's changes left (a speed change lengthens the clip) reaches the
+    // duration display once the sub-editor is closed.
+    if (!opened && lengthChangeHeld_.exchange(false) && agent_ != nullptr) {
+        agent_->timelineDurationDidChange(this, duration());
+    }
 }

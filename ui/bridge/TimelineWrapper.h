@@ -112,7 +112,9 @@ public:
     // question run only on a timeline whose gesture has ended.
     void endOpenGesture();
     bool subEditorOpened() const { return subEditorOpened_.load(); }
-    void setSubEditorOpened(bool opened) { subEditorOpened_.store(opened); }
+    // While a sub-editor is open the agent hears of no length change; one that came meanwhile is
+    // reported as the sub-editor closes.
+    void setSubEditorOpened(bool opened);
     bool batchingClip() const;
     void setBatchingClip(bool batching);
     TimelineClipMirror* recentAddData() const { return recentAddData_.data(); }
@@ -235,6 +237,7 @@ private:
     bool dragEnterSuccess_ = false;
     std::unique_ptr<MainBlockArray> mediaBlocks_;
     std::atomic<bool> subEditorOpened_{false};
+    std::atomic<bool> lengthChangeHeld_{false};  // a length change came while a sub-editor was open
     QPointer<TimelineClipMirror> recentAddData_;
     double pointerCurrentTime_ = 0.0;
     double pointerPosition_ = 0.0;

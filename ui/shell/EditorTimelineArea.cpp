@@ -207,11 +207,18 @@ void EditorTimelineArea::fitTimelineToView() {
         return;
     }
     const TLWRange selected = timeline->selectedRegion();
-    if (selected.length > kFitSelectionMinimumMs) {
-        ruler->fitSizeToTimeRange(static_cast<int64_t>(selected.location),
-                                  static_cast<int64_t>(selected.length));
+    const auto location = static_cast<int64_t>(selected.location);
+    const auto length = static_cast<int64_t>(selected.length);
+    // A second press on a fitted selection goes back to the whole project, so that one button both
+    // looks closer at the selection and shows the whole edit again.
+    const bool showsSelection = fitted_.has_value() && fitted_->location == location && fitted_->length == length &&
+                                fitted_->scale == ruler->scalePercent();
+    if (selected.length > kFitSelectionMinimumMs && !showsSelection) {
+        ruler->fitSizeToTimeRange(location, length);
+        fitted_ = FittedSelection{location, length, ruler->scalePercent()};
     } else {
         ruler->fitSizeToDuration(timeline->duration());
+        fitted_.reset();
     }
     host_.setScaleSliderValue(ruler->scalePercent());
 }

@@ -79,7 +79,8 @@ public:
     // The scale slider moved to `value` (`moreEvent`: the mouse is still down); the zoom keys.
     void updateRulerScaleAction(double value, bool moreEvent);
     void increaseOrDecreaseScaleValue(bool larger);
-    // The toolbar's fit button.
+    // The toolbar's fit button: the selected clips when they last longer than 100 ms and the view does
+    // not show just them already (a press right after fitting them), else the whole project.
     void fitTimelineToView();
 
     // The new-track button's menu, and the chosen item.
@@ -122,4 +123,12 @@ private:
     EditorTimelineViews views_;
     EditorPlayHead* playHead_ = nullptr;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The selection the last press fitted, and the scale it gave: while both hold, the view shows just
+    // that selection.
+    struct FittedSelection {
+        int64_t location = 0;
+        int64_t length = 0;
+        double scale = 0.0;
+    };
+    std::optional<FittedSelection> fitted_;
 };

@@ -216,12 +216,19 @@ TEST_F(TimelineMirrorTest, SetupAgainAfterClearingDeliversEachEventOnce) {
     AddOverlay("seen");
     EXPECT_EQ(agent.Lines("addTrack").size(), 1u);
 
-    // Length changes reach the agent unless a sub-editor is open.
+    // Length changes reach the agent unless a sub-editor is open; the length it left is reported
+    // once it closes (a speed change in the speed editor lengthens the timeline), and a sub-editor
+    // that changed nothing reports nothing.
     agent.log.clear();
     timeline.UpdateLength(4000.0);
     wrapper->setSubEditorOpened(true);
     timeline.UpdateLength(9000.0);
     EXPECT_EQ(agent.log, std::vector<std::string>{"duration 4000"});
+    wrapper->setSubEditorOpened(false);
+    EXPECT_EQ(agent.log, (std::vector<std::string>{"duration 4000", "duration 9000"}));
+    wrapper->setSubEditorOpened(true);
+    wrapper->setSubEditorOpened(false);
+    EXPECT_EQ(agent.log.size(), 2u);
 }
 
 TEST_F(TimelineMirrorTest, AWorkerNeverWaitsForTheGuiThread) {

@@ -95,6 +95,22 @@ TEST_F(TimelineArea, ASelectionLongerThan100MillisecondsIsFittedElseTheWholeTime
     }
 }
 
+// Fit on a selection it has just fitted shows the whole project; after any other zoom, or on
+// another selection, it fits the selection again.
+TEST_F(TimelineArea, FitTwiceOnTheSameSelectionShowsTheWholeProject) {
+    SelectClip(300.0, 400.0);
+    ruler.log.clear();
+    area->fitTimelineToView();
+    area->fitTimelineToView();
+    area->fitTimelineToView();
+    area->updateRulerScaleAction(140.0, false);
+    area->fitTimelineToView();
+    SelectClip(800.0, 200.0);
+    area->fitTimelineToView();
+    EXPECT_EQ(ruler.log, (std::vector<std::string>{"fitRange 300 400", "fitDuration 2000", "fitRange 300 400",
+                                                   "scale 140", "fitRange 300 400", "fitRange 800 200"}));
+}
+
 TEST_F(TimelineArea, TheScaleFollowsTheSliderAndTheZoomKeys) {
     ruler.log.clear();
     area->updateRulerScaleAction(140.0, true);
