@@ -259,6 +259,10 @@ void OutputMediaFile::keepPrimingBeforeZero() {
     if (audio->initial_padding <= 0 || audio->sample_rate <= 0 || audio->codec_id == AV_CODEC_ID_OPUS) {
         return;
     }
+    // Only priming that fills whole packets can be marked so (as AAC's one frame of 1024 samples).
+    if (audio->frame_size <= 0 || audio->initial_padding % audio->frame_size != 0) {
+        return;
+    }
     // The picture's times are never negative: only the priming lies before 0.
     format_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     markPriming_ = true;

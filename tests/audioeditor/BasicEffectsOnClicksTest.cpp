@@ -171,8 +171,8 @@ TEST_F(BasicEffectsOnClicks, TheStereoReverbSoundsInBothChannelsAlikeAndMonoStay
     }
 }
 
-// The basic bundle's reverbs and echo at their defaults over a short range (0.92 to 1.31 s) holding a
-// click in a 4 s click track: none of them changes the length, so the sound keeps its 4 s and the
+// The basic bundle's reverbs, its echo and its equaliser (which holds frames back until its flush) at
+// their defaults over a short range (0.92 to 1.31 s) holding a click in a 4 s click track: none of them changes the length, so the sound keeps its 4 s and the
 // audio before and after the range stays where it was, sample for sample, with the clicks at 2 s and
 // 3 s in their places. What an effect's sound rings on past the range (the allpass reverb holds most
 // of the click in its lines when the range ends) lies over the audio after it, up to the sound's end.
@@ -189,7 +189,8 @@ TEST_F(BasicEffectsOnClicks, AnEffectOnAShortRangeKeepsTheLengthAndWhatFollowsIn
         const char* id;
         bool ringsOn;  // its sound outlasts the range
     };
-    for (const Case& c : {Case{"MVEffect", true}, Case{"echo", false}, Case{"NonlinearSpaceReverb", false}}) {
+    for (const Case& c : {Case{"MVEffect", true}, Case{"echo", false}, Case{"NonlinearSpaceReverb", false},
+                          Case{"Equalizer", false}}) {
         SCOPED_TRACE(c.id);
         LoadedEditor e(source);
         ASSERT_TRUE(e.loaded);

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,59 @@ TEST_F(ExportWindowScreen, ExportWindowCancel) {
         << "no error alert";
     EXPECT_EQ(ReadAll(file), "the old export");
     EXPECT_TRUE(services.reveals.empty());
+}
+
+// Stop clicked near the end of a real export that replaces an older file, the question answered Yes
+// only after the export has encoded everything: the finished export waited for the answer, so the
+// older file is still there as it was and nothing else is left; the window stays with Start.
+TEST_F(ExportWindowScreen, ExportWindowStopAnsweredLate) {
+    StartProject();
+    PutClip(1.0);
+    const std::string file = out + "/Proj.mp4";
+    std::ofstream(file, std::ios::binary) << "the old export";
+    Open();
+    services.answers = {1000};  // Replace
+    bool asked = false;
+    // Clicks go to the top-level window at the widget's place, as a person's would.
+    auto click = [this](QWidget* widget) {
+        QWindow* top = window->windowHandle();
+        const QPoint at = widget->mapTo(window.get(), widget->rect().center());
+        QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    RunOnScreen([this, &asked, click] {
+        window->outlets().outputFilenameField->selectAll();
+        QTest::keyClicks(window->outlets().outputFilenameField, QStringLiteral("Proj"));
+        click(window->outlets().startButton);
+        auto* poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, window.get(), [this, &asked, poll, click] {
+            const auto& ui = window->outlets();
+            if (!asked && window->exportProgress() > 0.0 && ui.startButton->property("tag").toInt() == 1) {
+                asked = true;
+                services.hooks.push_back([this](CNAlert&) {
+                    // The user is slow to answer: the export encodes to its end meanwhile.
+                    SpinUntil([this] { return window->exportProgress() >= 0.95; }, 30000);
+                    SpinUntil([] { return false; }, 2000);
+                    return 1000;
+                });
+                click(ui.startButton);
+            } else if (asked && window->encoder()->status() == MediaEncoderWrapper::Finished) {
+                poll->stop();
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_EQ(ui.startButton->text(), "Start");
+                window->reject();
+            }
+        });
+        poll->start(10);
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(window->endReason(), NewExportWndController::kStoppedByButton);
+    EXPECT_TRUE(ReadAll(file) == "the old export") << "the older file was replaced";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"Proj.mp4"}) << "no partial file";
+    EXPECT_TRUE(window->outputFileURLs().isEmpty());
 }
 
 TEST_F(ExportWindowScreen, ExportWindowShot) {
