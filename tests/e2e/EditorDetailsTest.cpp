@@ -393,6 +393,35 @@ TEST_F(EditorDetailsTest, CtrlWheelOverTheTimelineZoomsAndTheKnobFollows) {
     EXPECT_NEAR(slider->doubleValue(), ruler->scalePercent(), 1e-4);
 }
 
+// The toolbar's Fit with a clip selected fits that clip; pressed again it shows the whole project,
+// pressed once more the clip again.
+TEST_F(EditorDetailsTest, FitShowsTheSelectedClipThenTheWholeProject) {
+    MakeProject(3);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EditorTimelineRuler* ruler = View()->timelineArea()->ruler();
+    QWidget* fit = Window()->findChild<QWidget*>(QStringLiteral("opFitTableViewButton"));
+    ASSERT_TRUE(fit != nullptr && fit->isVisible());
+    QWidget* middle = Table()->timelineClipViewForObj(dynamic_cast<BlockBase*>(MainTrack()->GetChild(1)));
+    ASSERT_NE(middle, nullptr);
+    ClickAt(middle, middle->rect().center());
+    ASSERT_EQ(Timeline()->selectedClipData().size(), 1u);
+    // What one press shows: the share of the visible width the project's 6 s take.
+    const auto projectShare = [&] { return ruler->pixelsFromMsec(Timeline()->duration()) / Table()->visibleRect().width(); };
+    ClickAt(fit, fit->rect().center());
+    QTest::qWait(400);
+    EXPECT_NEAR(ruler->msecFromPixels(Table()->visibleRect().width()), 2000.0, 200.0) << "the clip fills the view";
+    EXPECT_GT(projectShare(), 2.5);
+    ClickAt(fit, fit->rect().center());
+    QTest::qWait(400);
+    EXPECT_LE(projectShare(), 1.0) << "the whole project is in view";
+    EXPECT_GT(projectShare(), 0.5);
+    ClickAt(fit, fit->rect().center());
+    QTest::qWait(400);
+    EXPECT_GT(projectShare(), 2.5) << "the clip again";
+}
+
 // An export stopped from its window ends while the window stays open: the preview, which gave its
 // resources to the encoder (and showed black meanwhile), shows the play-head's frame again at once,
 // before the window is closed.
