@@ -321,7 +321,7 @@ void LTimelineTableCellView::addSliceCells(const std::vector<LTimelineClipView*>
         clipCells_.push_back(view);
         addSubview(view);
     }
-    layoutSubViews(animated, true);
+    requestLayout(animated, true);
 }
 
 void LTimelineTableCellView::forgetSubview(const LTimelineClipView* view) {
@@ -329,6 +329,7 @@ void LTimelineTableCellView::forgetSubview(const LTimelineClipView* view) {
         Remove(overlayCells_, view);
     }
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
+    frameAnimations_.remove(view);
     if (blankLeftRef_ == view) {
         blankLeftRef_ = nullptr;
     }
@@ -359,6 +360,7 @@ void LTimelineTableCellView::deleteSliceCells(const std::vector<LTimelineClipVie
         }
         stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
         StopAnimation(view, frameAnimation(view));
+        frameAnimations_.remove(view);
         RetireView(view);
     }
     if (TimelineCellTable* table = tableView()) {
@@ -374,6 +376,7 @@ void LTimelineTableCellView::wipeStaleData() {
         StopAnimation(view, frameAnimation(view));
         RetireView(view);
     }
+    frameAnimations_.clear();
     clipCells_.clear();
     overlayCells_.clear();
     stacking_.clear();
@@ -398,15 +401,12 @@ bool LTimelineTableCellView::shouldAnimate(bool animate) const {
 }
 
 QPropertyAnimation* LTimelineTableCellView::frameAnimation(const LTimelineClipView* view) const {
-    if (view == nullptr) {
+    const auto found = frameAnimations_.constFind(view);
+    if (found == frameAnimations_.constEnd()) {
         return nullptr;
     }
-    for (auto* animation : view->findChildren<QPropertyAnimation*>(QString::fromLatin1(kAnimationName), Qt::FindDirectChildrenOnly)) {
-        if (animation->state() == QAbstractAnimation::Running) {
-            return animation;
-        }
-    }
-    return nullptr;
+    QPropertyAnimation* animation = found->data();
+    return animation != nullptr && animation->state() == QAbstractAnimation::Running ? animation : nullptr;
 }
 
 void LTimelineTableCellView::animateFrame(LTimelineClipView* view, const QRectF& from, const QRectF& to) {
@@ -416,7 +416,36 @@ void LTimelineTableCellView::animateFrame(LTimelineClipView* view, const QRectF&
     animation->setStartValue(from);
     animation->setEndValue(to);
     animation->setObjectName(QString::fromLatin1(kAnimationName));
+    frameAnimations_.insert(view, animation);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void LTimelineTableCellView::requestLayout(bool animate, bool updateScrollerFrame) {
+    TimelineWrapper* timeline = track_ ? track_->timeline() : nullptr;
+    if (timeline == nullptr || !timeline->inOperation()) {
+        layoutForModel(animate, updateScrollerFrame);
+        return;
+    }
+    // The frames move as the last of the requests would have left them: animated only when every
+    // request was (a later layout without animation stops the earlier one's), the scroll extent
+    // updated when any asked for it.
+    pendingLayout_.animate = (pendingLayout_.asked ? pendingLayout_.animate : true) && animate;
+    pendingLayout_.updateScrollerFrame = pendingLayout_.updateScrollerFrame || updateScrollerFrame;
+    if (pendingLayout_.asked) {
+        return;
+    }
+    pendingLayout_.asked = true;
+    timeline->afterOperation(this, [this] {
+        const PendingLayout pending = pendingLayout_;
+        pendingLayout_ = PendingLayout();
+        if (pending.asked) {
+            layoutForModel(pending.animate, pending.updateScrollerFrame);
+        }
+    });
+}
+
+void LTimelineTableCellView::layoutForModel(bool animate, bool updateScrollerFrame) {
+    layoutSubViews(animate, updateScrollerFrame);
 }
 
 void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
@@ -797,7 +826,7 @@ void LTimelineTableCellView::updateResClip(TimelineClipData* clip) {
 
 void LTimelineTableCellView::updateResClipFrame(TimelineClipData* clip) {
     (void)clip;
-    layoutSubViews(false, true);
+    requestLayout(false, true);
 }
 
 void LTimelineTableCellView::updateResColor(TimelineClipData* clip) {

@@ -19,6 +19,7 @@
 //
 // GUI thread only.
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -173,6 +174,9 @@ public:
 
     // ---- layout ----
     virtual void layoutSubViews(bool animate, bool updateScrollerFrame);
+    // The layout a change of the model asks for: at once, or, while the timeline runs an operation
+    // (one command moving many clips), once after it with the flags of every request joined.
+    void requestLayout(bool animate, bool updateScrollerFrame);
     // The frame a view of clipCells is laid out to (document coordinates).
     virtual QRectF targetFrameForClipView(const LTimelineClipView* view) const;
     // Whether frame changes animate now (the timeline's animation window or asked by the caller).
@@ -252,6 +256,9 @@ public:
     virtual void drawRect(QPainter& painter, const QRectF& dirty);
 
 protected:
+    // What requestLayout runs: the layout; the kinds add their own steps after it.
+    virtual void layoutForModel(bool animate, bool updateScrollerFrame);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -279,4 +286,13 @@ private:
     double alphaValue_ = 1.0;
     double scrollX_ = 0.0;
     double viewportWidth_ = -1.0;  // < 0: the cell's own width
+    // A layout put off to the end of the timeline's operation.
+    struct PendingLayout {
+        bool asked = false;
+        bool animate = false;
+        bool updateScrollerFrame = false;
+    };
+    PendingLayout pendingLayout_;
+    // The running frame animation of each view animated by this row (null once it ended).
+    QHash<const LTimelineClipView*, QPointer<QPropertyAnimation>> frameAnimations_;
 };
