@@ -12,7 +12,7 @@
 // Targets: at 1000 clips every edit within 50 ms (p95); at 2000 clips within 2x its 1000-clip
 // figure; the open within 5 s; memory after 500 edits within 10 % of memory after 50.
 // The last line: "worst p95 at 1000 clips: N ms; growth 1000 to 2000: R x".
-// Run pinned to two cores: taskset -c 0,1 build/release/bench/timeline_scale/bench_timeline_scale [repeats]
+// Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_timeline_scale [repeats [memory edits [keep]]]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -661,6 +661,11 @@ int main(int argc, char** argv) {
     std::printf("worst edit at 1000 clips: %s\n", worstName.c_str());
     std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: %.2f x\n", worst1000, worstGrowth);
     wrapper.reset();
-    std::filesystem::remove_all(work);
+    // With a third argument "keep" the projects stay (to open them in the program).
+    if (argc > 3 && std::string(argv[3]) == "keep") {
+        std::printf("projects kept in %s\n", work.c_str());
+    } else {
+        std::filesystem::remove_all(work);
+    }
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "bridge/TimelineWrapper.h"
 #include "controls/MenuRunner.h"
@@ -504,8 +505,9 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
 
 void LTimelineTableCellView::selectSlices(const std::vector<LTimelineClipView*>& views, bool extending) {
     if (!trackLocked() && !trackHidden()) {
+        const std::unordered_set<const LTimelineClipView*> own = ownViews();
         for (LTimelineClipView* view : views) {
-            if ((Contains(clipCells_, view) || Contains(overlayCells_, view)) && !view->selected()) {
+            if (own.count(view) != 0 && !view->selected()) {
                 view->changeSelectedState(true);
             }
         }
@@ -516,9 +518,10 @@ void LTimelineTableCellView::selectSlices(const std::vector<LTimelineClipView*>&
 }
 
 void LTimelineTableCellView::deselectAllExcept(const std::vector<LTimelineClipView*>& views) {
+    const std::unordered_set<const LTimelineClipView*> kept(views.begin(), views.end());
     for (const auto* list : {&overlayCells_, &clipCells_}) {
         for (LTimelineClipView* view : *list) {
-            if (view->selected() && !Contains(views, view)) {
+            if (view->selected() && kept.count(view) == 0) {
                 view->changeSelectedState(false);
             }
         }
@@ -526,11 +529,18 @@ void LTimelineTableCellView::deselectAllExcept(const std::vector<LTimelineClipVi
 }
 
 void LTimelineTableCellView::deselectSlices(const std::vector<LTimelineClipView*>& views) {
+    const std::unordered_set<const LTimelineClipView*> own = ownViews();
     for (LTimelineClipView* view : views) {
-        if ((Contains(clipCells_, view) || Contains(overlayCells_, view)) && view->selected()) {
+        if (own.count(view) != 0 && view->selected()) {
             view->changeSelectedState(false);
         }
     }
+}
+
+std::unordered_set<const LTimelineClipView*> LTimelineTableCellView::ownViews() const {
+    std::unordered_set<const LTimelineClipView*> own(clipCells_.begin(), clipCells_.end());
+    own.insert(overlayCells_.begin(), overlayCells_.end());
+    return own;
 }
 
 std::optional<std::vector<LTimelineClipView*>> LTimelineTableCellView::boxSelectSlicesInRect(const QRectF& rect) {

@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "bridge/LibraryNode.h"
@@ -268,6 +269,8 @@ protected:
 
 private:
     void placeBlank(const QRectF& frame);
+    // The row's clip and overlay views, for membership tests of many views at once.
+    std::unordered_set<const LTimelineClipView*> ownViews() const;
     void sortSubviews();
     // The gap menu's click point in the cell (document x) and its time.
     double blankClickX() const;

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -555,10 +556,25 @@ namespace {
 
 // Sorted by the date each clip view was selected, oldest first (stable).
 TimelineClipViews SortedBySelection(const LTimelineTableView& table, TimelineClipViews clips) {
+    // Each clip's row (the first that shows it, as rowCellOfClip finds it), gathered once.
+    std::unordered_map<const QWidget*, TimelineTableRowCell*> rowOf;
+    for (int row = 0; row < table.numberOfRows(); ++row) {
+        TimelineTableRowCell* cell = table.rowCellAtRow(row);
+        if (cell == nullptr) {
+            continue;
+        }
+        for (QWidget* clip : cell->clipCells()) {
+            rowOf.emplace(clip, cell);
+        }
+        for (QWidget* clip : cell->overlayCells()) {
+            rowOf.emplace(clip, cell);
+        }
+    }
     std::vector<std::pair<QDateTime, QWidget*>> dated;
     dated.reserve(clips.size());
     for (QWidget* clip : clips) {
-        TimelineTableRowCell* cell = table.rowCellOfClip(clip);
+        const auto found = rowOf.find(clip);
+        TimelineTableRowCell* cell = found != rowOf.end() ? found->second : nullptr;
         dated.push_back({cell != nullptr ? cell->clipDateWhenSelected(clip) : QDateTime(), clip});
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
