@@ -69,7 +69,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kClipMs = 7200.0;
 constexpr int kMediaFiles = 8;
-const std::vector<int> kSizes = {250, 500, 1000, 2000};
+// The sizes measured; FW_SCALE_ONLY=<clips> measures one size alone (to profile it).
+std::vector<int> kSizes = {250, 500, 1000, 2000};
 
 double Ms(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
@@ -440,6 +441,9 @@ struct Row {
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
+    if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
+        kSizes = {std::atoi(only)};
+    }
     // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
     const int memoryEdits = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
     char pattern[] = "/tmp/fw_bench_scale_XXXXXX";

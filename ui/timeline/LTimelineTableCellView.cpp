@@ -256,18 +256,29 @@ void LTimelineTableCellView::addSubview(LTimelineClipView* view) {
     }
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
     stacking_.emplace_back(view);
-    sortSubviews();
+    sortSubviews(view);
     view->show();
 }
 
-void LTimelineTableCellView::sortSubviews() {
+void LTimelineTableCellView::sortSubviews(LTimelineClipView* top) {
     stacking_.erase(std::remove_if(stacking_.begin(), stacking_.end(), [](const QPointer<LTimelineClipView>& v) { return v.isNull(); }),
                     stacking_.end());
     std::stable_partition(stacking_.begin(), stacking_.end(),
                           [](const QPointer<LTimelineClipView>& v) { return qobject_cast<VETransitionClip*>(v.data()) == nullptr; });
     blankView_->lower();
+    // The others stand in this order already: the view that went to the top of its group rises,
+    // and the transitions above it rise again in their order.
+    const bool topIsTransition = qobject_cast<VETransitionClip*>(top) != nullptr;
+    if (!topIsTransition) {
+        top->raise();
+    }
     for (const auto& view : stacking_) {
-        view->raise();
+        if (view != top && qobject_cast<VETransitionClip*>(view.data()) != nullptr) {
+            view->raise();
+        }
+    }
+    if (topIsTransition) {
+        top->raise();
     }
 }
 
@@ -288,7 +299,7 @@ void LTimelineTableCellView::raiseSubview(LTimelineClipView* view) {
     }
     stacking_.erase(it);
     stacking_.emplace_back(view);
-    sortSubviews();
+    sortSubviews(view);
 }
 
 LTimelineClipView* LTimelineTableCellView::clipViewForClip(const TimelineClipData* clip) const {

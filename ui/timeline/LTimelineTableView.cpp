@@ -23,6 +23,9 @@
 #include <limits>
 
 #include "base/TimeText.h"
+#include "bridge/TimelineWrapper.h"
+#include "model/GraphicItemStatus.h"
+#include "model/MainTimeline.h"
 #include "timeline/ClipMouseTracking.h"
 #include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelinePointer.h"
@@ -640,8 +643,21 @@ void LTimelineTableView::selectAll() {
     if (delegate_ != nullptr) {
         delegate_->timelineTableViewWillBatchSelect(this);
     }
-    for (TimelineTableRowCell* cell : existingCells()) {
-        cell->doSelectAll(this);
+    {
+        // One batch of the engine's selection: it refreshes what depends on the selection once,
+        // when the batch ends, instead of once per clip.
+        TimelineWrapper* timeline = delegate_ != nullptr ? delegate_->timelineTableViewRepresentTimeline(this) : nullptr;
+        MainTimeline* model = timeline != nullptr ? timeline->c_timeline() : nullptr;
+        const bool batch = model != nullptr && !model->HasStatusFlag(GIS_SELECT_ALL);
+        if (batch) {
+            model->SetStatusFlag(GIS_SELECT_ALL);
+        }
+        for (TimelineTableRowCell* cell : existingCells()) {
+            cell->doSelectAll(this);
+        }
+        if (batch) {
+            model->ClearStatusFlag(GIS_SELECT_ALL);
+        }
     }
     if (delegate_ != nullptr) {
         delegate_->timelineTableViewFinishBatchSelect(this);
