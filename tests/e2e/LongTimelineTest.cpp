@@ -79,19 +79,23 @@ TEST_F(LongTimelineTest, DeleteThenUndoOnALongRowAreAnsweredWithTheRowInPlace) {
     QApplication::setActiveWindow(Window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
 
-    // The third clip, clicked through the window.
+    // The third clip, scrolled into view and clicked through the window.
     auto* third = dynamic_cast<BlockBase*>(MainTrack()->GetChild(2));
+    Table()->scrollPoint(QPointF(0.0, 0.0));
     QWidget* view = Table()->timelineClipViewForObj(third);
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return view->isVisible(); }, 5000)) << "the third clip is in view";
     QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       view->mapTo(Window(), QPoint(view->width() / 2, view->height() / 2)));
     ASSERT_TRUE(SpinUntil([&] { return App()->c_app()->GetMainTimeline()->GetSelectedBlocks().size() == 1; }, 5000));
+    ASSERT_EQ(App()->c_app()->GetMainTimeline()->GetSelectedBlocks().front(), third) << "the click selected it";
 
     Key(Qt::Key_Delete);
     ASSERT_TRUE(SpinUntil([&] { return MainTrack()->GetChildCount() == kClips - 1 && row->clipCells().size() == kClips - 1; },
                           60000))
         << "Delete was answered";
     EXPECT_EQ(Misplaced(row), 0) << "after Delete";
+    EXPECT_EQ(third->GetParent(), nullptr) << "the clicked clip went";
     EXPECT_NEAR(dynamic_cast<BlockBase*>(MainTrack()->GetChild(2))->GetStart(), 4000.0, 1.0) << "the rest moved left";
     Shot("deleted");
 
