@@ -179,6 +179,30 @@ void MainTimeline::Unlock() {
     locked_.store(false, std::memory_order_release);
 }
 
+void MainTimeline::AddOperationListener(OperationListener listener, void* user) {
+    if (listener == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(operationListenersLock_);
+    operationListeners_.emplace_back(listener, user);
+}
+
+void MainTimeline::RemoveOperationListener(OperationListener listener, void* user) {
+    std::lock_guard<std::mutex> guard(operationListenersLock_);
+    std::erase(operationListeners_, std::make_pair(listener, user));
+}
+
+void MainTimeline::NotifyOperation(bool begins) {
+    std::vector<std::pair<OperationListener, void*>> listeners;
+    {
+        std::lock_guard<std::mutex> guard(operationListenersLock_);
+        listeners = operationListeners_;
+    }
+    for (const auto& [listener, user] : listeners) {
+        listener(user, begins);
+    }
+}
+
 bool MainTimeline::IsLocked() {
     if (TryLock()) {
         Unlock();

@@ -7,6 +7,7 @@
 // (SerializeForSave) and marks the timeline saved (MarkSaved) only once the file is on disk.
 
 #include <atomic>
+#include <mutex>
 #include <cfloat>
 #include <cstdint>
 #include <map>
@@ -215,6 +216,16 @@ public:
     bool TryLock();
     void Unlock();
     bool IsLocked();
+
+    // One operation: a call that took the edit lock (or that ends the gesture holding it) runs
+    // from its guard's start to its end. Listeners hear of each begin (true) and each end (false),
+    // the end after the lock was let go, on the thread that ran the operation and outside every
+    // lock of the timeline; many model events of one operation can thus be answered once, after
+    // it. A listener neither adds nor removes listeners.
+    using OperationListener = void (*)(void* user, bool begins);
+    void AddOperationListener(OperationListener listener, void* user);
+    void RemoveOperationListener(OperationListener listener, void* user);
+    void NotifyOperation(bool begins);
     // Refused (nothing changes) while the edit lock is held: a gesture's blocks stand half moved
     // and the history's commands would run against them.
     void Undo() override;
@@ -261,6 +272,8 @@ private:
     std::map<std::string, GraphicItem*> uuidLookup_;
     std::vector<std::string> droppedForTimes_;
     std::atomic<bool> locked_{false};
+    std::mutex operationListenersLock_;
+    std::vector<std::pair<OperationListener, void*>> operationListeners_;
     std::atomic<int> gesture_{0};
     int compactLayout_ = 0;
     TimelineClipboard clipboard_;

@@ -24,6 +24,9 @@ TimelineLockGuard::TimelineLockGuard(MainTimeline& timeline, const char* operati
     if (mode_ == TIMELINE_LOCK_RELEASE) {
         // Only a begin of this gesture took it; after a refused begin it belongs to another one.
         held_ = gesture_ != TIMELINE_GESTURE_NONE && timeline_.GetGesture() == gesture_;
+        if (held_) {
+            timeline_.NotifyOperation(true);
+        }
         return;
     }
     FW_LOG(LOG_DEBUG, "AUTO_LOCK %s - %s ", operation_, ModeName(mode_));
@@ -35,6 +38,7 @@ TimelineLockGuard::TimelineLockGuard(MainTimeline& timeline, const char* operati
     if (mode_ == TIMELINE_LOCK_KEEP) {
         timeline_.SetGesture(gesture_);
     }
+    timeline_.NotifyOperation(true);
 }
 
 TimelineLockGuard::~TimelineLockGuard() {
@@ -44,5 +48,8 @@ TimelineLockGuard::~TimelineLockGuard() {
     } else if (mode_ == TIMELINE_LOCK_RELEASE && held_ && timeline_.EndGesture(gesture_)) {
         timeline_.Unlock();
         FW_LOG(LOG_DEBUG, "AUTO_UNLOCK %s - %s ", operation_, ModeName(mode_));
+    }
+    if (held_) {
+        timeline_.NotifyOperation(false);
     }
 }

@@ -164,6 +164,64 @@ TEST(MainTimeline, EditLockRefusesEditsAndSaves) {
     EXPECT_FALSE(timeline.IsLocked());
 }
 
+// Each guarded operation is bracketed for the operation listeners: its begin, then its end once
+// the lock is let go; a refused one (the lock held elsewhere) and a stray gesture end tell nothing,
+// and the model events of the operation fall between the two.
+TEST(MainTimeline, OperationListenersHearEachGuardedOperationOnce) {
+    struct Heard {
+        MainTimeline* timeline = nullptr;
+        std::vector<std::string> log;
+        static void On(void* user, bool begins) {
+            auto* heard = static_cast<Heard*>(user);
+            heard->log.push_back(begins ? "begin" : (heard->timeline->IsLocked() ? "end locked" : "end"));
+        }
+        static void OnEvent(GraphicItem*, void*, int, void* user) { static_cast<Heard*>(user)->log.push_back("event"); }
+    };
+    TestMediaFile video("video", 4.0);  // outlives the timeline's clip
+    MainTimeline timeline(nullptr);
+    timeline.InitDefaultTracks();
+    Heard heard{&timeline, {}};
+    timeline.AddOperationListener(&Heard::On, &heard);
+    timeline.GetChild(1)->AddEventWatcher(&Heard::OnEvent, GIET_CHILD_ADD, &heard);
+
+    ASSERT_TRUE(timeline.AddTrack("AudioTrack"));
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"begin", "end"}));
+    heard.log.clear();
+    auto* block = new MediaFileBlock(&video);
+    block->InitAttribute();
+    ASSERT_TRUE(static_cast<TrackBase*>(timeline.GetChild(1))->AddBlock(block, 0.0));
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"event"})) << "an edit outside an operation is no operation";
+    heard.log.clear();
+    block->SetStatusFlag(GIS_SELECTED);
+    timeline.AddSelectedBlock(block);
+    timeline.Delete();
+    timeline.Undo();
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"begin", "end", "begin", "event", "end"}));
+
+    heard.log.clear();
+    {
+        TimelineLockGuard gesture(timeline, "BeginChangeAttribute", TIMELINE_LOCK_KEEP, TIMELINE_GESTURE_ATTRIBUTE);
+        ASSERT_TRUE(gesture.IsHeld());
+        {
+            TimelineLockGuard refused(timeline, "Delete", TIMELINE_LOCK_AUTO);
+            EXPECT_FALSE(refused.IsHeld());
+            TimelineLockGuard stray(timeline, "DragDrop", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_DRAG);
+            EXPECT_FALSE(stray.IsHeld());
+        }
+    }
+    {
+        TimelineLockGuard end(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_ATTRIBUTE);
+    }
+    // The gesture's begin ends with the lock still kept; its end lets it go.
+    EXPECT_EQ(heard.log, (std::vector<std::string>{"begin", "end locked", "begin", "end"}));
+
+    timeline.RemoveOperationListener(&Heard::On, &heard);
+    heard.log.clear();
+    ASSERT_TRUE(timeline.AddTrack("AudioTrack"));
+    EXPECT_TRUE(heard.log.empty());
+    timeline.GetChild(1)->RemoveEventWatchers(&Heard::OnEvent, &heard);
+}
+
 TEST(MainTimeline, ReadingRefusesForeignObjects) {
     struct Case {
         const char* json;

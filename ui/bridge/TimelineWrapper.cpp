@@ -99,6 +99,7 @@ TimelineWrapper::~TimelineWrapper() {
         clearWatcher();
         timeline_->RemoveEventWatchers(&TimelineWrapper::OnStatusEvent, relay_.get());
         timeline_->RemoveButtonListener(relay_.get());
+        timeline_->RemoveOperationListener(&TimelineWrapper::OnOperation, relay_.get());
     }
     relay_->wrapper = nullptr;
     std::lock_guard<std::mutex> guard(g_retiredLock);
@@ -121,7 +122,54 @@ void TimelineWrapper::setupTimeline() {
         timeline_->SetTypeName(c.typeId, LocalizedStringFromBundle(c.nameKey));
     }
     timeline_->AddButtonListener(relay_.get(), &TimelineWrapper::OnButtonStatus, &TimelineWrapper::OnButtonReset);
+    timeline_->AddOperationListener(&TimelineWrapper::OnOperation, relay_.get());
     parseTimelineData();
+}
+
+void TimelineWrapper::OnOperation(void* user, bool begins) {
+    // Operations of other threads reach the views through queued events, one at a time.
+    if (!IsGuiThread()) {
+        return;
+    }
+    TimelineWrapper* self = static_cast<Relay*>(user)->wrapper.data();
+    if (self == nullptr) {
+        return;
+    }
+    if (begins) {
+        ++self->operationDepth_;
+    } else if (self->operationDepth_ > 0 && --self->operationDepth_ == 0) {
+        self->operationEnded();
+    }
+}
+
+void TimelineWrapper::afterOperation(QObject* owner, std::function<void()> work) {
+    if (owner == nullptr || !work) {
+        return;
+    }
+    if (operationDepth_ == 0) {
+        work();
+        return;
+    }
+    const auto asked = std::find_if(afterOperation_.begin(), afterOperation_.end(),
+                                    [owner](const auto& entry) { return entry.first.data() == owner; });
+    if (asked == afterOperation_.end()) {
+        afterOperation_.emplace_back(owner, std::move(work));
+    }
+}
+
+void TimelineWrapper::operationEnded() {
+    // Work asked for while this runs (no operation under way) runs at once.
+    const auto work = std::move(afterOperation_);
+    afterOperation_.clear();
+    QPointer<TimelineWrapper> alive(this);
+    for (const auto& entry : work) {
+        if (entry.first != nullptr) {
+            entry.second();
+        }
+        if (alive == nullptr) {
+            return;
+        }
+    }
 }
 
 void TimelineWrapper::clearWatcher() {

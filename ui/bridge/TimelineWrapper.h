@@ -197,6 +197,15 @@ public:
     void clipAttributeWillChange(TimelineClipMirror* clip);
     void clipAttributeDidChange(TimelineClipMirror* clip, bool confirm);
 
+    // ---- the views' work over one engine operation ----
+    // While an operation of the engine timeline runs on the GUI thread (one command, its undo or
+    // redo, one step of a gesture), views put off the work that each of its many model events
+    // would ask for: `work` runs once the operation has ended, while `owner` lives, once per owner
+    // however often it was asked for meanwhile, in the order first asked. Outside an operation it
+    // runs at once.
+    void afterOperation(QObject* owner, std::function<void()> work);
+    bool inOperation() const { return operationDepth_ > 0; }
+
     // The clock of canAnimate (tests move it).
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     static void setClock(Clock clock);
@@ -210,6 +219,8 @@ private:
 
     static void OnStructuralEvent(GraphicItem* item, void* data, int event, void* user);
     static void OnStatusEvent(GraphicItem* item, void* data, int event, void* user);
+    static void OnOperation(void* user, bool begins);
+    void operationEnded();
     static void OnButtonStatus(int buttonId, uint32_t status, void* user, const TimelineButtonListener*);
     static void OnButtonReset(void* user);
     static void RelayButton(Relay* relay, int buttonId, bool enabled);
@@ -240,6 +251,8 @@ private:
     std::atomic<bool> lengthChangeHeld_{false};  // a length change came while a sub-editor was open
     QPointer<TimelineClipMirror> recentAddData_;
     double pointerCurrentTime_ = 0.0;
+    int operationDepth_ = 0;  // GUI thread
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterOperation_;
     double pointerPosition_ = 0.0;
     TimelineWrapperAgent* agent_ = nullptr;
     std::function<void(int, bool)> buttonStateWatcher_;

@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <unordered_map>
 #include <limits>
 
 #include "timeline/TimelineClipData.h"
@@ -248,12 +249,23 @@ void AnimationDisplayViewController::updateLayers() {
     sortClips();
     setFixedSize(ClipStripLayout::stripSize(clips_.size()).toSize());
     calculateDisplayRange();
+    // Each clip's first tile and first place, as clipLayerWithObject and calculateRealFrame find
+    // them, looked up once for the whole strip.
+    std::unordered_map<const TimelineClipData*, TimelineResLayer*> tileOf;
+    for (const auto& tile : tiles_) {
+        tileOf.emplace(tile->dataClip(), tile.get());
+    }
+    std::unordered_map<const TimelineClipData*, std::size_t> placeOf;
+    for (std::size_t i = 0; i < clips_.size(); ++i) {
+        placeOf.emplace(clips_[i].data(), i);
+    }
     for (const auto& clip : clips_) {
-        TimelineResLayer* tile = clipLayerWithObject(clip.data());
+        const auto found = tileOf.find(clip.data());
+        TimelineResLayer* tile = found != tileOf.end() ? found->second : nullptr;
         if (tile == nullptr) {
             continue;
         }
-        tile->setFrame(calculateRealFrame(clip.data()));
+        tile->setFrame(ClipStripLayout::tileFrame(placeOf.at(clip.data()), clips_.size(), window_));
         tile->setDragged(false);
         if (clip != nullptr && clip == dragged_) {
             tile->setDragged(true);

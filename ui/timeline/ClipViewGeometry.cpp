@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace clipgeo {
 
@@ -155,28 +157,41 @@ bool LapClipContains(QPointF p, const QRectF& f, double lapOffset) {
 
 std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vector<double>& lefts,
                                const std::vector<bool>& tabbed) {
+    constexpr size_t kNoView = static_cast<size_t>(-1);
     std::vector<double> offsets(starts.size(), 0.0);
+    // The earlier tabbed views by start (for those starting less than 10 ms apart) and their tabs'
+    // left edges (for the tabs a tab would cover): a row of many clips is placed in n log n.
+    std::multimap<double, size_t> byStart;
+    std::multiset<double> tabLefts;
     for (size_t i = 0; i < starts.size(); ++i) {
         if (!tabbed[i]) {
             continue;
         }
-        for (size_t j = 0; j < i; ++j) {
-            if (tabbed[j] && std::fabs(starts[j] - starts[i]) < 10.0) {
-                offsets[i] = offsets[j] + kLapHitTab;
+        size_t last = kNoView;
+        for (auto it = byStart.lower_bound(starts[i] - 10.0); it != byStart.end() && it->first <= starts[i] + 10.0; ++it) {
+            if (std::fabs(it->first - starts[i]) < 10.0 && (last == kNoView || it->second > last)) {
+                last = it->second;
             }
         }
-        // Each push puts the tab behind one earlier tab for good (offsets only grow): at most i passes.
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (size_t j = 0; j < i; ++j) {
-                const double otherLeft = lefts[j] + offsets[j];
-                const double left = lefts[i] + offsets[i];
-                if (tabbed[j] && left < otherLeft + kLapHitTab && otherLeft < left + kLapHitTab) {
-                    offsets[i] = otherLeft + kLapHitTab - lefts[i];
-                    moved = true;
-                }
-            }
+        if (last != kNoView) {
+            offsets[i] = offsets[last] + kLapHitTab;
         }
+        // Past the earlier tabs it covers: each step goes right of the rightmost covered one (no
+        // place before it is free), until it covers none; offsets only grow.
+        for (;;) {
+            const double left = lefts[i] + offsets[i];
+            auto covered = tabLefts.lower_bound(left + kLapHitTab);
+            if (covered == tabLefts.begin()) {
+                break;
+            }
+            --covered;
+            if (!(left < *covered + kLapHitTab)) {
+                break;
+            }
+            offsets[i] = *covered + kLapHitTab - lefts[i];
+        }
+        byStart.emplace(starts[i], i);
+        tabLefts.insert(lefts[i] + offsets[i]);
     }
     return offsets;
 }

@@ -88,28 +88,35 @@ void LTimelineMainRulerCell::changeRulerFramerate(long framesPerSecond) {
     view->update();
 }
 
+LTimelineMainRulerCell::ColorRange* LTimelineMainRulerCell::rangeOf(const void* key) {
+    const auto found = rangeIndex_.find(key);
+    return found != rangeIndex_.end() ? &colorRanges_[found->second] : nullptr;
+}
+
 void LTimelineMainRulerCell::addNewRange(LRange range, const QColor& color, const void* key) {
-    auto found = std::find_if(colorRanges_.begin(), colorRanges_.end(), [key](const auto& e) { return e.key == key; });
-    if (found != colorRanges_.end()) {
+    if (ColorRange* found = rangeOf(key)) {
         found->color = color;
         found->range = range;
     } else {
+        rangeIndex_.emplace(key, colorRanges_.size());
         colorRanges_.push_back({key, color, range});
     }
     redraw();
 }
 
 void LTimelineMainRulerCell::updateRange(LRange range, const void* key) {
-    auto found = std::find_if(colorRanges_.begin(), colorRanges_.end(), [key](const auto& e) { return e.key == key; });
-    if (found != colorRanges_.end()) {
+    ColorRange* found = rangeOf(key);
+    if (found != nullptr && found->range.location == range.location && found->range.length == range.length) {
+        return;  // nothing to draw anew
+    }
+    if (found != nullptr) {
         found->range = range;
     }
     redraw();
 }
 
 void LTimelineMainRulerCell::updateRange(LRange range, const QColor& color, const void* key) {
-    auto found = std::find_if(colorRanges_.begin(), colorRanges_.end(), [key](const auto& e) { return e.key == key; });
-    if (found != colorRanges_.end()) {
+    if (ColorRange* found = rangeOf(key)) {
         found->range = range;
         found->color = color;
     }
@@ -117,12 +124,19 @@ void LTimelineMainRulerCell::updateRange(LRange range, const QColor& color, cons
 }
 
 void LTimelineMainRulerCell::removeColorForObject(const void* key) {
-    std::erase_if(colorRanges_, [key](const auto& e) { return e.key == key; });
+    if (rangeIndex_.count(key) != 0) {
+        std::erase_if(colorRanges_, [key](const auto& e) { return e.key == key; });
+        rangeIndex_.clear();
+        for (size_t i = 0; i < colorRanges_.size(); ++i) {
+            rangeIndex_.emplace(colorRanges_[i].key, i);
+        }
+    }
     redraw();
 }
 
 void LTimelineMainRulerCell::clearAllColor() {
     colorRanges_.clear();
+    rangeIndex_.clear();
     redraw();
 }
 

@@ -10,6 +10,7 @@
 #include <QColor>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "controls/UiHelpers.h"
@@ -77,6 +78,11 @@ protected:
     QRectF flagRect(double time, const QSizeF& size) const;
 
 private:
+    // The entry of a key (null: none).
+    ColorRange* rangeOf(const void* key);
+
     long framerate_ = 25;
     std::vector<ColorRange> colorRanges_;
+    // Where each key's entry lies in colorRanges_ (a row lays out every clip's range at once).
+    std::unordered_map<const void*, size_t> rangeIndex_;
 };

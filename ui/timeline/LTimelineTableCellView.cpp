@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "bridge/TimelineWrapper.h"
 #include "controls/MenuRunner.h"
@@ -255,18 +256,29 @@ void LTimelineTableCellView::addSubview(LTimelineClipView* view) {
     }
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
     stacking_.emplace_back(view);
-    sortSubviews();
+    sortSubviews(view);
     view->show();
 }
 
-void LTimelineTableCellView::sortSubviews() {
+void LTimelineTableCellView::sortSubviews(LTimelineClipView* top) {
     stacking_.erase(std::remove_if(stacking_.begin(), stacking_.end(), [](const QPointer<LTimelineClipView>& v) { return v.isNull(); }),
                     stacking_.end());
     std::stable_partition(stacking_.begin(), stacking_.end(),
                           [](const QPointer<LTimelineClipView>& v) { return qobject_cast<VETransitionClip*>(v.data()) == nullptr; });
     blankView_->lower();
+    // The others stand in this order already: the view that went to the top of its group rises,
+    // and the transitions above it rise again in their order.
+    const bool topIsTransition = qobject_cast<VETransitionClip*>(top) != nullptr;
+    if (!topIsTransition) {
+        top->raise();
+    }
     for (const auto& view : stacking_) {
-        view->raise();
+        if (view != top && qobject_cast<VETransitionClip*>(view.data()) != nullptr) {
+            view->raise();
+        }
+    }
+    if (topIsTransition) {
+        top->raise();
     }
 }
 
@@ -287,7 +299,7 @@ void LTimelineTableCellView::raiseSubview(LTimelineClipView* view) {
     }
     stacking_.erase(it);
     stacking_.emplace_back(view);
-    sortSubviews();
+    sortSubviews(view);
 }
 
 LTimelineClipView* LTimelineTableCellView::clipViewForClip(const TimelineClipData* clip) const {
@@ -321,7 +333,7 @@ void LTimelineTableCellView::addSliceCells(const std::vector<LTimelineClipView*>
         clipCells_.push_back(view);
         addSubview(view);
     }
-    layoutSubViews(animated, true);
+    requestLayout(animated, true);
 }
 
 void LTimelineTableCellView::forgetSubview(const LTimelineClipView* view) {
@@ -329,6 +341,7 @@ void LTimelineTableCellView::forgetSubview(const LTimelineClipView* view) {
         Remove(overlayCells_, view);
     }
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
+    frameAnimations_.remove(view);
     if (blankLeftRef_ == view) {
         blankLeftRef_ = nullptr;
     }
@@ -359,6 +372,7 @@ void LTimelineTableCellView::deleteSliceCells(const std::vector<LTimelineClipVie
         }
         stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
         StopAnimation(view, frameAnimation(view));
+        frameAnimations_.remove(view);
         RetireView(view);
     }
     if (TimelineCellTable* table = tableView()) {
@@ -374,6 +388,7 @@ void LTimelineTableCellView::wipeStaleData() {
         StopAnimation(view, frameAnimation(view));
         RetireView(view);
     }
+    frameAnimations_.clear();
     clipCells_.clear();
     overlayCells_.clear();
     stacking_.clear();
@@ -398,15 +413,12 @@ bool LTimelineTableCellView::shouldAnimate(bool animate) const {
 }
 
 QPropertyAnimation* LTimelineTableCellView::frameAnimation(const LTimelineClipView* view) const {
-    if (view == nullptr) {
+    const auto found = frameAnimations_.constFind(view);
+    if (found == frameAnimations_.constEnd()) {
         return nullptr;
     }
-    for (auto* animation : view->findChildren<QPropertyAnimation*>(QString::fromLatin1(kAnimationName), Qt::FindDirectChildrenOnly)) {
-        if (animation->state() == QAbstractAnimation::Running) {
-            return animation;
-        }
-    }
-    return nullptr;
+    QPropertyAnimation* animation = found->data();
+    return animation != nullptr && animation->state() == QAbstractAnimation::Running ? animation : nullptr;
 }
 
 void LTimelineTableCellView::animateFrame(LTimelineClipView* view, const QRectF& from, const QRectF& to) {
@@ -416,7 +428,36 @@ void LTimelineTableCellView::animateFrame(LTimelineClipView* view, const QRectF&
     animation->setStartValue(from);
     animation->setEndValue(to);
     animation->setObjectName(QString::fromLatin1(kAnimationName));
+    frameAnimations_.insert(view, animation);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void LTimelineTableCellView::requestLayout(bool animate, bool updateScrollerFrame) {
+    TimelineWrapper* timeline = track_ ? track_->timeline() : nullptr;
+    if (timeline == nullptr || !timeline->inOperation()) {
+        layoutForModel(animate, updateScrollerFrame);
+        return;
+    }
+    // The frames move as the last of the requests would have left them: animated only when every
+    // request was (a later layout without animation stops the earlier one's), the scroll extent
+    // updated when any asked for it.
+    pendingLayout_.animate = (pendingLayout_.asked ? pendingLayout_.animate : true) && animate;
+    pendingLayout_.updateScrollerFrame = pendingLayout_.updateScrollerFrame || updateScrollerFrame;
+    if (pendingLayout_.asked) {
+        return;
+    }
+    pendingLayout_.asked = true;
+    timeline->afterOperation(this, [this] {
+        const PendingLayout pending = pendingLayout_;
+        pendingLayout_ = PendingLayout();
+        if (pending.asked) {
+            layoutForModel(pending.animate, pending.updateScrollerFrame);
+        }
+    });
+}
+
+void LTimelineTableCellView::layoutForModel(bool animate, bool updateScrollerFrame) {
+    layoutSubViews(animate, updateScrollerFrame);
 }
 
 void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
@@ -475,8 +516,9 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
 
 void LTimelineTableCellView::selectSlices(const std::vector<LTimelineClipView*>& views, bool extending) {
     if (!trackLocked() && !trackHidden()) {
+        const std::unordered_set<const LTimelineClipView*> own = ownViews();
         for (LTimelineClipView* view : views) {
-            if ((Contains(clipCells_, view) || Contains(overlayCells_, view)) && !view->selected()) {
+            if (own.count(view) != 0 && !view->selected()) {
                 view->changeSelectedState(true);
             }
         }
@@ -487,9 +529,10 @@ void LTimelineTableCellView::selectSlices(const std::vector<LTimelineClipView*>&
 }
 
 void LTimelineTableCellView::deselectAllExcept(const std::vector<LTimelineClipView*>& views) {
+    const std::unordered_set<const LTimelineClipView*> kept(views.begin(), views.end());
     for (const auto* list : {&overlayCells_, &clipCells_}) {
         for (LTimelineClipView* view : *list) {
-            if (view->selected() && !Contains(views, view)) {
+            if (view->selected() && kept.count(view) == 0) {
                 view->changeSelectedState(false);
             }
         }
@@ -497,11 +540,18 @@ void LTimelineTableCellView::deselectAllExcept(const std::vector<LTimelineClipVi
 }
 
 void LTimelineTableCellView::deselectSlices(const std::vector<LTimelineClipView*>& views) {
+    const std::unordered_set<const LTimelineClipView*> own = ownViews();
     for (LTimelineClipView* view : views) {
-        if ((Contains(clipCells_, view) || Contains(overlayCells_, view)) && view->selected()) {
+        if (own.count(view) != 0 && view->selected()) {
             view->changeSelectedState(false);
         }
     }
+}
+
+std::unordered_set<const LTimelineClipView*> LTimelineTableCellView::ownViews() const {
+    std::unordered_set<const LTimelineClipView*> own(clipCells_.begin(), clipCells_.end());
+    own.insert(overlayCells_.begin(), overlayCells_.end());
+    return own;
 }
 
 std::optional<std::vector<LTimelineClipView*>> LTimelineTableCellView::boxSelectSlicesInRect(const QRectF& rect) {
@@ -797,7 +847,7 @@ void LTimelineTableCellView::updateResClip(TimelineClipData* clip) {
 
 void LTimelineTableCellView::updateResClipFrame(TimelineClipData* clip) {
     (void)clip;
-    layoutSubViews(false, true);
+    requestLayout(false, true);
 }
 
 void LTimelineTableCellView::updateResColor(TimelineClipData* clip) {

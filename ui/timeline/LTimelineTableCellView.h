@@ -19,12 +19,14 @@
 //
 // GUI thread only.
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "bridge/LibraryNode.h"
@@ -173,6 +175,9 @@ public:
 
     // ---- layout ----
     virtual void layoutSubViews(bool animate, bool updateScrollerFrame);
+    // The layout a change of the model asks for: at once, or, while the timeline runs an operation
+    // (one command moving many clips), once after it with the flags of every request joined.
+    void requestLayout(bool animate, bool updateScrollerFrame);
     // The frame a view of clipCells is laid out to (document coordinates).
     virtual QRectF targetFrameForClipView(const LTimelineClipView* view) const;
     // Whether frame changes animate now (the timeline's animation window or asked by the caller).
@@ -252,6 +257,9 @@ public:
     virtual void drawRect(QPainter& painter, const QRectF& dirty);
 
 protected:
+    // What requestLayout runs: the layout; the kinds add their own steps after it.
+    virtual void layoutForModel(bool animate, bool updateScrollerFrame);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -261,7 +269,10 @@ protected:
 
 private:
     void placeBlank(const QRectF& frame);
-    void sortSubviews();
+    // The row's clip and overlay views, for membership tests of many views at once.
+    std::unordered_set<const LTimelineClipView*> ownViews() const;
+    // Keeps the stacking (transitions above the rest) after `top` went to the top of its group.
+    void sortSubviews(LTimelineClipView* top);
     // The gap menu's click point in the cell (document x) and its time.
     double blankClickX() const;
 
@@ -279,4 +290,13 @@ private:
     double alphaValue_ = 1.0;
     double scrollX_ = 0.0;
     double viewportWidth_ = -1.0;  // < 0: the cell's own width
+    // A layout put off to the end of the timeline's operation.
+    struct PendingLayout {
+        bool asked = false;
+        bool animate = false;
+        bool updateScrollerFrame = false;
+    };
+    PendingLayout pendingLayout_;
+    // The running frame animation of each view animated by this row (null once it ended).
+    QHash<const LTimelineClipView*, QPointer<QPropertyAnimation>> frameAnimations_;
 };

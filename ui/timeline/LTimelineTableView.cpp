@@ -17,11 +17,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "base/TimeText.h"
+#include "bridge/TimelineWrapper.h"
+#include "model/GraphicItemStatus.h"
+#include "model/MainTimeline.h"
 #include "timeline/ClipMouseTracking.h"
 #include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelinePointer.h"
@@ -555,10 +559,25 @@ namespace {
 
 // Sorted by the date each clip view was selected, oldest first (stable).
 TimelineClipViews SortedBySelection(const LTimelineTableView& table, TimelineClipViews clips) {
+    // Each clip's row (the first that shows it, as rowCellOfClip finds it), gathered once.
+    std::unordered_map<const QWidget*, TimelineTableRowCell*> rowOf;
+    for (int row = 0; row < table.numberOfRows(); ++row) {
+        TimelineTableRowCell* cell = table.rowCellAtRow(row);
+        if (cell == nullptr) {
+            continue;
+        }
+        for (QWidget* clip : cell->clipCells()) {
+            rowOf.emplace(clip, cell);
+        }
+        for (QWidget* clip : cell->overlayCells()) {
+            rowOf.emplace(clip, cell);
+        }
+    }
     std::vector<std::pair<QDateTime, QWidget*>> dated;
     dated.reserve(clips.size());
     for (QWidget* clip : clips) {
-        TimelineTableRowCell* cell = table.rowCellOfClip(clip);
+        const auto found = rowOf.find(clip);
+        TimelineTableRowCell* cell = found != rowOf.end() ? found->second : nullptr;
         dated.push_back({cell != nullptr ? cell->clipDateWhenSelected(clip) : QDateTime(), clip});
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -624,8 +643,21 @@ void LTimelineTableView::selectAll() {
     if (delegate_ != nullptr) {
         delegate_->timelineTableViewWillBatchSelect(this);
     }
-    for (TimelineTableRowCell* cell : existingCells()) {
-        cell->doSelectAll(this);
+    {
+        // One batch of the engine's selection: it refreshes what depends on the selection once,
+        // when the batch ends, instead of once per clip.
+        TimelineWrapper* timeline = delegate_ != nullptr ? delegate_->timelineTableViewRepresentTimeline(this) : nullptr;
+        MainTimeline* model = timeline != nullptr ? timeline->c_timeline() : nullptr;
+        const bool batch = model != nullptr && !model->HasStatusFlag(GIS_SELECT_ALL);
+        if (batch) {
+            model->SetStatusFlag(GIS_SELECT_ALL);
+        }
+        for (TimelineTableRowCell* cell : existingCells()) {
+            cell->doSelectAll(this);
+        }
+        if (batch) {
+            model->ClearStatusFlag(GIS_SELECT_ALL);
+        }
     }
     if (delegate_ != nullptr) {
         delegate_->timelineTableViewFinishBatchSelect(this);

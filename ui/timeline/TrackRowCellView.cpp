@@ -33,7 +33,7 @@ void TrackRowCellView::addSliceCells(const std::vector<LTimelineClipView*>& view
         }
         addSubview(view);
     }
-    layoutSubViews(style_.animatesAdditions && animated, true);
+    requestLayout(style_.animatesAdditions && animated, true);
 }
 
 void TrackRowCellView::addResClip(TimelineClipData* clip) {
@@ -66,7 +66,7 @@ void TrackRowCellView::removeResClip(TimelineClipData* clip) {
             }
         }
         deleteSliceCells(views);
-        layoutSubViews(true, !temp);
+        requestLayout(true, !temp);
         if (!temp) {
             if (LTimelinePointer* pointer = trackcells::PointerOf(this)) {
                 pointer->displaySnapLineEnd();

@@ -3,6 +3,7 @@
 #include <QPropertyAnimation>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "timeline/AnimatedClipStrip.h"
 
@@ -98,8 +99,7 @@ void VEMediaCellView::addSliceCells(const std::vector<LTimelineClipView*>& views
         addSubview(view);
         cells.push_back(view);
     }
-    layoutSubViews(animated, true);
-    syncClipStrip();
+    requestLayout(animated, true);
 }
 
 void VEMediaCellView::addTransitionCells(const std::vector<LTimelineClipView*>& views, bool animated) {
@@ -114,7 +114,7 @@ void VEMediaCellView::addTransitionCells(const std::vector<LTimelineClipView*>& 
         addSubview(view);
         overlays.push_back(view);
     }
-    layoutSubViews(animated, false);
+    requestLayout(animated, false);
 }
 
 void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
@@ -195,8 +195,7 @@ void VEMediaCellView::removeResClip(TimelineClipData* clip) {
     }
     if (!views.empty()) {
         deleteSliceCells(views);
-        layoutSubViews(true, !temp);
-        syncClipStrip();
+        requestLayout(true, !temp);
     }
     if (qobject_cast<TimelineTransClip*>(clip) != nullptr) {
         removeTransition(clip);
@@ -218,12 +217,16 @@ void VEMediaCellView::removeTransition(TimelineClipData* clip) {
         view->hide();
     }
     deleteSliceCells(views);
-    layoutSubViews(true, false);
+    requestLayout(true, false);
 }
 
 void VEMediaCellView::updateResClipFrame(TimelineClipData* clip) {
     (void)clip;
-    layoutSubViews(false, true);
+    requestLayout(false, true);
+}
+
+void VEMediaCellView::layoutForModel(bool animate, bool updateScrollerFrame) {
+    layoutSubViews(animate, updateScrollerFrame);
     syncClipStrip();
 }
 
@@ -247,16 +250,17 @@ void VEMediaCellView::keepClipStrip() {
 void VEMediaCellView::syncClipStrip() {
     keepClipStrip();
     std::vector<TimelineClipData*> shown;
+    std::unordered_set<const TimelineClipData*> shownSet;
     for (const LTimelineClipView* view : clipCells()) {
         TimelineClipData* clip = IsPreview(view) ? nullptr : trackcells::ClipOf(view);
-        if (clip != nullptr && std::find(shown.begin(), shown.end(), clip) == shown.end()) {
+        if (clip != nullptr && shownSet.insert(clip).second) {
             shown.push_back(clip);
         }
     }
     const auto& held = clipStrip_->thumbnailClips();
     std::vector<std::size_t> gone;
     for (std::size_t i = 0; i < held.size(); ++i) {
-        if (held[i] == nullptr || std::find(shown.begin(), shown.end(), held[i].data()) == shown.end()) {
+        if (held[i] == nullptr || shownSet.count(held[i].data()) == 0) {
             gone.push_back(i);
         }
     }
@@ -275,15 +279,37 @@ void VEMediaCellView::syncClipStrip() {
         // The first clip out of place and the one that took its place.
         exchangeClip(*first.first, *first.second);
     }
+    // The shown clips the strip lacks, each placed after the held clips (and those placed before
+    // it) that start earlier: all joined in one step.
+    std::unordered_set<const TimelineClipData*> heldSet;
+    std::vector<double> starts;
+    for (const auto& clip : clipStrip_->thumbnailClips()) {
+        heldSet.insert(clip.data());
+        starts.push_back(clip != nullptr ? clip->start() : 0.0);
+    }
+    std::vector<bool> live;
+    for (const auto& clip : clipStrip_->thumbnailClips()) {
+        live.push_back(clip != nullptr);
+    }
+    std::vector<TimelineClipData*> joining;
+    std::vector<std::size_t> places;
     for (TimelineClipData* clip : shown) {
-        const auto& now = clipStrip_->thumbnailClips();
-        if (std::find(now.begin(), now.end(), clip) != now.end()) {
+        if (heldSet.count(clip) != 0) {
             continue;
         }
-        const auto before = std::count_if(now.begin(), now.end(), [clip](const QPointer<TimelineClipData>& held) {
-            return held != nullptr && AnimationDisplayViewController::clipSortAction(held.data(), clip);
-        });
-        clipStrip_->insertTimelineClip(clip, static_cast<std::size_t>(before));
+        const double start = clip->start();
+        std::size_t before = 0;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            before += live[i] && starts[i] < start ? 1 : 0;
+        }
+        joining.push_back(clip);
+        places.push_back(before);
+        starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(before), start);
+        live.insert(live.begin() + static_cast<std::ptrdiff_t>(before), true);
+        heldSet.insert(clip);
+    }
+    if (!joining.empty()) {
+        clipStrip_->insertTimelineClips(joining, places);
     }
 }
 

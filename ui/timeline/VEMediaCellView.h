@@ -54,6 +54,8 @@ public:
     void exchangeClip(TimelineClipData* a, TimelineClipData* b);
 
 protected:
+    // The layout, then the strip follows the clips' order.
+    void layoutForModel(bool animate, bool updateScrollerFrame) override;
     // Video clips.
     bool isSeekableView(const LTimelineClipView* view) const override;
 

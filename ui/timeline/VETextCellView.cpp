@@ -24,5 +24,5 @@ bool VETextCellView::processDragging(const RowCellDragInfo& info) {
 
 void VETextCellView::updateResClip(TimelineClipData* clip) {
     (void)clip;
-    layoutSubViews(false, false);
+    requestLayout(false, false);
 }

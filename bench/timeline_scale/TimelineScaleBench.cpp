@@ -1,0 +1,675 @@
+// Editing a long timeline. Projects of 250, 500, 1000 and 2000 clips of 7.2 s on the main track,
+// with an overlay row and an audio row of a quarter as many clips each, are written by the engine,
+// opened through the application wrapper and shown by the track table with the program's row cells
+// (the real model, bridge and timeline widgets; offscreen unless a display is given). Each edit is
+// timed from its command to the next painted frame of the window: Delete, Ripple Delete, Undo,
+// Redo, a split at the play-head, a trim at a clip's edge, a move of one clip, a paste, Select All,
+// zoom in, zoom out and Fit. Beside it, in the same run, the same commands on the engine's model
+// alone (no interface watching it): the baseline. Printed per edit: median and 95th percentile at
+// each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips;
+// then the time to open the 1000-clip project to its first painted frame and the resident memory
+// after 50 and after 500 edits of it.
+// Targets: at 1000 clips every edit within 50 ms (p95); at 2000 clips within 2x its 1000-clip
+// figure; the open within 5 s; memory after 500 edits within 10 % of memory after 50.
+// The last line: "worst p95 at 1000 clips: N ms; growth 1000 to 2000: R x".
+// Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_timeline_scale [repeats [memory edits [keep]]]
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CMacApplication.h"
+#include "app/CreateMediaFileResource.h"
+#include "app/NewProjectSettings.h"
+#include "app/ProjectInfo.h"
+#include "app/VideoEffectLoader.h"
+#include "base/BuildPlace.h"
+#include "bridge/VideoEditorAppWrapper.h"
+#include "bridge/TimelineWrapper.h"
+#include "library/AppNodeFactory.h"
+#include "model/AudioTrack.h"
+#include "model/MainTimeline.h"
+#include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
+#include "model/VideoTrack.h"
+#include "resource/MediaFileResource.h"
+#include "resource/ResourceLists.h"
+#include "support/FrameTimes.h"
+#include "support/MediaFixtures.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/LTimelineTableCellView.h"
+#include "timeline/LTimelineTableView.h"
+#include "timeline/LTimelineTableViewDelegate.h"
+#include "timeline/TimelineClipData.h"
+#include "timeline/TimelineObjectFactory.h"
+#include "timeline/TimelineTrackWrapper.h"
+#include "timeline/TrackCellSupport.h"
+#include "util/MainThread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kClipMs = 7200.0;
+constexpr int kMediaFiles = 8;
+// The sizes measured; FW_SCALE_ONLY=<clips> measures one size alone (to profile it).
+std::vector<int> kSizes = {250, 500, 1000, 2000};
+
+double Ms(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Counts every paint event of the application's widgets.
+class PaintWatch : public QObject {
+public:
+    long long paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// The command, then the event loop until the window painted (or nothing more is to be done).
+double UntilPainted(PaintWatch& watch, const std::function<void()>& command) {
+    const long long before = watch.paints;
+    const Clock::time_point start = Clock::now();
+    command();
+    // An edit that changes nothing on screen ends 30 ms after its command returned.
+    const Clock::time_point returned = Clock::now();
+    while (watch.paints == before && Ms(returned) < 30.0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    // What the painted frame set off in the same turn (the rest of the posted work).
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return Ms(start);
+}
+
+// ---- the projects ----
+
+struct ProjectFile {
+    std::string file;
+    int clips = 0;
+};
+
+struct BenchDelegate : AppWrapperDelegate, AppWrapperLoadProjDelegate {
+    void appWrapperStartLoadPlugin(VideoEditorAppWrapper*) override {}
+    void appWrapperLoadPluginProgress(VideoEditorAppWrapper*, double, const QString&) override {}
+    void appWrapperFinishedLoadPlugin(VideoEditorAppWrapper*) override { pluginsLoaded = true; }
+    void appWrapperStartSaveProject(VideoEditorAppWrapper*) override {}
+    void appWrapperFinishedSaveProject(VideoEditorAppWrapper*, bool, std::error_code) override {}
+    void appWrapperStartLoadProject(VideoEditorAppWrapper*) override {}
+    void appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double, const QString&) override {}
+    void appWrapperFinishedLoadProject(VideoEditorAppWrapper*, const QStringList&, bool result) override {
+        ++loadEnds;
+        loaded = result;
+    }
+    bool pluginsLoaded = false;
+    int loadEnds = 0;
+    bool loaded = false;
+};
+
+template <typename Track>
+Track* TrackOf(MainTimeline* timeline) {
+    for (int i = 0; i < timeline->GetChildCount(); ++i) {
+        if (auto* track = dynamic_cast<Track*>(timeline->GetChild(i))) {
+            return track;
+        }
+    }
+    return nullptr;
+}
+
+// Fills a timeline: `clips` on the main track end to end, a quarter as many on the overlay row
+// and on the audio row, every other slot.
+bool Fill(MainTimeline* timeline, const std::vector<MediaFileResource*>& video, MediaFileResource* audio, int clips) {
+    auto* main = TrackOf<VideoTrack>(timeline);
+    auto* overlay = TrackOf<OverlayTrack>(timeline);
+    auto* sound = TrackOf<AudioTrack>(timeline);
+    if (main == nullptr || overlay == nullptr || sound == nullptr) {
+        return false;
+    }
+    timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
+    for (int i = 0; i < clips; ++i) {
+        auto* block = new MediaFileBlock(video[static_cast<size_t>(i) % video.size()]);
+        block->InitAttribute();
+        if (!main->AddBlock(block, i * kClipMs)) {
+            return false;
+        }
+    }
+    main->PackBlocks();
+    for (int i = 0; i < clips / 4; ++i) {
+        auto* block = new MediaFileBlock(video[static_cast<size_t>(i) % video.size()]);
+        block->InitAttribute();
+        overlay->AddBlock(block, 2.0 * i * kClipMs);
+        auto* voice = new MediaFileBlock(audio);
+        voice->InitAttribute();
+        sound->AddBlock(voice, 2.0 * i * kClipMs);
+    }
+    timeline->ResetUndoHistory();
+    return true;
+}
+
+// ---- the edits ----
+
+const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Redo", "Split at play-head",
+                                         "Trim at an edge", "Move one clip", "Paste", "Select All",
+                                         "Zoom in", "Zoom out", "Fit"};
+
+using Samples = std::map<std::string, std::vector<double>>;
+
+BlockBase* BlockAt(TrackBase* track, int index) {
+    return index < track->GetChildCount() ? dynamic_cast<BlockBase*>(track->GetChild(index)) : nullptr;
+}
+
+// The model alone: the same commands on the engine's timeline with nothing watching it.
+Samples ModelEdits(MainTimeline* timeline, int repeats) {
+    Samples out;
+    auto* main = TrackOf<VideoTrack>(timeline);
+    auto* overlay = TrackOf<OverlayTrack>(timeline);
+    const auto timed = [&out](const std::string& name, const std::function<void()>& command) {
+        const Clock::time_point start = Clock::now();
+        command();
+        out[name].push_back(Ms(start));
+    };
+    const auto selectOnly = [timeline](BlockBase* block) {
+        timeline->UnselectAll();
+        if (block != nullptr) {
+            block->SetStatusFlag(GIS_SELECTED);
+            timeline->AddSelectedBlock(block);
+        }
+    };
+    for (int r = 0; r < repeats; ++r) {
+        const int middle = main->GetChildCount() / 2 + r;
+        selectOnly(BlockAt(main, middle));
+        timed("Delete", [&] { timeline->Delete(); });
+        timed("Undo", [&] { timeline->Undo(); });
+        timed("Redo", [&] { timeline->Redo(); });
+        timed("Undo", [&] { timeline->Undo(); });
+        BlockBase* over = BlockAt(overlay, overlay->GetChildCount() / 2);
+        timed("Ripple Delete", [&] { timeline->RippleDelete(over); });
+        timeline->Undo();
+        BlockBase* split = BlockAt(main, middle);
+        selectOnly(split);
+        timeline->SetPointerPosition(split->GetStart() + split->GetDuration() / 2);
+        timed("Split at play-head", [&] { timeline->Clip(); });
+        timeline->Undo();
+        BlockBase* trimmed = BlockAt(main, middle);
+        timed("Trim at an edge", [&] { timeline->TrimeEnd(trimmed, -500.0); });
+        timeline->Undo();
+        BlockBase* moved = BlockAt(overlay, overlay->GetChildCount() / 2);
+        selectOnly(moved);
+        timed("Move one clip", [&] {
+            std::vector<int> tracks;
+            if (timeline->Drag(tracks)) {
+                timeline->DragMove(moved, 1.5, moved->GetStart() + kClipMs / 2);
+                timeline->DragDrop();
+            }
+        });
+        timeline->Undo();
+        selectOnly(BlockAt(main, middle));
+        timeline->Copy();
+        timeline->SetPointerPosition(BlockAt(main, middle)->GetStart());
+        timed("Paste", [&] { timeline->Paste(); });
+        timeline->Undo();
+        timed("Select All", [&] { timeline->SelectAll(); });
+        timeline->UnselectAll();
+    }
+    return out;
+}
+
+// The table's delegate as the editor's: the program's row cell of each track, the track's
+// height, the edit keys and menu commands to the timeline wrapper.
+class TableDelegate : public LTimelineTableViewDelegate {
+public:
+    explicit TableDelegate(TimelineWrapper* timeline) : timeline_(timeline) {}
+    TimelineTrackWrapper* track(int row) const {
+        const auto tracks = timeline_->tracks();
+        return row >= 0 && row < static_cast<int>(tracks.size()) ? static_cast<TimelineTrackWrapper*>(tracks[static_cast<size_t>(row)].get())
+                                                                  : nullptr;
+    }
+    int numberOfRowsInTableView(LTimelineTableView*) override { return static_cast<int>(timeline_->tracks().size()); }
+    double tableViewHeightOfRow(LTimelineTableView*, int row) override {
+        TimelineTrackWrapper* t = track(row);
+        return t != nullptr ? t->height() : 0.0;
+    }
+    QWidget* tableViewCellForRow(LTimelineTableView*, int row) override {
+        TimelineTrackWrapper* t = track(row);
+        return t != nullptr ? MakeTrackRowCell(t->type()) : nullptr;
+    }
+    void tableViewDidAddRowCell(LTimelineTableView*, QWidget* widget, int row) override {
+        auto* cell = dynamic_cast<LTimelineTableCellView*>(widget);
+        TimelineTrackWrapper* t = track(row);
+        if (cell != nullptr && t != nullptr) {
+            t->setAgent(cell);
+            cell->setObjectValue(t);
+            cell->createClipsView();
+            cells.push_back(cell);
+        }
+    }
+    TimelineWrapper* timelineTableViewRepresentTimeline(LTimelineTableView*) override { return timeline_; }
+    void timelineTableViewSelectionChanged(LTimelineTableView*, const std::optional<TimelineClipViews>&) override {}
+    void timelineTableViewDelete(LTimelineTableView*) override { timeline_->deleteClips(); }
+    void handleAppMenuEvent(int) override {}
+    void timelineTableViewDidChangeLocation(LTimelineTableView*, double, bool) override {}
+    bool timelineTableViewCanAcceptPaste(LTimelineTableView*, QWidget*, double) override { return timeline_->canPaste(); }
+    void timelineTableViewPasteAt(LTimelineTableView*, QWidget*, double) override { timeline_->doPaste(); }
+    void timelineTableViewPaste(LTimelineTableView*) override { timeline_->doPaste(); }
+    bool timelineTableViewCanAddMarker(LTimelineTableView*, double) override { return false; }
+    void timelineTableViewUndo(LTimelineTableView*) override { timeline_->undo(); }
+    void timelineTableViewRedo(LTimelineTableView*) override { timeline_->redo(); }
+    void timelineTableViewCopy(LTimelineTableView*) override { timeline_->doCopy(); }
+    void timelineTableViewCut(LTimelineTableView*) override { timeline_->doCut(); }
+
+    std::vector<LTimelineTableCellView*> cells;
+
+private:
+    TimelineWrapper* timeline_;
+};
+
+// The opened project in a shown window: the track table over the timeline wrapper.
+class Window {
+public:
+    explicit Window(TimelineWrapper* timeline) : timeline_(timeline), delegate_(timeline) {
+        window_.resize(1600, 700);
+        table_ = new LTimelineTableView(&window_);
+        table_->setGeometry(0, 0, 1600, 700);
+        table_->setDelegate(&delegate_);
+        table_->rulerView()->setMeasurementUnits(QStringLiteral("frames"));
+        table_->rulerView()->updateRulerView(2.0);
+        table_->reloadData();
+        table_->resetTimelineScrollRect();
+        window_.show();
+    }
+    ~Window() {
+        table_->setDelegate(nullptr);
+        delete table_;
+    }
+    size_t clipViews() const {
+        size_t n = 0;
+        for (const LTimelineTableCellView* cell : delegate_.cells) {
+            n += cell->clipCells().size();
+        }
+        return n;
+    }
+    LTimelineTableView* table() const { return table_; }
+    TimelineTrackWrapper* track(int row) const { return delegate_.track(row); }
+
+    // The clip data of a track's block, or null.
+    TimelineClipData* clipOf(BlockBase* block) const {
+        for (int row = 0; track(row) != nullptr; ++row) {
+            for (const auto& clip : track(row)->resClips()) {
+                if (clip->c_pointer() == block) {
+                    return clip.get();
+                }
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    TimelineWrapper* timeline_;
+    TableDelegate delegate_;
+    QWidget window_;
+    LTimelineTableView* table_ = nullptr;
+};
+
+// The interface's edits: each from its command to the next painted frame.
+Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch, int repeats) {
+    Samples out;
+    MainTimeline* timeline = wrapper->c_timeline();
+    auto* main = TrackOf<VideoTrack>(timeline);
+    auto* overlay = TrackOf<OverlayTrack>(timeline);
+    LTimelineRulerView* ruler = window.table()->rulerView();
+    const auto timed = [&](const std::string& name, const std::function<void()>& command) {
+        out[name].push_back(UntilPainted(watch, command));
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    };
+    const auto selectOnly = [&](BlockBase* block) {
+        timeline->UnselectAll();
+        if (block != nullptr) {
+            block->SetStatusFlag(GIS_SELECTED);
+            timeline->AddSelectedBlock(block);
+        }
+        settle();
+    };
+    for (int r = 0; r < repeats; ++r) {
+        const int middle = main->GetChildCount() / 2 + r;
+        selectOnly(BlockAt(main, middle));
+        timed("Delete", [&] { wrapper->deleteClips(); });
+        timed("Undo", [&] { wrapper->undo(); });
+        timed("Redo", [&] { wrapper->redo(); });
+        timed("Undo", [&] { wrapper->undo(); });
+        BlockBase* over = BlockAt(overlay, overlay->GetChildCount() / 2);
+        selectOnly(over);
+        timed("Ripple Delete", [&] { wrapper->rippleDeleteClips(); });
+        wrapper->undo();
+        settle();
+        BlockBase* split = BlockAt(main, middle);
+        selectOnly(split);
+        timeline->SetPointerPosition(split->GetStart() + split->GetDuration() / 2);
+        timed("Split at play-head", [&] { wrapper->splitRes(false); });
+        wrapper->undo();
+        settle();
+        TimelineClipData* trimmed = window.clipOf(BlockAt(main, middle));
+        timed("Trim at an edge", [&] {
+            if (trimmed != nullptr) {
+                trimmed->resize(TimelineClipData::kEdgeEnd, -500.0);
+            }
+        });
+        wrapper->undo();
+        settle();
+        BlockBase* moved = BlockAt(overlay, overlay->GetChildCount() / 2);
+        selectOnly(moved);
+        TimelineClipData* movedClip = window.clipOf(moved);
+        timed("Move one clip", [&] {
+            if (movedClip != nullptr && wrapper->dragClipBegin({movedClip})) {
+                wrapper->dragUpdatePoistion(1.5, moved->GetStart() + kClipMs / 2);
+                wrapper->dragEnd({});
+            }
+        });
+        wrapper->undo();
+        settle();
+        selectOnly(BlockAt(main, middle));
+        wrapper->doCopy();
+        timeline->SetPointerPosition(BlockAt(main, middle)->GetStart());
+        timed("Paste", [&] { wrapper->doPaste(); });
+        wrapper->undo();
+        settle();
+        timed("Select All", [&] { window.table()->selectAll(); });
+        selectOnly(nullptr);
+        const double scale = ruler->scalePercent();
+        timed("Zoom in", [&] { ruler->setScalePercent(std::min(1.0, scale + 0.1), false); });
+        timed("Zoom out", [&] { ruler->setScalePercent(scale, false); });
+        timed("Fit", [&] { ruler->fitSizeToDuration(wrapper->duration()); });
+        ruler->setScalePercent(scale, false);
+        settle();
+    }
+    return out;
+}
+
+struct Row {
+    fwbench::FrameStats window;
+    fwbench::FrameStats model;
+    bool hasModel = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
+    if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
+        kSizes = {std::atoi(only)};
+    }
+    // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
+    const int memoryEdits = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
+    char pattern[] = "/tmp/fw_bench_scale_XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (root == nullptr) {
+        return 1;
+    }
+    const std::string work = root;
+    setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
+    setenv("HOME", (work + "/home").c_str(), 1);
+    std::filesystem::create_directories(work + "/home");
+    if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int qtArgc = 1;
+    QApplication qtApp(qtArgc, argv);
+
+    // ---- the projects, written by the engine; the model-alone baseline on each ----
+    std::vector<ProjectFile> projects;
+    std::map<int, Samples> modelSamples;
+    {
+        CMacApplication::BridgeHooks hooks;
+        hooks.installPrefix = FW_STAGE_DIR;
+        PluginFamilies families;
+        families.videoEffects = std::make_unique<VideoEffectLoader>();
+        CMacApplication app("FramewickBench", hooks, std::move(families));
+        if (!app.Init(true)) {
+            std::fprintf(stderr, "the engine did not start\n");
+            return 1;
+        }
+        while (app.IsLoading()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int clips : kSizes) {
+            NewProjectSettings settings;
+            settings.name = "Scale" + std::to_string(clips);
+            settings.path = work;
+            if (!app.NewProject(settings)) {
+                std::fprintf(stderr, "no new project\n");
+                return 1;
+            }
+            app.JoinProjectThreads();
+            const std::string folder = app.GetProjectFolder();
+            std::vector<MediaFileResource*> video;
+            for (int i = 0; i < kMediaFiles; ++i) {
+                const std::string path = folder + "/clip" + std::to_string(i) + ".mp4";
+                if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=7.2", "-c:v",
+                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path})) {
+                    std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
+                    return 1;
+                }
+                MediaFileResource* resource = CreateMediaFileResource(&app, path.c_str(), nullptr);
+                if (resource == nullptr) {
+                    return 1;
+                }
+                resource->SetRelativePath(folder.c_str());
+                app.GetMediaMap()[resource->GetUuid()] = resource;
+                app.GetResourceLists(CApplication::LIST_VIDEO)->AddChild(resource);
+                video.push_back(resource);
+            }
+            const std::string voicePath = folder + "/voice.m4a";
+            if (!fwtest::MakeAudioOnly(voicePath, 7.2)) {
+                std::fprintf(stderr, "ffmpeg could not make the sound\n");
+                return 1;
+            }
+            MediaFileResource* voice = CreateMediaFileResource(&app, voicePath.c_str(), nullptr);
+            if (voice == nullptr) {
+                return 1;
+            }
+            voice->SetRelativePath(folder.c_str());
+            app.GetMediaMap()[voice->GetUuid()] = voice;
+            app.GetResourceLists(CApplication::LIST_AUDIO)->AddChild(voice);
+            if (!Fill(app.GetMainTimeline(), video, voice, clips)) {
+                std::fprintf(stderr, "the timeline was not filled\n");
+                return 1;
+            }
+            const std::string file = app.GetCurrentProject()->projectFile;
+            if (!app.WriteProject(file)) {
+                std::fprintf(stderr, "the project was not written\n");
+                return 1;
+            }
+            projects.push_back({file, clips});
+            modelSamples[clips] = ModelEdits(app.GetMainTimeline(), repeats);
+        }
+    }
+
+    // ---- the program's services and the application wrapper ----
+    InstallMainThreadDispatcher();
+    InstallLibraryNodeFactory();
+    InstallTimelineObjectFactory();
+    BenchDelegate delegate;
+    VideoEditorAppWrapper::Options options;
+    options.name = "FramewickBench";
+    options.installPrefix = FW_STAGE_DIR;
+    options.families.videoEffects = std::make_unique<VideoEffectLoader>();
+    std::unique_ptr<VideoEditorAppWrapper> wrapper = VideoEditorAppWrapper::create(&delegate, std::move(options));
+    if (!wrapper || !SpinUntil([&] { return delegate.pluginsLoaded && !wrapper->c_app()->IsLoading(); })) {
+        std::fprintf(stderr, "the application wrapper did not start\n");
+        return 1;
+    }
+    wrapper->setLoadProjDelegate(&delegate);
+    PaintWatch watch;
+    qtApp.installEventFilter(&watch);
+
+    std::map<int, Samples> windowSamples;
+    double openMs = 0.0;
+    double memoryAfter50 = 0.0;
+    double memoryAfter500 = 0.0;
+    for (const ProjectFile& project : projects) {
+        std::filesystem::remove(project.file + ".autosave");
+        const int ends = delegate.loadEnds;
+        const Clock::time_point openStart = Clock::now();
+        if (!wrapper->openProject(QString::fromStdString(project.file)) ||
+            !SpinUntil([&] { return delegate.loadEnds > ends; }) || !delegate.loaded) {
+            std::fprintf(stderr, "the project of %d clips did not open\n", project.clips);
+            return 1;
+        }
+        TimelineWrapper* timeline = wrapper->timeline();
+        const size_t expected = static_cast<size_t>(project.clips + 2 * (project.clips / 4));
+        size_t mirrored = 0;
+        SpinUntil([&] {
+            mirrored = 0;
+            for (const auto& track : timeline->tracks()) {
+                mirrored += static_cast<TimelineTrackWrapper*>(track.get())->resClips().size();
+            }
+            return mirrored >= expected;
+        });
+        double opened = 0.0;
+        {
+            auto window = std::make_unique<Window>(timeline);
+            const long long before = watch.paints;
+            SpinUntil([&] { return watch.paints > before; }, 60000);
+            opened = Ms(openStart);
+            if (window->clipViews() < expected) {
+                std::fprintf(stderr, "%d clips: %zu clip views for %zu clips\n", project.clips, window->clipViews(),
+                             expected);
+            }
+            // The first thumbnails come in before measuring.
+            SpinUntil([] { return false; }, 1500);
+            windowSamples[project.clips] = WindowEdits(*window, timeline, watch, repeats);
+            if (project.clips == 1000) {
+                openMs = opened;
+            }
+            if (project.clips == 1000 && memoryEdits > 0) {
+                // Steady editing: Delete and Undo of a clip in the middle, the window painting each.
+                auto* main = TrackOf<VideoTrack>(timeline->c_timeline());
+                for (int edit = 1; edit <= memoryEdits; ++edit) {
+                    if (edit % 2 == 1) {
+                        BlockBase* block = BlockAt(main, main->GetChildCount() / 2);
+                        timeline->c_timeline()->UnselectAll();
+                        block->SetStatusFlag(GIS_SELECTED);
+                        timeline->c_timeline()->AddSelectedBlock(block);
+                        UntilPainted(watch, [&] { timeline->deleteClips(); });
+                    } else {
+                        UntilPainted(watch, [&] { timeline->undo(); });
+                    }
+                    if (edit == 50) {
+                        memoryAfter50 = ResidentMb();
+                    }
+                }
+                SpinUntil([] { return false; }, 500);
+                memoryAfter500 = ResidentMb();
+            }
+        }
+        std::printf("opened %d clips (%zu mirrored) to its first painted frame in %.0f ms\n", project.clips, mirrored,
+                    opened);
+        std::fflush(stdout);
+    }
+    wrapper->closeProject();
+    SpinUntil([] { return false; }, 200);
+
+    // ---- the table ----
+    std::printf("\ntimeline edits, command to the next painted frame (ms), %d repeats; model alone in brackets\n",
+                repeats);
+    std::printf("%-20s", "edit");
+    for (int clips : kSizes) {
+        std::printf(" | %5d clips p50/p95 (model p95)", clips);
+    }
+    std::printf(" | p95 growth 250->2000 (model) | 1000->2000\n");
+    double worst1000 = -1.0;
+    double worstGrowth = 0.0;
+    std::string worstName;
+    for (const std::string& name : kEdits) {
+        std::printf("%-20s", name.c_str());
+        std::map<int, Row> rows;
+        for (int clips : kSizes) {
+            Row row;
+            row.window = fwbench::Summarise(windowSamples[clips][name]);
+            const auto found = modelSamples[clips].find(name);
+            row.hasModel = found != modelSamples[clips].end();
+            if (row.hasModel) {
+                row.model = fwbench::Summarise(found->second);
+            }
+            rows[clips] = row;
+            if (row.hasModel) {
+                std::printf(" | %9.1f /%9.1f (%8.2f)    ", row.window.median, row.window.p95, row.model.p95);
+            } else {
+                std::printf(" | %9.1f /%9.1f (    n/a )    ", row.window.median, row.window.p95);
+            }
+        }
+        const double growth = rows[2000].window.p95 / std::max(0.001, rows[250].window.p95);
+        const double modelGrowth =
+            rows[250].hasModel ? rows[2000].model.p95 / std::max(0.001, rows[250].model.p95) : 0.0;
+        const double late = rows[2000].window.p95 / std::max(0.001, rows[1000].window.p95);
+        std::printf(" | %8.1f x (%6.1f x)          | %6.2f x\n", growth, modelGrowth, late);
+        if (rows[1000].window.p95 > worst1000) {
+            worst1000 = rows[1000].window.p95;
+            worstGrowth = late;
+            worstName = name;
+        }
+    }
+    std::printf("\nopen of the 1000-clip project to its first painted frame: %.0f ms (target 5000 ms)\n", openMs);
+    if (memoryEdits > 0) {
+        std::printf("resident memory after 50 edits: %.1f MB, after %d: %.1f MB (%+.1f %%; target within 10 %%)\n",
+                    memoryAfter50, memoryEdits, memoryAfter500,
+                    100.0 * (memoryAfter500 - memoryAfter50) / std::max(1.0, memoryAfter50));
+    }
+    std::printf("worst edit at 1000 clips: %s\n", worstName.c_str());
+    std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: %.2f x\n", worst1000, worstGrowth);
+    wrapper.reset();
+    // With a third argument "keep" the projects stay (to open them in the program).
+    if (argc > 3 && std::string(argv[3]) == "keep") {
+        std::printf("projects kept in %s\n", work.c_str());
+    } else {
+        std::filesystem::remove_all(work);
+    }
+    return 0;
+}

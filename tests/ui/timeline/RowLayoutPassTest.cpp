@@ -1,0 +1,198 @@
+// The main track's row cell over a real timeline of many clips: one edit (a command, its undo or
+// redo) lays the row out once, however many clips it moves, and leaves every view where a row
+// built afresh over the same track places it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TimelineFixture.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineMainRulerCell.h"
+#include "timeline/LTimelinePointer.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/VEMediaCellView.h"
+
+namespace timelinetest {
+namespace {
+
+struct PassTable : TimelineCellTable {
+    LTimelineRulerView* ruler = nullptr;
+    LTimelinePointer* pointer = nullptr;
+    LTimelineRulerView* tableRulerView() const override { return ruler; }
+    LTimelinePointer* pointerView() const override { return pointer; }
+    double enclosingContentWidth() const override { return 1200.0; }
+};
+
+// The main track's cell, counting its layout passes.
+class CountingMediaCell : public VEMediaCellView {
+public:
+    using VEMediaCellView::VEMediaCellView;
+    void layoutSubViews(bool animate, bool updateScrollerFrame) override {
+        ++passes;
+        VEMediaCellView::layoutSubViews(animate, updateScrollerFrame);
+    }
+    int passes = 0;
+};
+
+class RowLayoutPassTest : public TimelineFixture {
+protected:
+    void SetUp() override {
+        TimelineFixture::SetUp();
+        // Every reading of the clock lies 2 s after the last: frames are set, never animated, so
+        // that a view's frame is its target at once.
+        TimelineWrapper::setClock([] {
+            static auto now = std::chrono::steady_clock::now();
+            now += std::chrono::seconds(2);
+            return now;
+        });
+        window.resize(1200, 400);
+        table.ruler = new LTimelineRulerView(&window);
+        table.ruler->setRulerCell(std::make_unique<LTimelineMainRulerCell>(table.ruler));
+        table.ruler->setMeasurementUnits(QStringLiteral("frames"));
+        table.ruler->setGeometry(0, 0, 1200, 50);
+        table.ruler->updateRulerView(2.0);
+        table.pointer = new LTimelinePointer(&window);
+        table.pointer->setGeometry(0, 50, 1200, 350);
+    }
+    void TearDown() override {
+        qDeleteAll(window.findChildren<LTimelineTableCellView*>(Qt::FindDirectChildrenOnly));
+        TimelineFixture::TearDown();
+    }
+    // `count` clips of one file end to end on the main track, shown by a counting cell.
+    void Fill(int count) {
+        MediaFileResource* media = Media("clip4.mp4");
+        for (int i = 0; i < count; ++i) {
+            auto* block = new MediaFileBlock(media);
+            ASSERT_TRUE(block->InitAttribute());
+            ASSERT_TRUE(ModelTrack(kVideo)->AddBlock(block, i * 4000.0));
+            blocks.push_back(block);
+        }
+        dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->PackBlocks();
+        ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().size() >= static_cast<size_t>(count); }, 20000));
+        cell = MakeCell();
+        ASSERT_EQ(cell->clipCells().size(), static_cast<size_t>(count));
+        cell->passes = 0;
+    }
+    CountingMediaCell* MakeCell() {
+        auto* made = new CountingMediaCell(&window);
+        made->setGeometry(0, 50, 1200, 100);
+        made->setTableView(&table);
+        made->setVisibleDocumentRect(0, 1200);
+        made->setObjectValue(Track(kVideo));
+        made->createClipsView();
+        return made;
+    }
+    void SelectOnly(BlockBase* block) {
+        timeline.UnselectAll();
+        block->SetStatusFlag(GIS_SELECTED);
+        timeline.AddSelectedBlock(block);
+    }
+    // The frame of every view of a cell by the block it shows.
+    static std::map<const BlockBase*, QRectF> Frames(const LTimelineTableCellView* row) {
+        std::map<const BlockBase*, QRectF> frames;
+        for (const LTimelineClipView* view : row->clipCells()) {
+            const auto medias = view->representedMedias();
+            frames[medias.empty() ? nullptr : medias.back()->c_pointer()] = view->frame();
+        }
+        return frames;
+    }
+    // The views of the counting cell stand where a row built afresh puts them.
+    void ExpectFramesOfAFreshRow(const std::string& after) {
+        const std::map<const BlockBase*, QRectF> laidOut = Frames(cell);
+        CountingMediaCell* fresh = MakeCell();
+        const std::map<const BlockBase*, QRectF> expected = Frames(fresh);
+        EXPECT_EQ(laidOut.size(), expected.size()) << after;
+        size_t wrong = 0;
+        for (const auto& [block, frame] : expected) {
+            const auto found = laidOut.find(block);
+            if (found == laidOut.end() || found->second != frame) {
+                ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << after;
+        // The cell under test stays the track's agent.
+        delete fresh;
+        cell->setObjectValue(Track(kVideo));
+    }
+
+    QWidget window;
+    PassTable table;
+    CountingMediaCell* cell = nullptr;
+    std::vector<BlockBase*> blocks;
+};
+
+// Each edit moves the clips after the one it changes: the row is laid out once for it.
+TEST_F(RowLayoutPassTest, OneEditLaysTheRowOutOnceWhateverItMoves) {
+    for (int count : {40, 400}) {
+        SCOPED_TRACE(count);
+        if (cell != nullptr) {
+            delete cell;
+            cell = nullptr;
+            while (ModelTrack(kVideo)->GetChildCount() > 0) {
+                delete ModelTrack(kVideo)->RemoveChild(ModelTrack(kVideo)->GetChild(0));
+            }
+            ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().empty(); }, 20000));
+            blocks.clear();
+            timeline.ResetUndoHistory();
+        }
+        Fill(count);
+        BlockBase* second = blocks.at(1);
+        const struct {
+            const char* name;
+            std::function<void()> edit;
+        } edits[] = {
+            {"delete", [&] { SelectOnly(second); timeline.Delete(); }},
+            {"undo", [&] { timeline.Undo(); }},
+            {"redo", [&] { timeline.Redo(); }},
+            {"undo again", [&] { timeline.Undo(); }},
+            {"trim", [&] { timeline.TrimeEnd(second, -1000.0); }},
+            {"undo of the trim", [&] { timeline.Undo(); }},
+            {"split", [&] {
+                 SelectOnly(second);
+                 timeline.SetPointerPosition(second->GetStart() + 1000.0);
+                 timeline.Clip();
+             }},
+            {"undo of the split", [&] { timeline.Undo(); }},
+        };
+        for (const auto& edit : edits) {
+            cell->passes = 0;
+            edit.edit();
+            EXPECT_EQ(cell->passes, 1) << edit.name;
+            ExpectFramesOfAFreshRow(edit.name);
+        }
+    }
+}
+
+// A ripple of a long row (the first clip goes, all others move left, and come back) leaves every
+// view where a fresh layout of the row puts it.
+TEST_F(RowLayoutPassTest, FramesAfterARippleOfALongRowAreAFreshLayouts) {
+    Fill(1000);
+    SelectOnly(blocks.front());
+    timeline.Delete();
+    ExpectFramesOfAFreshRow("the delete");
+    EXPECT_EQ(cell->clipCells().size(), 999u);
+    timeline.Undo();
+    ExpectFramesOfAFreshRow("its undo");
+    EXPECT_EQ(cell->clipCells().size(), 1000u);
+    // Ruler ranges follow the views.
+    auto* ruler = dynamic_cast<LTimelineMainRulerCell*>(table.ruler->rulerCell());
+    ASSERT_NE(ruler, nullptr);
+    size_t offRange = 0;
+    for (const auto& range : ruler->colorRanges()) {
+        const auto* view = static_cast<const LTimelineClipView*>(range.key);
+        for (const LTimelineClipView* shown : cell->clipCells()) {
+            if (shown == view && (range.range.location != shown->frame().x() || range.range.length != shown->frame().width())) {
+                ++offRange;
+            }
+        }
+    }
+    EXPECT_EQ(offRange, 0u);
+}
+
+}  // namespace
+}  // namespace timelinetest
