@@ -71,7 +71,9 @@ public:
             connect(resets_[row], &QPushButton::clicked, this, [this, row] { prep_.resetRow(row); });
         }
         durationLabel_ = new QLabel(body);
+        durationLabel_->setObjectName(QStringLiteral("durationLabel"));
         durationTimeLabel_ = new QLabel(body);
+        durationTimeLabel_->setObjectName(QStringLiteral("durationTimeLabel"));
         applyButton_ = new QPushButton(LocalizedString(QStringLiteral("Apply")), body);
         applyButton_->setObjectName(QStringLiteral("applyButton"));
         applyButton_->setEnabled(false);
@@ -80,7 +82,9 @@ public:
         grid->addWidget(applyButton_, 4, 2);
         connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
         headerTimeLabel_ = new QLabel(headerView());
+        headerTimeLabel_->setObjectName(QStringLiteral("headerDurationTimeLabel"));
         headerDurationLabel_ = new QLabel(headerView());
+        headerDurationLabel_->setObjectName(QStringLiteral("headerDurationLabel"));
         for (QLabel* label : {durationLabel_, durationTimeLabel_, headerTimeLabel_, headerDurationLabel_}) {
             ExplainClock(label, ClockLastField::Frames);
         }
