@@ -72,14 +72,17 @@ QPoint PlaceBesideWindow(const QRect& main, QSize size, const QRect& available) 
     const int width = std::min(size.width(), available.width());
     const int height = std::min(size.height(), available.height());
     int x = main.right() + 1;
+    int y = main.top();
     if (x + width > available.right() + 1) {
         x = main.left() - width;  // no room on the right: on the left
     }
     if (x < available.left()) {
-        x = main.right() + 1 - width;  // no room on either side: over the window's right edge
+        // No room on either side: over the window's lower right corner, clear of its title and menus.
+        x = main.right() + 1 - width;
+        y = main.bottom() + 1 - height;
     }
     x = std::clamp(x, available.left(), available.right() + 1 - width);
-    const int y = std::clamp(main.top(), available.top(), available.bottom() + 1 - height);
+    y = std::clamp(y, available.top(), available.bottom() + 1 - height);
     return {x, y};
 }
 
