@@ -731,13 +731,32 @@ std::set<CVIndexPath> SpeedCurveViewController::shouldSelectItems(MouseTrackingC
     } else {
         presetView_->deselectAll();
     }
+    toggleConstantPicker();
+    return {};
+}
+
+void SpeedCurveViewController::itemPressed(MouseTrackingCollectionView* view, MouseTrackingCollectionViewItem* item,
+                                           int /*clickCount*/, Qt::MouseButton /*button*/) {
+    const auto* tile = dynamic_cast<const SpeedPresetViewItem*>(item);
+    if (view != presetView_ || tile == nullptr || tile->entry().preset != SpeedPresets::kOpensConstantPicker) {
+        return;
+    }
+    // Only a lit Constant tile: a press on an unlit one changed the selection, which toggled the
+    // picker already (shouldSelectItems).
+    const std::optional<int> constant =
+        SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), SpeedPresets::kOpensConstantPicker);
+    if (constant.has_value() && stripSelection_ == constant) {
+        toggleConstantPicker();
+    }
+}
+
+void SpeedCurveViewController::toggleConstantPicker() {
     const bool closedByThisClick = popoverClosed_.isValid() && popoverClosed_.elapsed() < 250;
     if (popover_->isVisible()) {
         popover_->close();
     } else if (!closedByThisClick) {
         showConstantPicker();
     }
-    return {};
 }
 
 void SpeedCurveViewController::showConstantPicker() {
