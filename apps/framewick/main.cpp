@@ -5,7 +5,8 @@
 // not). `--engine-demo` runs the terminal demo of the engine (no display needed);
 // `--exit-after-show` ends the program with 0 as soon as the main window is on screen;
 // `--relaunch-after PID OPTION...` waits until PID has ended and starts Framewick again with the
-// options (the language change's restart).
+// options (the language change's restart). `--version` prints the name and version, `--help` every
+// option; both end at once with 0.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,7 @@ struct Arguments {
     bool engineDemo = false;
     bool exitAfterShow = false;
     bool help = false;
+    bool version = false;
     bool relaunch = false;
     long relaunchPid = 0;
     std::string project;
@@ -53,6 +55,8 @@ Arguments ReadArguments(int argc, char** argv) {
             arguments.exitAfterShow = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             arguments.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            arguments.version = true;
         } else if (std::strcmp(arg, "--relaunch-after") == 0) {
             char* end = nullptr;
             const long pid = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
@@ -75,17 +79,43 @@ Arguments ReadArguments(int argc, char** argv) {
     return arguments;
 }
 
+// Every option the program takes, as --help prints it (the usage line alone goes with an error).
+void PrintUsage(std::FILE* to, bool full) {
+    std::fprintf(to, "usage: framewick [--exit-after-show] [PROJECT]\n"
+                     "       framewick --engine-demo | --version | --help\n");
+    if (!full) {
+        return;
+    }
+    std::fprintf(to, "\n"
+                     "A video editor. Without arguments it opens the editor and the new-project window.\n"
+                     "\n"
+                     "  PROJECT             a project folder (.mfw) or project file (.fwd) to open; when\n"
+                     "                      Framewick already runs, the project is handed to it\n"
+                     "  --exit-after-show   end with 0 as soon as the main window is on screen\n"
+                     "  --engine-demo       run the engine's demo in the terminal (no display needed)\n"
+                     "  --version           print the name and version and end\n"
+                     "  -h, --help          print this help and end\n"
+                     "\n"
+                     "Options of the interface's toolkit with one dash (such as -platform NAME) pass to it.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Arguments arguments = ReadArguments(argc, argv);
-    if (arguments.help || !arguments.unknown.empty()) {
-        if (!arguments.unknown.empty()) {
-            std::fprintf(stderr, "framewick: unknown option %s\n", arguments.unknown.c_str());
-        }
-        std::printf("usage: framewick [--exit-after-show] [project.mfw | project.fwd]\n"
-                    "       framewick --engine-demo\n");
-        return arguments.help ? 0 : 2;
+    if (!arguments.unknown.empty()) {
+        std::fprintf(stderr, "framewick: unknown option %s\n", arguments.unknown.c_str());
+        PrintUsage(stderr, false);
+        std::fprintf(stderr, "Try 'framewick --help' for every option.\n");
+        return 2;
+    }
+    if (arguments.help) {
+        PrintUsage(stdout, true);
+        return 0;
+    }
+    if (arguments.version) {
+        std::printf("Framewick %s\n", FW_PROGRAM_VERSION);
+        return 0;
     }
     if (arguments.engineDemo) {
         return RunEngineDemo();

@@ -194,8 +194,12 @@ JsonReadResult ParseStream(Stream& stream, rapidjson::Document& doc, int maxDept
     }
     if (parsed.IsError()) {
         doc.SetNull();
-        result.error = std::string("JSON parse error: ") + rapidjson::GetParseError_En(parsed.Code()) +
-                       " at offset " + std::to_string(parsed.Offset());
+        // The reader's reasons are sentences with their own full stop: the place follows without it.
+        std::string reason = rapidjson::GetParseError_En(parsed.Code());
+        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
+            reason.pop_back();
+        }
+        result.error = "JSON parse error: " + reason + " at offset " + std::to_string(parsed.Offset());
         return result;
     }
     result.ok = true;

@@ -23,6 +23,8 @@ TEST(JsonReader, AcceptsDocumentsAndRefusesDamagedOnes) {
         {"trailing space", "[1]\n \t", true, ""},
         {"empty", "", false, "parse error"},
         {"truncated", R"({"a": [1, 2)", false, "parse error"},
+        // The reason reads as one sentence with its place: no full stop of its own before " at".
+        {"unclosed string", R"({"a": "xyz)", false, "Missing a closing quotation mark in string at offset 10"},
         {"garbage after", "{} {}", false, "must not be followed"},
         {"deep but allowed", std::string(256, '[') + std::string(256, ']'), true, ""},
         {"one level too deep", std::string(257, '[') + std::string(257, ']'), false, "deeper than 256"},

@@ -1376,8 +1376,8 @@ TEST_F(ProgramWindowsTest, TheImportPanelStartsInTheVideosFolderThenWhereTheLast
                                                     [&imported](QObject*, const QVariantMap&) { imported = true; });
         menus.answer = fwtest::PickAddMedias;
         int result = QDialog::Rejected;
-        modals.handlers["QFileDialog"] = [&](QDialog& dialog) {
-            opened = dynamic_cast<QFileDialog&>(dialog).directory().absolutePath();
+        modals.handlers["LibraryOpenPanel"] = [&](QDialog& dialog) {
+            opened = fwtest::OpenPanelFolder(dialog);
             result = answer(dialog);
             return result;
         };
@@ -1388,7 +1388,7 @@ TEST_F(ProgramWindowsTest, TheImportPanelStartsInTheVideosFolderThenWhereTheLast
         }
         Idle();
         menus.answer = nullptr;
-        modals.handlers.erase("QFileDialog");
+        modals.handlers.erase("LibraryOpenPanel");
         return opened.toStdString();
     };
     const auto cancel = [](QDialog&) { return QDialog::Rejected; };

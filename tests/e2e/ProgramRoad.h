@@ -387,13 +387,13 @@ protected:
     // One "Add Medias..." import of `file` through the add menu and the open panel.
     bool ImportThroughAddMedias(const std::string& file) {
         menus.answer = fwtest::PickAddMedias;
-        modals.handlers["QFileDialog"] = [file](QDialog& dialog) {
+        modals.handlers["LibraryOpenPanel"] = [file](QDialog& dialog) {
             return fwtest::OpenInFilePanel(dialog, file);
         };
         const bool done = fwtest::ClickAddAndAwaitImport(View()->libraryPane()->addSourceButton());
         Idle();
         menus.answer = nullptr;
-        modals.handlers.erase("QFileDialog");
+        modals.handlers.erase("LibraryOpenPanel");
         return done;
     }
 

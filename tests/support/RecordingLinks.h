@@ -22,8 +22,10 @@ public:
         return true;
     }
     void revealFiles(const QStringList& paths) override { revealed << paths; }
+    void openFolder(const QString& path) override { folders << path; }
     QStringList opened;
     QStringList revealed;
+    QStringList folders;  // opened themselves
 };
 
 class FakeLinkDelegate : public AppLinkDelegate {

@@ -200,6 +200,11 @@ QString VideoEditorAppWrapper::projectBundlePath() const {
     return folder.isEmpty() ? QString() : folder;
 }
 
+QString VideoEditorAppWrapper::projectFilePath() const {
+    const ProjectInfo* project = appHandle_ ? appHandle_->GetCurrentProject() : nullptr;
+    return project != nullptr ? QString::fromStdString(project->projectFile) : QString();
+}
+
 void VideoEditorAppWrapper::updateDefaultDuration() {
     AppConfWrapper* settings = appSetting();
     if (settings == nullptr) {

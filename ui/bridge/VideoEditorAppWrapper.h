@@ -147,6 +147,8 @@ public:
     // Null strings without a project or when empty.
     QString projectName() const;
     QString projectBundlePath() const;
+    // The open project's file (".fwd"), "" without one.
+    QString projectFilePath() const;
     // Pushes the photo, effect and transition default durations into the engine.
     void updateDefaultDuration();
 

@@ -59,7 +59,7 @@ QList<QVariantMap> VideoEditorAppWrapper::shortCuts() {
         {"Close Project", "Ctrl+Shift+W"},
         {"Export", "Ctrl+E"},
         {"Export Video", "Ctrl+Alt+E"},
-        {"Export Audio", "Ctrl+Meta+E"},
+        {"Export Audio", "Ctrl+Shift+E"},
         {"Import File", "Ctrl+I"},
         {"Preferences", "Ctrl+,"},
         {"Check for Updates", "Ctrl+U"},

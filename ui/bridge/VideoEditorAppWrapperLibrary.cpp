@@ -10,6 +10,7 @@
 #include "base/Md5.h"
 #include "bridge/AppConfWrapper.h"
 #include "util/MainThread.h"
+#include "util/NativeFileNames.h"
 #include "util/NotificationCenter.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "model/GraphicItemStatus.h"
@@ -443,7 +444,8 @@ void VideoEditorAppWrapper::loadMediaFiles(const QStringList& paths, ILibraryNod
     std::vector<std::string> files;
     std::vector<std::pair<QString, int>> counts;  // folder name, files; in first-seen order
     for (const QString& path : paths) {
-        files.push_back(path.toStdString());
+        // The name's own bytes, also where they are not UTF-8.
+        files.push_back(NativeFileName(path).toStdString());
         const QString folder = QFileInfo(QFileInfo(path).path()).fileName();
         if (folder.isEmpty()) {
             continue;

@@ -38,6 +38,13 @@ public:
             QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
         }
     }
+    void openFolder(const QString& path) override {
+        const QFileInfo folder(path);
+        if (path.isEmpty() || !folder.isDir()) {
+            return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
+    }
 };
 
 DesktopUrlOpener& DesktopOpener() {

@@ -16,6 +16,9 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
     // Shows local files in the file manager.
     virtual void revealFiles(const QStringList& paths) = 0;
+    // Opens a local folder itself in the file manager (not its parent with it selected). An opener
+    // that does not say otherwise opens nothing.
+    virtual void openFolder(const QString& /*path*/) {}
 };
 
 // Whether openUrl may take the link: https with a host, or mailto with an address.

@@ -8,6 +8,7 @@
 #include <array>
 
 #include <cmath>
+#include "base/TimeText.h"
 #include "bridge/PropertyMgrBaseWrapper.h"
 #include "bridge/ProjConfigWrapper.h"
 #include "bridge/TimelineWrapper.h"
@@ -27,13 +28,11 @@ namespace {
 // The offset sliders reach a minute either way.
 constexpr double kSliderReachMs = 60000.0;
 
-QString TimeText(double ms) {
-    const auto whole = static_cast<int64_t>(ms);
-    const char* sign = whole < 0 ? "-" : "";
-    const int64_t a = whole < 0 ? -whole : whole;
-    return QString::asprintf("%s%02lld:%02lld:%02lld.%02lld", sign, static_cast<long long>(a / 3600000),
-                             static_cast<long long>(a / 60000 % 60), static_cast<long long>(a / 1000 % 60),
-                             static_cast<long long>(a % 1000 / 10));
+// A clip's time as the player and the timeline show it: hours, minutes, seconds and frames at the
+// project's rate, so that one time reads the same everywhere.
+QString TimeText(double ms, double rate) {
+    const auto whole = std::isfinite(ms) ? static_cast<int64_t>(ms) : int64_t{0};
+    return QString::fromStdString(MsToTimecode(whole, rate));
 }
 
 // The start, end and duration of the selected clip: offset sliders and time fields prepare new
@@ -72,7 +71,9 @@ public:
             connect(resets_[row], &QPushButton::clicked, this, [this, row] { prep_.resetRow(row); });
         }
         durationLabel_ = new QLabel(body);
+        durationLabel_->setObjectName(QStringLiteral("durationLabel"));
         durationTimeLabel_ = new QLabel(body);
+        durationTimeLabel_->setObjectName(QStringLiteral("durationTimeLabel"));
         applyButton_ = new QPushButton(LocalizedString(QStringLiteral("Apply")), body);
         applyButton_->setObjectName(QStringLiteral("applyButton"));
         applyButton_->setEnabled(false);
@@ -81,9 +82,11 @@ public:
         grid->addWidget(applyButton_, 4, 2);
         connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
         headerTimeLabel_ = new QLabel(headerView());
+        headerTimeLabel_->setObjectName(QStringLiteral("headerDurationTimeLabel"));
         headerDurationLabel_ = new QLabel(headerView());
-        for (QLabel* label : {durationLabel_, headerDurationLabel_}) {
-            ExplainClock(label, ClockLastField::Hundredths);
+        headerDurationLabel_->setObjectName(QStringLiteral("headerDurationLabel"));
+        for (QLabel* label : {durationLabel_, durationTimeLabel_, headerTimeLabel_, headerDurationLabel_}) {
+            ExplainClock(label, ClockLastField::Frames);
         }
         if (auto* header = qobject_cast<QHBoxLayout*>(headerView()->layout())) {
             header->insertWidget(2, headerTimeLabel_);
@@ -213,9 +216,11 @@ private:
         }
         applyButton_->setEnabled(prep_.applyEnabled());
         modifiedLabel()->setVisible(prep_.modified());
-        durationLabel_->setText(TimeText(prep_.clipDuration()));
+        const double rate = FrameRate();
+        durationLabel_->setText(TimeText(prep_.clipDuration(), rate));
         headerDurationLabel_->setText(durationLabel_->text());
-        durationTimeLabel_->setText(QStringLiteral("%1 - %2").arg(TimeText(prep_.clipStart()), TimeText(prep_.clipEnd())));
+        durationTimeLabel_->setText(
+            QStringLiteral("%1 - %2").arg(TimeText(prep_.clipStart(), rate), TimeText(prep_.clipEnd(), rate)));
         headerTimeLabel_->setText(durationTimeLabel_->text());
     }
 

@@ -11,6 +11,7 @@
 #include "controls/LFileLoadWindowController.h"
 #include "controls/ModalRunner.h"
 #include "library/AppNodes.h"
+#include "library/MediaOpenPanel.h"
 #include "library/VEResourceViewController.h"
 #include "util/Localize.h"
 #include "util/NotificationCenter.h"
@@ -55,29 +56,32 @@ QString VEResourceViewController::importStartFolder() {
 void VEResourceViewController::addNewMedias() { addNewMedias(false); }
 
 void VEResourceViewController::addNewMedias(bool onlyFolder) {
-    QFileDialog panel(window());
-    panel.setObjectName(QStringLiteral("LibraryOpenPanel"));
-    panel.setOption(QFileDialog::DontUseNativeDialog, true);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setLabelText(QFileDialog::Accept, LocalizedString(QStringLiteral("Select")));
+    QStringList chosen;
+    QPointer<VEResourceViewController> self(this);
     if (onlyFolder) {
+        QFileDialog panel(window());
+        panel.setObjectName(QStringLiteral("LibraryOpenPanel"));
+        panel.setOption(QFileDialog::DontUseNativeDialog, true);
+        panel.setAcceptMode(QFileDialog::AcceptOpen);
+        panel.setLabelText(QFileDialog::Accept, LocalizedString(QStringLiteral("Select")));
         panel.setFileMode(QFileDialog::Directory);
         panel.setOption(QFileDialog::ShowDirsOnly, true);
-    } else {
-        panel.setFileMode(QFileDialog::ExistingFiles);
-        QStringList patterns;
-        for (const QString& extension : supportedFormats()) {
-            patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+        panel.setDirectory(importStartFolder());
+        if (CurrentModalRunner().runModal(panel) != QDialog::Accepted || !self) {
+            return;
         }
-        panel.setNameFilter(LocalizedString(QStringLiteral("Media Files")) + QStringLiteral(" (") +
-                            patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
+        chosen = panel.selectedFiles();
+    } else {
+        // The files of a folder as the system lists them: every name can be chosen, whatever its
+        // bytes, one by one or all at once.
+        MediaOpenPanel panel(window());
+        panel.setExtensions(supportedFormats());
+        panel.setDirectory(importStartFolder());
+        if (CurrentModalRunner().runModal(panel) != QDialog::Accepted || !self) {
+            return;
+        }
+        chosen = panel.selectedFiles();
     }
-    panel.setDirectory(importStartFolder());
-    QPointer<VEResourceViewController> self(this);
-    if (CurrentModalRunner().runModal(panel) != QDialog::Accepted || !self) {
-        return;
-    }
-    const QStringList chosen = panel.selectedFiles();
     // The next import starts where this one was chosen (a chosen folder's own parent).
     if (!chosen.isEmpty()) {
         UserDefaults().setValue(QLatin1String(kLastImportFolderKey), QFileInfo(chosen.front()).absolutePath());

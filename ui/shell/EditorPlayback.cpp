@@ -220,7 +220,8 @@ void EditorPlayback::resetPlaybackState2Beginning() {
     view_.playerTimeLabel()->setText(QStringLiteral("00:00:00.00"));
     const double total = p != nullptr ? p->getTotalTime3() : 0.0;
     const auto whole = std::isfinite(total) ? static_cast<int64_t>(total) : int64_t{0};
-    view_.playerDurLabel()->setText(QString::fromStdString(MsToTimeString(whole)));
+    // In frames, as the play-head's clocks show it.
+    view_.playerDurLabel()->setText(QString::fromStdString(MsToTimecode(whole, view_.quickFrameRate())));
     view_.progressSlider()->setCurrValue(0.0);
     view_.setMacState(2);
     if (p == nullptr) {

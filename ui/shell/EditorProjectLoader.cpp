@@ -278,10 +278,10 @@ void EditorProjectLoader::showArchiveFinishedAlert(const QVariantMap& info) {
         alert->setObjectName(QStringLiteral("archiveFinishedAlert"));
         alert->setMessageText(LocalizedString(QStringLiteral("Archive Project Completed.")));
         alert->setInformativeText(LocalizedString(QStringLiteral(
-            "The project has been archived to your folder, you can compress the folder and send any parter to "
-            "continue editing.")));
+            "The project has been archived to your folder, you can compress the folder and send it to any partner "
+            "to continue editing.")));
         alert->addButtonWithTitle(LocalizedString(QStringLiteral("Done")));
-        alert->addButtonWithTitle(LocalizedString(QStringLiteral("Show in Finder")));
+        alert->addButtonWithTitle(LocalizedString(QStringLiteral("Show in Folder")));
         alert->beginSheetModalForWindow(mainWindow(), [path](int answer) {
             if (answer == 1001) {
                 CurrentUrlOpener().revealFiles({path});

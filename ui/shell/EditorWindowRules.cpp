@@ -96,3 +96,15 @@ QString EditorWindowTitle(const QString& appName, bool testMode, bool hasProject
     }
     return QFileInfo(path).fileName();
 }
+
+QString EditorTitlePath(const QString& projectFile, const QString& bundleExtension) {
+    if (projectFile.isEmpty()) {
+        return {};
+    }
+    const QFileInfo file(projectFile);
+    const QString folder = file.path();
+    if (!bundleExtension.isEmpty() && QFileInfo(folder).suffix() == bundleExtension) {
+        return folder;
+    }
+    return file.filePath();
+}

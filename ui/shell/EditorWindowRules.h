@@ -63,3 +63,7 @@ bool EditorMenuCommandEnabled(EditorMenuCommand command, bool previewEditorVisib
 // The window title: the test-mode title when `testMode`, else the project folder's name, "Untitled"
 // for a project without a folder, or the application's name without a project.
 QString EditorWindowTitle(const QString& appName, bool testMode, bool hasProject, const QString& bundlePath);
+// What names the open project in the window's title: its bundle folder when the project file lies in
+// one (its folder ends in "." + `bundleExtension`), else the project file itself (a loose project
+// file, which may share its folder with others); "" without a file.
+QString EditorTitlePath(const QString& projectFile, const QString& bundleExtension);

@@ -1,11 +1,16 @@
 #include "shell/LogWindowController.h"
 
+#include <QAction>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shell/AppLogger.h"
 #include "util/Localize.h"
@@ -43,6 +48,13 @@ LogWindowController::LogWindowController(QWidget* parent)
     layout->addWidget(textview_, 1);
     layout->addLayout(buttons);
     resize(720, 420);
+    // Closed with the keys that close the other tool windows.
+    auto* close = new QAction(this);
+    close->setObjectName(QStringLiteral("closeAction"));
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
     windowDidLoad();
 }
 
@@ -56,10 +68,37 @@ void LogWindowController::windowDidLoad() {
     AppLogger::Instance().setDisplayView(textview_);
 }
 
+QPoint PlaceBesideWindow(const QRect& main, QSize size, const QRect& available) {
+    const int width = std::min(size.width(), available.width());
+    const int height = std::min(size.height(), available.height());
+    int x = main.right() + 1;
+    int y = main.top();
+    if (x + width > available.right() + 1) {
+        x = main.left() - width;  // no room on the right: on the left
+    }
+    if (x < available.left()) {
+        // No room on either side: over the window's lower right corner, clear of its title and menus.
+        x = main.right() + 1 - width;
+        y = main.bottom() + 1 - height;
+    }
+    x = std::clamp(x, available.left(), available.right() + 1 - width);
+    y = std::clamp(y, available.top(), available.bottom() + 1 - height);
+    return {x, y};
+}
+
 LogWindowController* showLogWindow(QWidget* sender) {
     QPointer<LogWindowController>& kept = LogWindowControllerKept();
     if (!kept) {
-        kept = new LogWindowController(sender != nullptr ? sender->window() : nullptr);
+        QWidget* main = sender != nullptr ? sender->window() : nullptr;
+        kept = new LogWindowController(main);
+        QScreen* screen = main != nullptr && main->screen() != nullptr ? main->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            const QRect available = screen->availableGeometry();
+            const QRect beside = main != nullptr ? main->frameGeometry() : available;
+            const QSize size = kept->size().boundedTo(available.size());
+            kept->resize(size);
+            kept->move(PlaceBesideWindow(beside, kept->frameGeometry().size().boundedTo(available.size()), available));
+        }
     }
     kept->show();
     kept->raise();

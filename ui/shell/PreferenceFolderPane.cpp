@@ -182,5 +182,5 @@ void VEFolderSettingViewController::openFolder(QObject* sender) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         return;  // a folder that is gone: nothing to show
     }
-    CurrentUrlOpener().revealFiles({folder});
+    CurrentUrlOpener().openFolder(folder);
 }

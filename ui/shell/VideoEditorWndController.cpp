@@ -206,7 +206,9 @@ void VideoEditorWndController::updateWindowTitle() {
     const char* debugValue = std::getenv("tovlane_debug");
     const bool testMode = kDebugBuild && debugValue != nullptr && debugValue[0] != '\0';
     const bool project = app_->hasProject();
-    const QString path = project ? app_->projectBundlePath() : QString();
+    // A loose project file is named by its own name: several may share a folder.
+    const QString path =
+        project ? EditorTitlePath(app_->projectFilePath(), VideoEditorAppWrapper::projectBundleExtension()) : QString();
     if (!testMode && project) {
         if (path.isEmpty()) {
             DNRoughLog("Bundle path is empty");

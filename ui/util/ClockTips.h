@@ -1,6 +1,6 @@
 #pragma once
-// The tooltips that tell the program's clocks apart where they look alike: the player's and the
-// timeline's clocks end in frames ("00:00:03.24" is frame 24 of second 3), the inspector's and the
+// The tooltips that tell the program's clocks apart where they look alike: the player's, the
+// timeline's and the inspector's clocks end in frames ("00:00:03.24" is frame 24 of second 3), the
 // audio editor's in hundredths of a second, the sub-editors' in milliseconds.
 
 class QWidget;

@@ -15,6 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QFileDialog>
+#include <QTextEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -27,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +41,12 @@
 #include "ProgramStartup.h"
 #include "app/CMacApplication.h"
 #include "base/BuildPlace.h"
+#include "bridge/AppConfWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/AppInfo.h"
+#include "controls/CNAlert.h"
+#include "controls/LFileLoadWindowController.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/LIconButton.h"
 #include "controls/LSegmentControl.h"
@@ -46,6 +54,7 @@
 #include "controls/MouseOverButton.h"
 #include "controls/MouseTrackingCollectionView.h"
 #include "inspector/PitchOpt.h"
+#include "library/ExportWndController.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/TransitionBlock.h"
@@ -58,6 +67,8 @@
 #include "shell/HardwareAccelManager.h"
 #include "shell/NewProjWndController.h"
 #include "shell/PWKPreferenceWindowController.h"
+#include "shell/PreferenceFolderPane.h"
+#include "shell/VEAppShortcutsWindowController.h"
 #include "shell/SplashWindow.h"
 #include "shell/ToolbarOverflowRow.h"
 #include "shell/VE2ViewController.h"
@@ -129,6 +140,18 @@ std::string IconProblem(const QString& where, QWidget* window) {
     }
     return {};
 }
+
+// The file addresses the program asks the desktop to open (QDesktopServices hands them here instead
+// of to a file manager).
+class FileUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    FileUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FileUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
 
 // The top-level windows in the order they come on screen (each once, by object name or class).
 class ShowOrder : public QObject {
@@ -254,11 +277,11 @@ protected:
     // ---- the walk's project: two clips with sound on the main track and a dissolve between ----
     bool ImportThroughAddMedias(const std::string& file) {
         menus.answer = fwtest::PickAddMedias;
-        walk.handlers["QFileDialog"] = [file](QDialog& dialog) { return fwtest::OpenInFilePanel(dialog, file); };
+        walk.handlers["LibraryOpenPanel"] = [file](QDialog& dialog) { return fwtest::OpenInFilePanel(dialog, file); };
         const bool done = fwtest::ClickAddAndAwaitImport(View()->libraryPane()->addSourceButton());
         Idle();
         menus.answer = nullptr;
-        walk.handlers.erase("QFileDialog");
+        walk.handlers.erase("LibraryOpenPanel");
         return done;
     }
     // The row of the first track of `kind` (-1 without one).
@@ -520,6 +543,38 @@ protected:
             walk.within.erase("LAudioEditorController");
         }
         command("onApplicationAbout");
+        // Archive Project: the save panel answered with a new folder; the alert that reports the end
+        // (a sheet over the main window) is seen once it is on screen and closed with "Done".
+        {
+            const QString archive = QString::fromStdString(*scratch / ("Walk archive " + std::to_string(++archives)));
+            walk.handlers["QFileDialog"] = [archive](QDialog& dialog) {
+                auto* panel = qobject_cast<QFileDialog*>(&dialog);
+                if (panel == nullptr) {
+                    return static_cast<int>(QDialog::Rejected);
+                }
+                panel->selectFile(archive);
+                return static_cast<int>(QDialog::Accepted);
+            };
+            QAction* archiveCommand = delegate->menuAction(QStringLiteral("onArchiveProject"));
+            ASSERT_NE(archiveCommand, nullptr);
+            delegate->validateMenuItems();
+            archiveCommand->trigger();
+            CNAlert* finished = nullptr;
+            ASSERT_TRUE(SpinUntil(
+                [&] {
+                    finished = Window()->findChild<CNAlert*>(QStringLiteral("archiveFinishedAlert"));
+                    return finished != nullptr && finished->isVisible() && finished->windowHandle() != nullptr &&
+                           finished->windowHandle()->isExposed();
+                },
+                60000))
+                << "the archive's end alert";
+            walk.handlers.erase("QFileDialog");
+            QTest::qWait(150);
+            visit(QStringLiteral("archiveFinishedAlert"), finished);
+            ASSERT_FALSE(finished->buttons().empty());
+            finished->selectButton(finished->buttons().front());  // Done
+            Idle();
+        }
         // The log window stays up beside the main window.
         QAction* log = delegate->menuAction(QStringLiteral("onAppLoggerAction"));
         ASSERT_NE(log, nullptr);
@@ -582,6 +637,7 @@ protected:
 
     std::unique_ptr<ScratchDir> scratch;
     std::string home;
+    int archives = 0;
     ScriptedAlerts alerts;
     fwtest::WindowWalk walk;
     fwtest::AnsweringMenus menus;
@@ -661,9 +717,12 @@ TEST_F(ProgramWindowsTest, LaterStartShowsTheMainWindowThenTheNewProjectWindow) 
     EXPECT_EQ(delegate->hardwareCheckWnd(), nullptr);
 }
 
-// Every window the walk opens shows its texts as words, says what its clocks count and carries the
-// program's icon for window managers and task bars.
-TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKeyOrAnUnexplainedClock) {
+// Every window the walk opens shows its texts as words (this desktop's words: no other desktop's
+// file manager or key signs, no command on the Super key), says what its clocks count (the main
+// window's clocks, a clip's times in the inspector among them, all count frames, as the player's
+// and the timeline's do) and carries the program's icon for window managers and task bars. The
+// archive's end alert offers "Show in Folder" and says what to do with the folder.
+TEST_F(ProgramWindowsTest, NoWindowShowsABareKeyAnUnexplainedClockOrAnotherDesktopsWords) {
     const QJsonObject english = fwtest::EnglishTable(QString::fromUtf8(FW_E2E_STAGE_DIR) + QStringLiteral("/share/framewick"));
     ASSERT_FALSE(english.isEmpty()) << "the English table is staged";
     std::vector<std::string> found;
@@ -676,6 +735,29 @@ TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKeyOrAnUnexplainedClock) {
         for (std::string& clock : fwtest::UnexplainedClocks(name, window)) {
             found.push_back(std::move(clock));
         }
+        for (std::string& words : fwtest::ForeignDesktopWords(name, window)) {
+            found.push_back(std::move(words));
+        }
+        if (name.startsWith(QLatin1String("main window"))) {
+            // One time, one clock: every clock of the main window counts frames.
+            for (const fwtest::ShownText& t : fwtest::ShownTexts(window)) {
+                if (t.widget->toolTip().startsWith(QLatin1String("Hours:minutes:seconds.")) &&
+                    t.widget->toolTip() != QLatin1String("Hours:minutes:seconds.frames")) {
+                    found.push_back(name.toStdString() + ": " + t.widget->objectName().toStdString() + " \"" +
+                                    t.text.toStdString() + "\" counts " + t.widget->toolTip().toStdString());
+                }
+            }
+        }
+        if (auto* alert = qobject_cast<CNAlert*>(window); alert != nullptr && name == QLatin1String("archiveFinishedAlert")) {
+            QStringList titles;
+            for (const QPushButton* button : alert->buttons()) {
+                titles << button->text();
+            }
+            EXPECT_EQ(titles.join(QLatin1String(", ")).toStdString(), "Done, Show in Folder");
+            EXPECT_EQ(alert->informationView()->toPlainText().toStdString(),
+                      "The project has been archived to your folder, you can compress the folder and send it to any "
+                      "partner to continue editing.");
+        }
         if (std::string problem = IconProblem(name, window); !problem.empty()) {
             found.push_back(std::move(problem));
         }
@@ -684,7 +766,8 @@ TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKeyOrAnUnexplainedClock) {
     ASSERT_FALSE(HasFatalFailure());
     WalkEveryWindow(visit);
     EXPECT_TRUE(visited.contains(QStringLiteral("quitQuestion"))) << visited.join(", ").toStdString();
-    EXPECT_GE(visited.size(), 16) << visited.join(", ").toStdString();
+    EXPECT_TRUE(visited.contains(QStringLiteral("archiveFinishedAlert"))) << visited.join(", ").toStdString();
+    EXPECT_GE(visited.size(), 17) << visited.join(", ").toStdString();
     for (const std::string& key : found) {
         ADD_FAILURE() << key;
     }
@@ -772,6 +855,259 @@ TEST_F(ProgramWindowsTest, EveryTextHasItsRoomAtCommonScreenSizes) {
 
 }  // namespace
 
+namespace {
+
+// No command of the program needs the Super key (Qt's Meta), which this desktop keeps for itself:
+// every key of the running menus is read, the shortcuts window lists Export Audio on Ctrl+Shift+E,
+// and that key pressed in the main window opens the audio export.
+TEST_F(ProgramWindowsTest, NoCommandNeedsTheSuperKeyAndExportAudioAnswersCtrlShiftE) {
+    HardwareTested();
+    walk.handlers["NewProjWndController"] = [](QDialog& dialog) { return MakeProjectIn(dialog, QStringLiteral("Keys")); };
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(SpinUntil([this] { return MainOnScreen() && App()->hasProject(); }, 60000));
+    walk.handlers.erase("NewProjWndController");
+    Idle();
+    // A clip on the main track: the audio export has something to export.
+    const std::string clip = *scratch / "clip.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(clip, "red", 440, 2.0, "320x180"));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    ASSERT_TRUE(ImportThroughAddMedias(clip));
+    std::unique_ptr<QMimeData> tile;
+    ASSERT_TRUE(SpinUntil([&] { return (tile = fwtest::TileNamed(View()->libraryPane()->mResourceVC(), "clip")) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*tile, MainRowAt(0.0, true)));
+    const QKeySequence ctrlShiftE(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+    QAction* exportAudio = nullptr;
+    for (QAction* action : delegate->allMenuActions()) {
+        for (const QKeySequence& keys : action->shortcuts()) {
+            for (int i = 0; i < keys.count(); ++i) {
+                EXPECT_FALSE(keys[i].keyboardModifiers() & Qt::MetaModifier)
+                    << action->text().toStdString() << " answers " << keys.toString().toStdString();
+            }
+        }
+        if (action->objectName() == QLatin1String("tag6003")) {
+            exportAudio = action;
+        }
+    }
+    ASSERT_NE(exportAudio, nullptr);
+    EXPECT_EQ(exportAudio->shortcut(), ctrlShiftE) << exportAudio->shortcut().toString().toStdString();
+    for (std::string& words : fwtest::ForeignDesktopWords(QStringLiteral("main window"), Window())) {
+        ADD_FAILURE() << words;
+    }
+
+    // The shortcuts window lists the key as the menu has it.
+    QString listed;
+    walk.visit = [&](const QString& name, QWidget* window) {
+        for (std::string& words : fwtest::ForeignDesktopWords(name, window)) {
+            ADD_FAILURE() << words;
+        }
+        if (auto* shortcuts = dynamic_cast<VEAppShortcutsWindowController*>(window)) {
+            for (const auto& row : shortcuts->shortcutsArray()) {
+                EXPECT_FALSE(row->scKeyString().contains(QLatin1String("Meta"))) << row->scName().toStdString();
+                if (row->scName() == QLatin1String("Export Audio")) {
+                    listed = row->scKeyString();
+                }
+            }
+        }
+    };
+    QAction* shortcutsCommand = delegate->menuAction(QStringLiteral("onApplicationShortcuts"));
+    ASSERT_NE(shortcutsCommand, nullptr);
+    shortcutsCommand->trigger();
+    walk.visit = nullptr;
+    EXPECT_EQ(listed, ctrlShiftE.toString(QKeySequence::NativeText));
+
+    // The key, pressed as a person presses it, opens the audio export (once the player knows the
+    // clip's sound, which the command needs).
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            Idle();
+            delegate->validateMenuItems();
+            return exportAudio->isEnabled();
+        },
+        20000))
+        << "Export Audio stays disabled";
+    std::vector<int> exports;  // the purposes of the export windows opened
+    walk.handlers["NewExportWndController"] = [&exports](QDialog& dialog) {
+        exports.push_back(dynamic_cast<NewExportWndController&>(dialog).expType());
+        return static_cast<int>(QDialog::Rejected);
+    };
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    QTest::keyClick(Window()->windowHandle(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(SpinUntil([&] { return !exports.empty(); }, 10000)) << "Ctrl+Shift+E opened no export";
+    EXPECT_EQ(exports, std::vector<int>{NewExportWndController::kAudioOnly}) << "the export of the sound alone";
+    walk.handlers.erase("NewExportWndController");
+}
+
+// Window > Log opens the log window beside the main window, inside the screen's usable area, and
+// Escape or Ctrl+W pressed in it closes it, as they close the other tool windows.
+TEST_F(ProgramWindowsTest, TheLogWindowOpensBesideTheMainWindowAndClosesWithEscapeOrCtrlW) {
+    HardwareTested();
+    walk.handlers["NewProjWndController"] = [](QDialog& dialog) { return MakeProjectIn(dialog, QStringLiteral("Log")); };
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(SpinUntil([this] { return MainOnScreen() && App()->hasProject(); }, 60000));
+    walk.handlers.erase("NewProjWndController");
+    Idle();
+    // A main window with room beside it, as a person may leave it.
+    Window()->showNormal();
+    Window()->setMinimumSize(0, 0);
+    const QRect available = Window()->screen()->availableGeometry();
+    Window()->setGeometry(QRect(available.topLeft() + QPoint(40, 60), QSize(available.width() / 2, available.height() / 2)));
+    ASSERT_TRUE(SpinUntil([&] { return Window()->width() == available.width() / 2; }, 5000));
+    QAction* command = delegate->menuAction(QStringLiteral("onAppLoggerAction"));
+    ASSERT_NE(command, nullptr);
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier}, {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        command->trigger();
+        QWidget* log = nullptr;
+        ASSERT_TRUE(SpinUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (w->objectName() == QLatin1String("LogWindowController") && w->isVisible() &&
+                        w->windowHandle() != nullptr && w->windowHandle()->isExposed()) {
+                        log = w;
+                    }
+                }
+                return log != nullptr;
+            },
+            10000))
+            << "the log window";
+        const QRect frame = log->frameGeometry();
+        const QRect main = Window()->frameGeometry();
+        EXPECT_TRUE(available.contains(frame)) << "the log at " << frame.x() << "," << frame.y() << " " << frame.width()
+                                               << "x" << frame.height();
+        EXPECT_FALSE(frame.intersects(main)) << "beside the main window, not over it";
+        EXPECT_EQ(frame.top(), main.top()) << "level with the main window";
+        log->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(log));
+        QTest::keyClick(log->windowHandle(), k.key, k.modifiers);
+        EXPECT_TRUE(SpinUntil([&] { return !log->isVisible(); }, 3000)) << k.what << " left the log window open";
+        EXPECT_TRUE(Window()->isVisible()) << "and the main window stays";
+    }
+}
+
+// Preferences > Folder: each open button opens its chosen folder itself through the desktop (the
+// address the program hands the desktop is caught), not the folder above it.
+TEST_F(ProgramWindowsTest, ThePreferencesFolderButtonOpensTheChosenFolderItself) {
+    HardwareTested();
+    walk.handlers["NewProjWndController"] = [](QDialog& dialog) { return MakeProjectIn(dialog, QStringLiteral("Folders")); };
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(SpinUntil([this] { return MainOnScreen() && App()->hasProject(); }, 60000));
+    walk.handlers.erase("NewProjWndController");
+    Idle();
+    const std::string exports = *scratch / "my exports";
+    fs::create_directories(exports);
+    App()->appSetting()->setConfigureValue(QString::fromStdString(exports), QStringLiteral("ProjectOutputPath"));
+    FileUrlCatcher desktop;
+    bool clicked = false;
+    walk.handlers["PWKPreferenceWindowController"] = [&](QDialog& dialog) {
+        auto& window = dynamic_cast<PWKPreferenceWindowController&>(dialog);
+        QTimer::singleShot(0, &window, [&] {
+            if (!QTest::qWaitForWindowExposed(&window)) {
+                ADD_FAILURE() << "the preferences never showed";
+                window.reject();
+                return;
+            }
+            // The categories' rows clicked in turn until the Folder pane shows.
+            QListWidget* list = window.preferenceList();
+            VEFolderSettingViewController* pane = nullptr;
+            for (int row = 0; row < list->count() && pane == nullptr; ++row) {
+                fwtest::ClickThroughWindow(list->viewport(), list->visualItemRect(list->item(row)).center());
+                QTest::qWait(200);
+                for (auto* candidate : window.findChildren<VEFolderSettingViewController*>()) {
+                    pane = candidate->isVisible() ? candidate : pane;
+                }
+            }
+            if (pane == nullptr) {
+                ADD_FAILURE() << "no Folder pane";
+            } else {
+                EXPECT_EQ(pane->outputFolderField()->text().toStdString(), exports);
+                fwtest::ClickThroughWindow(pane->outputFolderOpenButton());
+                clicked = true;
+                SpinUntil([&] { return !desktop.urls.isEmpty(); }, 5000);
+            }
+            window.reject();
+        });
+        return dialog.exec();
+    };
+    QAction* preferences = delegate->menuAction(QStringLiteral("onApplicationPreferences"));
+    ASSERT_NE(preferences, nullptr);
+    delegate->validateMenuItems();
+    preferences->trigger();
+    walk.handlers.erase("PWKPreferenceWindowController");
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(desktop.urls.size(), 1);
+    EXPECT_EQ(desktop.urls.front(), QUrl::fromLocalFile(QString::fromStdString(exports)))
+        << desktop.urls.front().toString().toStdString();
+}
+
+// Two loose project files in one folder title the window with their own names, not the folder's;
+// a project file cut inside a string names the reason in one sentence with its place.
+TEST_F(ProgramWindowsTest, LooseProjectFilesTitleTheWindowAndADamagedOneSaysWhy) {
+    HardwareTested();
+    walk.handlers["NewProjWndController"] = [](QDialog& dialog) { return MakeProjectIn(dialog, QStringLiteral("Made")); };
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(SpinUntil([this] { return MainOnScreen() && App()->hasProject(); }, 60000));
+    walk.handlers.erase("NewProjWndController");
+    Idle();
+    ASSERT_TRUE(App()->saveProject(true));
+    const std::string made = App()->projectFilePath().toStdString();
+    ASSERT_TRUE(fs::is_regular_file(made)) << made;
+    const fs::path loose = *scratch / "loose";
+    fs::create_directories(loose);
+    for (const char* name : {"first.fwd", "second.fwd"}) {
+        fs::copy_file(made, loose / name);
+    }
+    EXPECT_EQ(Window()->windowTitle().toStdString(), "Made.mfw");
+    for (const char* name : {"first.fwd", "second.fwd"}) {
+        ASSERT_TRUE(delegate->openFile(QString::fromStdString((loose / name).string()))) << name;
+        ASSERT_TRUE(SpinUntil([&] { return App()->hasProject() && App()->projectFilePath().endsWith(QLatin1String(name)); },
+                              60000))
+            << name;
+        Idle();
+        EXPECT_EQ(Window()->windowTitle().toStdString(), name);
+    }
+
+    // A project file whose text stops inside a string.
+    std::string text;
+    {
+        std::ifstream in(made);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t quote = text.find('"', text.size() / 2);
+    ASSERT_NE(quote, std::string::npos);
+    const fs::path broken = loose / "broken.fwd";
+    std::ofstream(broken) << text.substr(0, quote + 1) << "cut here";
+    ASSERT_TRUE(delegate->openFile(QString::fromStdString(broken.string())));
+    QString shown;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            for (auto* sheet : Window()->findChildren<LFileLoadWindowController*>()) {
+                if (sheet->isVisible() && sheet->textView() != nullptr && sheet->textView()->isVisible()) {
+                    shown = sheet->textView()->toPlainText();
+                }
+            }
+            return !shown.isEmpty();
+        },
+        60000))
+        << "the load panel's reason";
+    EXPECT_TRUE(shown.contains(QLatin1String(" at offset "))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String(". at "))) << shown.toStdString();
+    for (auto* sheet : Window()->findChildren<LFileLoadWindowController*>()) {
+        if (sheet->isVisible()) {
+            fwtest::ClickThroughWindow(sheet->okButton());
+        }
+    }
+    Idle();
+}
+
+}  // namespace
+
 // The split between the preview and the timeline is the same at every start and every reopen of a
 // project: the timeline area's top edge, in the window, is where the first start put it.
 // The first start's window is made before the hardware test and shown after it (its view has its
@@ -825,3 +1161,5 @@ TEST_F(ProgramWindowsTest, TheTimelineBeginsAtTheSameHeightAtEveryStartAndReopen
         EXPECT_EQ(top, tops.front()) << "the timeline's top at each start and reopen: " << all;
     }
 }
+
+#include "ProgramWindowsTest.moc"

@@ -6,6 +6,7 @@
 // - BareKeys: visible texts that are keys of the language table rather than words (a key whose
 //   English differs, or a name such as "AlertQuit_Stay"), item views' rows included;
 // - UnexplainedClocks: clocks that do not say whether their last field counts frames or hundredths;
+// - ForeignDesktopWords: another desktop's words and key signs, and commands that need the Super key;
 // - TextFit: visible labels and buttons whose text is wider than the room the widget gives it
 //   (QFontMetrics::horizontalAdvance against the contents rectangle, cut by the window's edge or
 //   the parent), grid items whose names are wider than their tiles, items of the pop-up buttons'
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QKeySequence>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -284,8 +287,9 @@ inline std::vector<std::string> BareKeys(const QString& where, QWidget* window, 
 }
 
 // What UnexplainedClocks finds in `window`: clocks ("00:00:03.24") that do not say what their last
-// field counts. The player's clocks count frames there, the inspector's durations hundredths of a
-// second: each names its fields in its tooltip ("Hours:minutes:seconds.frames").
+// field counts. The player's, the timeline's and the inspector's clocks count frames there, the audio
+// editor's hundredths of a second: each names its fields in its tooltip
+// ("Hours:minutes:seconds.frames").
 inline std::vector<std::string> UnexplainedClocks(const QString& where, QWidget* window) {
     static const QRegularExpression clock(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}[.:;]\\d{2}$"));
     std::vector<std::string> found;
@@ -295,6 +299,33 @@ inline std::vector<std::string> UnexplainedClocks(const QString& where, QWidget*
         }
         if (!t.widget->toolTip().startsWith(QLatin1String("Hours:minutes:seconds."))) {
             found.push_back(Describe(where, t) + " does not say what its last field counts");
+        }
+    }
+    return found;
+}
+
+// What ForeignDesktopWords finds in `window`: texts in another desktop's words or key signs (its file
+// manager's name, its command and option key signs) and keys of the window's commands that need the
+// Super key (Qt's Meta), which this desktop keeps for itself.
+inline std::vector<std::string> ForeignDesktopWords(const QString& where, QWidget* window) {
+    static const QRegularExpression foreign(QStringLiteral("Finder|\u2318|\u2325|\u2303|\bMeta\b|\bCmd\b|\bSuper\b"));
+    std::vector<std::string> found;
+    for (const ShownText& t : ShownTexts(window)) {
+        if (foreign.match(t.text).hasMatch()) {
+            found.push_back(Describe(where, t) + " speaks of another desktop");
+        }
+    }
+    QList<QAction*> actions = window->findChildren<QAction*>();
+    actions += window->actions();
+    for (const QAction* action : actions) {
+        for (const QKeySequence& keys : action->shortcuts()) {
+            for (int i = 0; i < keys.count(); ++i) {
+                if (keys[i].keyboardModifiers() & Qt::MetaModifier) {
+                    found.push_back(where.toStdString() + ": \"" + action->text().toStdString() + "\" answers " +
+                                    keys.toString(QKeySequence::PortableText).toStdString() +
+                                    ", which needs the Super key");
+                }
+            }
         }
     }
     return found;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTest>
 #include <QThread>
@@ -17,6 +18,7 @@
 
 #include "controls/LFileLoadWindowController.h"
 #include "library/AppNodes.h"
+#include "library/MediaOpenPanel.h"
 #include "library/LibraryFolderWalker.h"
 #include "library/VEResourcePlaceHolderViewController.h"
 #include "ui/library/LibraryGridFixture.h"
@@ -67,12 +69,15 @@ TEST_F(LibraryImport, OpenDialogImportWithProgressAndTheEndAnnouncement) {
     const QString red = Clip("red"), green = Clip("green");
     ScriptedModalRunner dialogs;
     dialogs.script = [this](QDialog& dialog) {
-        auto* panel = qobject_cast<QFileDialog*>(&dialog);
+        auto* panel = qobject_cast<MediaOpenPanel*>(&dialog);
         if (panel == nullptr) {
             return int(QDialog::Rejected);
         }
         panel->setDirectory(QString::fromStdString(folder));
-        panel->selectFile(QStringLiteral("\"red.mp4\" \"green.mp4\""));
+        for (int row = 0; row < panel->fileList()->count(); ++row) {
+            const QString name = panel->listedNames()[row];
+            panel->fileList()->item(row)->setSelected(name == "red.mp4" || name == "green.mp4");
+        }
         return int(QDialog::Accepted);
     };
     bool sheetSeen = false;
@@ -92,7 +97,7 @@ TEST_F(LibraryImport, OpenDialogImportWithProgressAndTheEndAnnouncement) {
                                                 });
     // The placeholder's button starts it.
     QTest::mouseClick(grid.placeHolderVC()->findChild<QAbstractButton*>(), Qt::LeftButton);
-    ASSERT_EQ(std::vector<QString>{QStringLiteral("QFileDialog")}, dialogs.seen);
+    ASSERT_EQ(std::vector<QString>{QStringLiteral("MediaOpenPanel")}, dialogs.seen);
     ASSERT_TRUE(SpinUntil([&] { return announcer != nullptr; }, 60000));
     EXPECT_EQ(&grid, announcer);
     EXPECT_TRUE(sheetSeen);

@@ -174,6 +174,33 @@ TEST(LogWindow, TheKeptWindowFloatsAndShowsTheSharedCollectorsLines) {
     EXPECT_TRUE(AppLogger::Instance().log().empty());
 }
 
+// The log window opens beside the main window inside the screen's usable area (here 0,28 to
+// 1920,1080: a panel above): on the side with room, over the window's lower right corner (clear of
+// its title and menus) when neither side has room, never above the area's top nor past its edges.
+TEST(LogWindow, OpensBesideTheMainWindowInsideTheUsableArea) {
+    const QRect available(0, 28, 1920, 1052);
+    const QSize size(720, 420);
+    const struct {
+        const char* what;
+        QRect main;
+        QPoint at;
+    } cases[] = {
+        {"room on the right", QRect(100, 100, 1000, 700), QPoint(1100, 100)},
+        {"room on the left only", QRect(800, 200, 1000, 700), QPoint(80, 200)},
+        {"filling the area", QRect(0, 28, 1920, 1052), QPoint(1200, 660)},
+        {"above the area's top", QRect(1000, 0, 200, 300), QPoint(1200, 28)},
+        {"low on the screen", QRect(100, 900, 300, 150), QPoint(400, 660)},
+        {"wider than both sides", QRect(500, 100, 1000, 500), QPoint(780, 180)},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = PlaceBesideWindow(c.main, size, available);
+        EXPECT_EQ(at, c.at) << c.what;
+        EXPECT_TRUE(available.contains(QRect(at, size))) << c.what;
+    }
+    // A window larger than the area is held to it.
+    EXPECT_EQ(PlaceBesideWindow(QRect(0, 28, 100, 100), QSize(3000, 2000), available), available.topLeft());
+}
+
 namespace {
 
 class AboutWindow : public ::testing::Test {

@@ -307,12 +307,13 @@ TEST_F(PrefPanesTest, FolderChoicesAreStoredAtOnceAndUnwritableOnesRefused) {
     Click(pane->projectFolderBrowseButton());
     EXPECT_EQ(alerts.texts.size(), 1u);
 
-    // The open buttons show their own folder; a folder that is gone shows nothing.
+    // The open buttons open their own folder (not its parent); a folder that is gone shows nothing.
     Click(pane->outputFolderOpenButton());
-    EXPECT_EQ(opener.revealed, QStringList{QString::fromStdString(chosen)});
+    EXPECT_EQ(opener.folders, QStringList{QString::fromStdString(chosen)});
+    EXPECT_TRUE(opener.revealed.isEmpty());
     std::filesystem::remove_all(chosen);
     Click(pane->outputFolderOpenButton());
-    EXPECT_EQ(opener.revealed.size(), 1);
+    EXPECT_EQ(opener.folders.size(), 1);
     SetUrlOpener(nullptr);
 }
 

@@ -4,6 +4,7 @@
 // --engine-demo runs without any display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -406,6 +407,51 @@ TEST(Program, EngineDemoRunsWithoutADisplay) {
     ASSERT_TRUE(output.has_value()) << "the demo did not exit with 0";
     EXPECT_NE(output->find("round trip matches"), std::string::npos) << *output;
     EXPECT_NE(output->find("timeline round trip matches"), std::string::npos) << *output;
+}
+
+// The command line as a desktop program answers it: --version with the name and version, --help with
+// every option (on standard output, status 0), and an unknown option with status 2 and a pointer to
+// --help on standard error, the window never shown.
+TEST(Program, VersionAndHelpAnswerOnTheCommandLine) {
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const std::optional<std::string> version = fwtest::RunCapture({FW_FRAMEWICK_PROGRAM, "--version"});
+    ASSERT_TRUE(version.has_value()) << "--version did not end with 0";
+    EXPECT_TRUE(std::regex_match(*version, std::regex("Framewick [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << *version;
+    for (const char* help : {"--help", "-h"}) {
+        const std::optional<std::string> text = fwtest::RunCapture({FW_FRAMEWICK_PROGRAM, help});
+        ASSERT_TRUE(text.has_value()) << help << " did not end with 0";
+        for (const char* option : {"usage: framewick", "PROJECT", ".mfw", ".fwd", "--exit-after-show", "--engine-demo",
+                                   "--version", "--help"}) {
+            EXPECT_NE(text->find(option), std::string::npos) << help << " says nothing of " << option << ":\n" << *text;
+        }
+    }
+    // An unknown option: status 2, nothing on standard output.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = FW_FRAMEWICK_PROGRAM;
+    std::string unknown = "--frobnicate";
+    char* argv[] = {program.data(), unknown.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string err;
+    char chunk[1024];
+    for (ssize_t n = 0; (n = read(fds[0], chunk, sizeof chunk)) > 0;) {
+        err.append(chunk, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(err.find("unknown option --frobnicate"), std::string::npos) << err;
+    EXPECT_NE(err.find("--help"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -98,6 +98,22 @@ TEST(WindowRules, Titles) {
     EXPECT_EQ(EditorWindowTitle("Framewick", false, true, "/home/u/Videos/Demo.mfw/"), "Demo.mfw");
     EXPECT_EQ(EditorWindowTitle("Framewick", false, true, ""), "Untitled");
     EXPECT_EQ(EditorWindowTitle("Framewick", true, true, "/x/Demo.mfw"), QString::fromUtf8("Framewick 测试中..."));
+    // A project file in its bundle is named by the bundle; a loose one by itself, so that two in one
+    // folder are told apart.
+    const struct {
+        const char* file;
+        const char* title;
+    } files[] = {
+        {"/home/u/Videos/Demo.mfw/Demo.fwd", "Demo.mfw"},
+        {"/home/u/loose/first.fwd", "first.fwd"},
+        {"/home/u/loose/second.fwd", "second.fwd"},
+        {"/home/u/Demo.mfw.old/Demo.fwd", "Demo.fwd"},
+        {"", "Untitled"},
+    };
+    for (const auto& f : files) {
+        EXPECT_EQ(EditorWindowTitle("Framewick", false, true, EditorTitlePath(QString::fromUtf8(f.file), "mfw")), f.title)
+            << f.file;
+    }
 }
 
 TEST(PopupQueue, OnlyTheHeadIsDueAndWaitsWhileRefused) {

@@ -200,7 +200,7 @@ protected:
     MouseTrackingCollectionView* strip = nullptr;
 };
 
-TEST_F(SpeedPresetEditorTest, TheConstantTileOpensThePickerAndAConstantSpeedLeavesTheStripAlone) {
+TEST_F(SpeedPresetEditorTest, TheConstantTileOpensThePickerAndAConstantSpeedLightsIt) {
     EXPECT_TRUE(editor->quickSpeedDisplayButton()->isChecked());
     EXPECT_DOUBLE_EQ(editor->currentHeightOfQuickSpeedContainerView(), 112);
     ASSERT_EQ(strip->numberOfItemsInSection(0), 16);
@@ -213,21 +213,21 @@ TEST_F(SpeedPresetEditorTest, TheConstantTileOpensThePickerAndAConstantSpeedLeav
     EXPECT_EQ(popover->size(), QSize(644, 111));
     ASSERT_NE(editor->constantPicker(), nullptr);
     EXPECT_EQ(editor->constantPicker()->selectedIndex(), -1) << "the flat custom curve is no constant speed";
-    EXPECT_EQ(StripSelection(), 1) << "the strip never selects Constant";
+    EXPECT_EQ(StripSelection(), 1) << "a click on Constant selects nothing by itself";
 
-    // "2X" in the picker: a constant 2x curve, the clip half as long, the strip unchanged.
+    // "2X" in the picker: a constant 2x curve, the clip half as long, and the strip lights Constant.
     MouseTrackingCollectionView* picker = editor->constantPicker()->speedCollectionView();
     ASSERT_EQ(picker->numberOfItemsInSection(0), 7);
     ClickTile(picker, 4);
     EXPECT_EQ(CurvePreset(), 1);
     EXPECT_NEAR(ClipDuration(), 2000, 45);
-    EXPECT_EQ(StripSelection(), 1);
+    EXPECT_EQ(StripSelection(), 0) << "a constant speed is the Constant tile's";
     EXPECT_TRUE(popover->isVisible()) << "several speeds can be tried in a row";
     ClickTile(picker, 6);
     EXPECT_EQ(CurvePreset(), 3);
     EXPECT_NEAR(ClipDuration(), 500, 45);
 
-    // A second click on the Constant tile closes the picker (and does not reopen it).
+    // A second click on the (now lit) Constant tile closes the picker (and does not reopen it).
     popover->close();
     ClickTile(strip, 0);
     QTest::qWait(300);
@@ -238,8 +238,21 @@ TEST_F(SpeedPresetEditorTest, TheConstantTileOpensThePickerAndAConstantSpeedLeav
     editor->shouldSelectItems(strip, {CVIndexPath{0, 0}});
     EXPECT_FALSE(popover->isVisible()) << "Constant while open closes";
 
-    // Two picker choices are two steps of the curve's own undo stack.
-    EXPECT_EQ(SubSteps(), 2);
+    // While Constant is lit a click on it still opens and closes the picker.
+    editor->constantPopover()->close();
+    QTest::qWait(300);
+    ClickTile(strip, 0);
+    ASSERT_TRUE(SpinUntil([&] { return popover->isVisible(); }, 2000)) << "the lit Constant tile opens the picker";
+    QTest::qWait(300);
+    ClickTile(strip, 0);
+    EXPECT_TRUE(SpinUntil([&] { return !popover->isVisible(); }, 2000)) << "and closes it";
+    EXPECT_EQ(StripSelection(), 0);
+    // A shaped curve lights its own tile again.
+    ClickTile(strip, 3);
+    EXPECT_EQ(StripSelection(), 3);
+
+    // Two picker choices and the shaped curve are three steps of the curve's own undo stack.
+    EXPECT_EQ(SubSteps(), 3);
 }
 
 TEST_F(SpeedPresetEditorTest, ACurveTileIsOneStepAndTheArrowsFollowTheChoice) {

@@ -676,7 +676,12 @@ void SpeedCurveViewController::updateCollectionViewSelection() {
     if (curve == nullptr) {
         return;
     }
-    const std::optional<int> index = SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), GetCurvePreset(curve));
+    const int preset = GetCurvePreset(curve);
+    std::optional<int> index = SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), preset);
+    // A constant speed is what the Constant tile offers: it lights that tile.
+    if (!index.has_value() && SpeedPresets::indexOfPreset(SpeedPresets::constantPresetData(), preset).has_value()) {
+        index = SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), SpeedPresets::kOpensConstantPicker);
+    }
     if (!index.has_value()) {
         return;
     }
@@ -698,9 +703,7 @@ std::unique_ptr<MouseTrackingCollectionViewItem> SpeedCurveViewController::itemF
     if (path.item < 0 || path.item >= static_cast<int>(table.size())) {
         return nullptr;
     }
-    const SpeedPresetEntry& entry = table[static_cast<size_t>(path.item)];
-    // The Constant tile looks the same in every state.
-    return std::make_unique<SpeedPresetViewItem>(entry, entry.preset == SpeedPresets::kOpensConstantPicker);
+    return std::make_unique<SpeedPresetViewItem>(table[static_cast<size_t>(path.item)]);
 }
 
 std::optional<QSizeF> SpeedCurveViewController::itemSizeForSection(MouseTrackingCollectionView*, int) {
@@ -728,13 +731,32 @@ std::set<CVIndexPath> SpeedCurveViewController::shouldSelectItems(MouseTrackingC
     } else {
         presetView_->deselectAll();
     }
+    toggleConstantPicker();
+    return {};
+}
+
+void SpeedCurveViewController::itemPressed(MouseTrackingCollectionView* view, MouseTrackingCollectionViewItem* item,
+                                           int /*clickCount*/, Qt::MouseButton /*button*/) {
+    const auto* tile = dynamic_cast<const SpeedPresetViewItem*>(item);
+    if (view != presetView_ || tile == nullptr || tile->entry().preset != SpeedPresets::kOpensConstantPicker) {
+        return;
+    }
+    // Only a lit Constant tile: a press on an unlit one changed the selection, which toggled the
+    // picker already (shouldSelectItems).
+    const std::optional<int> constant =
+        SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), SpeedPresets::kOpensConstantPicker);
+    if (constant.has_value() && stripSelection_ == constant) {
+        toggleConstantPicker();
+    }
+}
+
+void SpeedCurveViewController::toggleConstantPicker() {
     const bool closedByThisClick = popoverClosed_.isValid() && popoverClosed_.elapsed() < 250;
     if (popover_->isVisible()) {
         popover_->close();
     } else if (!closedByThisClick) {
         showConstantPicker();
     }
-    return {};
 }
 
 void SpeedCurveViewController::showConstantPicker() {

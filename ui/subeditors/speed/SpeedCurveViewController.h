@@ -90,6 +90,10 @@ public:
     std::set<CVIndexPath> shouldSelectItems(MouseTrackingCollectionView* view,
                                             const std::set<CVIndexPath>& paths) override;
     void didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>& paths) override;
+    // A press on the Constant tile while it is lit (the clip's speed is constant) selects nothing new:
+    // it opens or closes the picker here.
+    void itemPressed(MouseTrackingCollectionView* view, MouseTrackingCollectionViewItem* item, int clickCount,
+                     Qt::MouseButton button) override;
     // The gap between tiles for the strip's current width.
     double presetLineSpacing() const;
     // The strip was resized: the tiles are spread anew, the selection kept.
@@ -183,6 +187,9 @@ private:
     // The seek slider at a player (timeline) time.
     void showPlayerTime(double playerMs);
     void showConstantPicker();
+    // Opens the picker of constant speeds, or closes it when it is open (never reopened by the click
+    // that closed it).
+    void toggleConstantPicker();
     void updateRemoveButton();
     bool selectedIsInner() const;
 

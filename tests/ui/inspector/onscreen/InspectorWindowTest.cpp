@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "app/VideoEffectLoader.h"
 #include "base/CommandManager.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
+#include "bridge/ProjConfigWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/LStepperTimeField.h"
 #include "controls/TitleColorButtons.h"
@@ -580,7 +582,8 @@ namespace {
 // click and key sent to the main window: "0" and "5" typed into the seconds of the duration (00:00:10:00) change nothing while
 // they are typed (the "0" is a digit on its way to "05", not a duration held to the shortest
 // one); Apply gives exactly a 5 s clip as one undo step. Then "0" and "3" typed into the seconds of
-// the end, ended by Return, and Apply: exactly 3 s, one more step.
+// the end, ended by Return, and Apply: exactly 3 s, one more step; then "2" and "0" into the frames
+// of the duration: 3 s and 20 frames, which the module's labels and the player's total read alike.
 TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimesOneStepEach) {
     ASSERT_TRUE(OpenWithDemo());
     ASSERT_TRUE(ImportRedBlue(scratch / "redblue.mp4"));
@@ -630,13 +633,17 @@ TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimes
 
     struct Entry {
         LStepperTimeField* field;
+        int segment;  // 3 the seconds, 4 the frames
         Qt::Key first, second;
         bool endWithReturn;
         const char* shown;  // the field when the entry has ended
         double ms;          // the clip's duration after Apply
     };
-    const Entry entries[] = {{length, Qt::Key_0, Qt::Key_5, false, "00:00:05:00", 5000.0},
-                             {end, Qt::Key_0, Qt::Key_3, true, "00:00:03:00", 3000.0}};
+    const double rate = wrapper->projSetting()->quickFrameRate();
+    ASSERT_GE(rate, 21.0) << "frame 20 exists";
+    const Entry entries[] = {{length, 3, Qt::Key_0, Qt::Key_5, false, "00:00:05:00", 5000.0},
+                             {end, 3, Qt::Key_0, Qt::Key_3, true, "00:00:03:00", 3000.0},
+                             {length, 4, Qt::Key_2, Qt::Key_0, true, "00:00:03:20", 3000.0 + 20000.0 / rate}};
     int steps = 0;
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.shown);
@@ -644,7 +651,7 @@ TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimes
         panel->scrollArea()->ensureWidgetVisible(e.field, 50, 120);
         QTest::qWait(100);
         const double before = duration();
-        clickAt(e.field, e.field->fieldRectForIndex(3).center().toPoint());
+        clickAt(e.field, e.field->fieldRectForIndex(e.segment).center().toPoint());
         QTest::keyClick(top, e.first);
         Idle();
         EXPECT_TRUE(e.field->isEntering());
@@ -662,7 +669,25 @@ TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimes
         EXPECT_NEAR(duration(), e.ms, 0.5);
         EXPECT_EQ(fwtest::UndoDepth(commands), ++steps) << "one step per entry";
     }
+    // The clip's times read as the player's clocks read them: in frames (3 s and 20 frames, which
+    // in hundredths of a second would be another number), with the player's tooltip.
+    for (const char* name : {"headerDurationLabel", "durationLabel"}) {
+        auto* label = module->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text().toStdString(), "00:00:03.20") << name;
+        EXPECT_EQ(label->toolTip().toStdString(), "Hours:minutes:seconds.frames") << name;
+    }
+    for (const char* name : {"headerDurationTimeLabel", "durationTimeLabel"}) {
+        auto* label = module->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text().toStdString(), "00:00:00.00 - 00:00:03.20") << name;
+    }
+    EXPECT_TRUE(SpinUntil([&] { return view->playerDurLabel()->text() == QLatin1String("00:00:03.20"); }, 5000))
+        << "the player's total reads " << view->playerDurLabel()->text().toStdString();
+    EXPECT_EQ(view->playerDurLabel()->toolTip().toStdString(), "Hours:minutes:seconds.frames");
     // Undo takes each entry back in turn.
+    commands.Undo();
+    EXPECT_NEAR(duration(), 3000.0, 0.5);
     commands.Undo();
     EXPECT_NEAR(duration(), 5000.0, 0.5);
     commands.Undo();

@@ -1,7 +1,9 @@
 // Importing through the media grid in a real window on a private X server with the real bridge:
-// the Video add tile's open dialog (Qt's own dialog, typed into), the progress sheet, the three
+// the Video add tile's open panel (the names chosen with clicks), the progress sheet, the three
 // clips shown with their thumbnails and scrolled into view, the bridge's message about the
-// truncated fourth, the end announcement, and a screen grab at the three new tiles.
+// truncated fourth, the end announcement, and a screen grab at the three new tiles. A folder whose
+// names hold bytes that are not UTF-8, quotes and a newline: the panel lists every one, and Ctrl+A
+// and Select import them all, each under its own bytes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,14 +12,20 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "controls/LFileLoadWindowController.h"
 #include "library/AppNodeFactory.h"
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
+#include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "ui/library/onscreen/OpenPanelDriver.h"
+#include "util/NativeFileNames.h"
 #include "util/NotificationCenter.h"
 // Xlib's macros clash with names of Qt's: the window fixture comes last.
 #include "ui/library/onscreen/LibraryGridWindow.h"
@@ -114,6 +122,63 @@ TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
         EXPECT_TRUE(matches(node)) << node->name().toStdString() << " shows " << colourAt(node).name().toStdString();
     }
     EXPECT_TRUE(painted);
+}
+
+TEST_F(LibraryGridWindow, TheOpenPanelListsEveryNameTheSystemHoldsAndCtrlAImportsThemAll) {
+    StartProject();
+    const std::string media = scratch / "odd names";
+    fs::create_directories(media);
+    const std::string png = media + "/first.png";
+    ASSERT_TRUE(fwtest::MakePicture(png));
+    Import(png);
+    const std::string plain = media + "/plain.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(plain, "red", 440, 1.0));
+    // Names as other programs leave them: Latin-1 bytes, quotes, a newline, an apostrophe.
+    const std::vector<std::string> odd = {"caf\xe9 \xff.mp4", "say \"cheese\".mp4", "two\nlines.mp4",
+                                          "it's \"both\"\n.MP4"};
+    for (const std::string& name : odd) {
+        fs::copy_file(plain, media + "/" + name);
+    }
+    std::ofstream(media + "/notes.txt") << "not media";
+
+    VEResourceViewController grid(1, wrapper.get());
+    grid.setGeometry(0, 0, 900, 640);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.updateSortType(grid.sortType(), QString(), grid.ascend(), true);
+    MouseTrackingCollectionView* view = grid.collectionView();
+
+    OpenPanelDriver driver(QString::fromStdString(media), {});  // every row, with Ctrl+A
+    LibraryNodeList announced;
+    bool finished = false;
+    NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &grid,
+                                                [&](QObject*, const QVariantMap& info) {
+                                                    announced = VEResourceViewController::AddedMediasOf(info);
+                                                    finished = true;
+                                                });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportRectForItem({0, 0}).center());
+    ASSERT_TRUE(driver.typed()) << "the open panel never showed";
+    // Every media file the folder holds is listed (the notes are not media).
+    std::set<QString> expected = {QStringLiteral("first.png"), QStringLiteral("plain.mp4")};
+    for (const std::string& name : odd) {
+        expected.insert(FileNameFromNative(QByteArray::fromStdString(name)));
+    }
+    const QStringList listed = driver.listed();
+    EXPECT_EQ(std::set<QString>(listed.begin(), listed.end()), expected);
+    EXPECT_EQ(listed.size(), static_cast<qsizetype>(expected.size()));
+    ASSERT_TRUE(SpinUntil([&] { return finished; }, 90000)) << "the import never ended";
+    // Each file reached the engine under its own bytes (the picture was in the library already).
+    std::set<std::string> paths;
+    for (const auto& node : announced) {
+        if (const auto* file = dynamic_cast<const MediaFileResource*>(node->c_resource())) {
+            paths.insert(file->GetPath());
+        }
+    }
+    std::set<std::string> wanted = {plain};
+    for (const std::string& name : odd) {
+        wanted.insert(media + "/" + name);
+    }
+    EXPECT_EQ(paths, wanted) << wrapper->errorMessages().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

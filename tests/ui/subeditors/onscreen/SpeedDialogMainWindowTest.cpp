@@ -436,6 +436,7 @@ TEST_F(SpeedDialogMainWindowTest, AConstantSpeedFromThePresetPickerThenDontSaveC
     bool pickerShown = false;
     bool pickerDrawn = false;
     bool customMarked = false;
+    bool constantMarked = false;
     double editorRetimed = 0;
     int tries = 0;
     std::function<void()> drive;
@@ -462,23 +463,22 @@ TEST_F(SpeedDialogMainWindowTest, AConstantSpeedFromThePresetPickerThenDontSaveC
             XSync(x, kXlibFalse);
             return std::make_unique<WindowPixels>(x, static_cast<Window>(top->winId()), top->width(), top->height());
         };
-        // The selected Custom tile is drawn blue in the real strip.
-        const QRect custom = strip->viewportRectForItem(CVIndexPath{0, 1});
-        const QPoint customAt = strip->viewport()->mapTo(sub, custom.topLeft());
-        SpinUntil(
-            [&] {
-                auto pixels = grab(sub);
-                int blue = 0;
-                for (int y = customAt.y() + 4; y < customAt.y() + 60; ++y) {
-                    for (int xx = customAt.x() + 6; xx < customAt.x() + 78; ++xx) {
-                        const auto c = pixels->rgb(xx, y);
-                        blue += c[0] < 30 && c[1] > 120 && c[1] < 180 && c[2] > 220 ? 1 : 0;
-                    }
+        // Whether the strip's tile `item` is drawn blue (selected) in the real strip.
+        const auto tileBlue = [&](int item) {
+            const QRect tile = strip->viewportRectForItem(CVIndexPath{0, item});
+            const QPoint at = strip->viewport()->mapTo(sub, tile.topLeft());
+            auto pixels = grab(sub);
+            int blue = 0;
+            for (int y = at.y() + 4; y < at.y() + 60; ++y) {
+                for (int xx = at.x() + 6; xx < at.x() + 78; ++xx) {
+                    const auto c = pixels->rgb(xx, y);
+                    blue += c[0] < 30 && c[1] > 120 && c[1] < 180 && c[2] > 220 ? 1 : 0;
                 }
-                customMarked = blue > 500;
-                return customMarked;
-            },
-            5000);
+            }
+            return blue > 500;
+        };
+        // The selected Custom tile is drawn blue in the real strip.
+        SpinUntil([&] { return customMarked = tileBlue(1) && !tileBlue(0); }, 5000);
         QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->viewportRectForItem(CVIndexPath{0, 0}).center());
         QWidget* popover = editor->constantPopover();
         pickerShown = SpinUntil([&] { return popover->isVisible() && editor->constantPicker() != nullptr; }, 3000);
@@ -508,6 +508,8 @@ TEST_F(SpeedDialogMainWindowTest, AConstantSpeedFromThePresetPickerThenDontSaveC
                               picker->viewportRectForItem(CVIndexPath{0, 5}).center());  // 4X
             editorRetimed = Duration();
             popover->close();
+            // A constant speed lights the Constant tile, not Custom.
+            constantMarked = SpinUntil([&] { return tileBlue(0) && !tileBlue(1); }, 5000);
         }
         sub->close();  // asks; Don't Save
     };
@@ -521,6 +523,7 @@ TEST_F(SpeedDialogMainWindowTest, AConstantSpeedFromThePresetPickerThenDontSaveC
     EXPECT_TRUE(pickerShown);
     EXPECT_TRUE(pickerDrawn) << "seven tiles in the pop-up";
     EXPECT_NEAR(editorRetimed, 1000.0, 45.0) << "4X made the clip a quarter as long while editing";
+    EXPECT_TRUE(constantMarked) << "the strip marks the constant speed's tile";
     ASSERT_EQ(alerts.texts.size(), 1u) << "closing with changes asks";
     EXPECT_NEAR(Duration(), 4000.0, 45.0) << "Don't Save gives the clip its curve back";
     EXPECT_FALSE(commands.CanUndo()) << "and records nothing";
