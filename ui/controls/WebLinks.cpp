@@ -5,6 +5,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <memory>
 
 #include "controls/AppInfo.h"
 #include "util/ViewConveniences.h"
@@ -21,7 +24,8 @@ public:
         }
         return QDesktopServices::openUrl(url);
     }
-    void revealFiles(const QStringList& paths) override {
+    void revealFiles(const QStringList& paths) override { revealFiles(paths, {}); }
+    void revealFiles(const QStringList& paths, std::function<void()> unanswered) override {
         if (paths.isEmpty()) {
             return;
         }
@@ -34,9 +38,42 @@ public:
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << uris << UUID();
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            return;
         }
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath());
+        if (!unanswered) {
+            QDesktopServices::openUrl(folder);
+            return;
+        }
+        // The desktop's opener, as an argument vector, watched to its end: it exits with an error when
+        // no program takes the folder, which only its standard error would tell otherwise.
+        auto* opener = new QProcess();
+        opener->setProgram(QStringLiteral("xdg-open"));
+        opener->setArguments({folder.toString()});
+        opener->setStandardOutputFile(QProcess::nullDevice());
+        opener->setStandardErrorFile(QProcess::nullDevice());
+        auto done = std::make_shared<bool>(false);
+        const auto finish = [opener, done, unanswered](bool failed) {
+            if (*done) {
+                return;
+            }
+            *done = true;
+            if (failed) {
+                unanswered();
+            }
+            opener->deleteLater();
+        };
+        QObject::connect(opener, &QProcess::finished, opener,
+                         [finish](int code, QProcess::ExitStatus status) {
+                             finish(status != QProcess::NormalExit || code != 0);
+                         });
+        QObject::connect(opener, &QProcess::errorOccurred, opener, [finish](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                finish(true);
+            }
+        });
+        opener->start();
     }
     void openFolder(const QString& path) override {
         const QFileInfo folder(path);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // Opening web links from the interface: the tracking suffix of a click's source, the web service's
 // redirect page, and the opener that hands links to the user's browser or files to the file manager.
 // The shell installs the application's link delegate (the suffix and redirect addresses); without
@@ -16,6 +18,13 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
     // Shows local files in the file manager.
     virtual void revealFiles(const QStringList& paths) = 0;
+    // The same; `unanswered` runs later on the GUI thread when nothing on the desktop could show them
+    // (no file manager service, and the desktop's opener found no program), so that the caller can
+    // say where they are. An opener that does not say otherwise reveals and never calls back.
+    virtual void revealFiles(const QStringList& paths, std::function<void()> unanswered) {
+        (void)unanswered;
+        revealFiles(paths);
+    }
     // Opens a local folder itself in the file manager (not its parent with it selected). An opener
     // that does not say otherwise opens nothing.
     virtual void openFolder(const QString& /*path*/) {}

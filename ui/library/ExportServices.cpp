@@ -1,5 +1,7 @@
 #include "library/ExportServices.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include "controls/CNAlert.h"
 #include "controls/SystemSession.h"
 #include "controls/WebLinks.h"
+#include "util/Localize.h"
 
 namespace {
 
@@ -175,7 +178,17 @@ void ExportServices::chooseFolder(QWidget* window, const QString& start, std::fu
 
 void ExportServices::playFinishSound() { FinishChime::shared().play(); }
 
-void ExportServices::revealFiles(const QStringList& paths) { CurrentUrlOpener().revealFiles(paths); }
+void ExportServices::revealFiles(const QStringList& paths) {
+    // Where no file manager answers, the user is told where the file went.
+    CurrentUrlOpener().revealFiles(paths, [paths] {
+        CNAlert alert(QApplication::activeWindow());
+        alert.setMessageText(LocalizedString(QStringLiteral("The exported file is ready.")));
+        alert.setInformativeText(LocalizedString(QStringLiteral("No file manager could show it. It is saved as:")) +
+                                 QStringLiteral("\n") + QDir::toNativeSeparators(paths.join(QLatin1Char('\n'))));
+        alert.addButtonWithTitle(LocalizedString(QStringLiteral("OK")));
+        CurrentExportServices().runModal(alert);
+    });
+}
 
 int ExportServices::shutDown() { return ShutDownComputer(); }
 

@@ -268,3 +268,39 @@ TEST_F(AppLinks, SessionRequestsGoToTheSessionService) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's opener shows a folder or says nothing could: with no file manager service on the
+// session bus, the desktop's "xdg-open" (here a script on PATH that answers as the real one does,
+// with 0 when a program took the folder and 3 when none was found) decides whether the caller hears
+// that the files went unshown, and with the folder it was asked to open.
+TEST_F(AppLinks, RevealingFilesNoProgramShowsTellsTheCaller) {
+    const std::string bin = scratch / "bin";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bin)));
+    const std::string asked = scratch / "asked.txt";
+    struct Case {
+        int exit;
+        bool unanswered;
+    };
+    for (const Case c : {Case{0, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.exit);
+        write("bin/xdg-open", QByteArray("#!/bin/sh\nprintf '%s' \"$1\" > '") + QByteArray::fromStdString(asked) +
+                                  "'\nexit " + QByteArray::number(c.exit) + "\n");
+        QFile::setPermissions(QString::fromStdString(bin + "/xdg-open"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(QString::fromStdString(asked));
+        ScopedEnv path("PATH", bin + ":" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : ""));
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch / "no-bus");
+        bool told = false;
+        CurrentUrlOpener().revealFiles({QString::fromStdString(scratch / "out.mp4")}, [&told] { told = true; });
+        ASSERT_TRUE(SpinUntil([&] { return QFile::exists(QString::fromStdString(asked)); }, 10000));
+        QTest::qWait(300);
+        EXPECT_EQ(told, c.unanswered);
+        QFile f(QString::fromStdString(asked));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QUrl(QString::fromUtf8(f.readAll())).toLocalFile().toStdString(), scratch.path());
+    }
+}
+
+}  // namespace
