@@ -605,10 +605,6 @@ void VEOpenerClip::drawContent(QPainter& painter, const QRectF& dirty, bool live
     }
 }
 
-void VEOpenerClip::resetCursorRects() {
-    setCursorRects({});
-}
-
 std::unique_ptr<QMenu> VEOpenerClip::menuForEvent(QPointF boundsPoint) {
     (void)boundsPoint;
     return ClipMenu::Build(clipkinds::OpenerMenuTags());
@@ -813,10 +809,6 @@ void VEOpenerOverlayClip::drawContent(QPainter& painter, const QRectF& dirty, bo
     const QFontMetricsF metrics(font);
     const double x = thumb.isNull() ? r.x() + (r.width() - metrics.horizontalAdvance(name)) / 2.0 : w + 5.0;
     clipkinds::DrawLabel(painter, name, font, x, (r.height() - metrics.height()) / 2.0, bounds().height());
-}
-
-void VEOpenerOverlayClip::resetCursorRects() {
-    setCursorRects({});
 }
 
 std::unique_ptr<QMenu> VEOpenerOverlayClip::menuForEvent(QPointF boundsPoint) {

@@ -147,16 +147,13 @@ public:
     virtual double markerHeight(double dirtyHeight) const { return dirtyHeight; }
 };
 
-// A title opener on the main video track: not trimmable.
+// A title opener on the main video track: trimmed by its edges as a clip is.
 class VEOpenerClip : public VEMainTrackKind {
     Q_OBJECT
 public:
     explicit VEOpenerClip(TimelineClipData* clip, QWidget* parent = nullptr);
     QColor normalBorderColor() const override;
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
-    int clickPointCanResize(QPointF cellPoint) const override { (void)cellPoint; return 0; }
-    void drawResizer(QPainter& painter, const QRectF& dirty) override { (void)painter, (void)dirty; }
-    void resetCursorRects() override;
     std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
     void menuWillOpen(QMenu* menu) override;
     void contextMenuClicked(QAction* item) override;
@@ -217,16 +214,14 @@ public:
     void contextMenuClicked(QAction* item) override;
 };
 
-// A title opener on an overlay track: not trimmable.
+// A title opener on an overlay track (or one a project holds on a text track): trimmed by its
+// edges as a text clip is.
 class VEOpenerOverlayClip : public VELapClip {
     Q_OBJECT
 public:
     explicit VEOpenerOverlayClip(TimelineClipData* clip, QWidget* parent = nullptr);
     QImage lapIcon() const override;
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
-    int clickPointCanResize(QPointF cellPoint) const override { (void)cellPoint; return 0; }
-    void drawResizer(QPainter& painter, const QRectF& dirty) override { (void)painter, (void)dirty; }
-    void resetCursorRects() override;
     std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
     void menuWillOpen(QMenu* menu) override;
 };

@@ -364,7 +364,7 @@ TEST_F(ClipViewModelTest, MoveForwardAndBackSwapNeighboursInOneStepForEveryMainT
     EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
 }
 
-TEST_F(ClipViewModelTest, OpenersRefuseTrimsAndTheDragPreviewStaysWithinTwoVisibleWidths) {
+TEST_F(ClipViewModelTest, OpenersAreTrimmedByTheirEdgesAndTheDragPreviewStaysWithinTwoVisibleWidths) {
     auto* title = new TitleBlock(Effect("opener"));
     auto opener = TimelineClipData::clipDataWithCPointer(title, Track(kSubtitle));
     VEOpenerClip main(opener.get());
@@ -372,13 +372,11 @@ TEST_F(ClipViewModelTest, OpenersRefuseTrimsAndTheDragPreviewStaysWithinTwoVisib
     for (LTimelineClipView* view : std::vector<LTimelineClipView*>{&main, &overlay}) {
         view->setFrame(QRectF(0, 0, 100, 50));
         view->changeSelectedState(true);
-        EXPECT_TRUE(view->cursorRects().empty());
-        EXPECT_EQ(view->clickPointCanResize(QPointF(1, 45)), 0);
-        EXPECT_EQ(view->clickPointCanResize(QPointF(99, 45)), 0);
-        // Selected, with an outline but no handle bars.
-        const QImage drawn = Draw(*view);
-        EXPECT_TRUE(Near(drawn.pixelColor(0, 48), Qt::white, 30));
-        EXPECT_FALSE(Near(drawn.pixelColor(3, 46), Qt::white, 30));
+        // Selected: a cursor and a handle at each edge, as on any trimmable clip.
+        EXPECT_EQ(view->cursorRects().size(), 2U);
+        EXPECT_EQ(view->clickPointCanResize(QPointF(1, 45)), 1);
+        EXPECT_EQ(view->clickPointCanResize(QPointF(99, 45)), 2);
+        EXPECT_EQ(view->clickPointCanResize(QPointF(50, 45)), 0);
         view->changeSelectedState(false);
     }
     opener->clearWatcher();
