@@ -13,11 +13,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/MainTimeline.h"
+#include "model/TitleBlock.h"
 #include "model/TrackBase.h"
+#include "timeline/LTimelineClipView.h"
 #include "timeline/ClipViewKinds.h"
 // Includes Xlib: last.
 #include "ProgramRoad.h"
@@ -243,6 +247,114 @@ protected:
         }
     }
 
+    MainTimeline* Engine() const { return App()->c_app()->GetMainTimeline(); }
+    // Every clip of the timeline, track by track.
+    std::vector<const BlockBase*> AllBlocks() const {
+        std::vector<const BlockBase*> blocks;
+        for (int t = 0; t < Engine()->GetChildCount(); ++t) {
+            const GraphicItem* track = Engine()->GetChild(t);
+            for (int i = 0; i < track->GetChildCount(); ++i) {
+                if (const auto* block = dynamic_cast<const BlockBase*>(track->GetChild(i))) {
+                    blocks.push_back(block);
+                }
+            }
+        }
+        return blocks;
+    }
+    // The row showing the track that holds `block` (-1: none).
+    int RowOfBlock(const BlockBase* block) const {
+        const auto tracks = Timeline()->tracks();
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i]->c_track() == block->GetParent()) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    // A row of every kind: the new project's, and a text and an effect row added as the Tracks
+    // menu adds them when there are none.
+    bool RowOfEveryKind() {
+        for (int kind : {TRACK_KIND_SUBTITLE, TRACK_KIND_VIDEO_EFFECT, TRACK_KIND_AUDIO, TRACK_KIND_OVERLAY}) {
+            if (RowOfType(kind) < 0 && !Timeline()->addTrack(kind)) {
+                return false;
+            }
+        }
+        Idle();
+        QTest::qWait(300);
+        return RowOfType(TRACK_KIND_SUBTITLE) >= 0 && RowOfType(TRACK_KIND_VIDEO_EFFECT) >= 0;
+    }
+    // The names of the Titles pane's tiles.
+    QStringList TitleNames() const {
+        QStringList names;
+        VEResourceViewController* grid = View()->libraryPane()->teResourceVC();
+        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+                if (const std::shared_ptr<ILibraryNode> node = grid->baseMediaAtIndexPath(CVIndexPath{section, item})) {
+                    names << node->name();
+                }
+            }
+        }
+        return names;
+    }
+    // The title `name` dragged by the pointer from the Titles pane and dropped on `row` with its
+    // left edge at `ms` (undo and redo pressed straight after the release); the clip it made.
+    const BlockBase* DropTitle(const QString& name, int row, double ms) {
+        std::optional<QPoint> tile;
+        if (!SpinUntil([&] { return (tile = Tile(View()->libraryPane()->teResourceVC(),
+                                                 [&](const ILibraryNode& n) { return n.name() == name; })).has_value(); },
+                       10000)) {
+            ADD_FAILURE() << "no " << name.toStdString() << " in the Titles pane";
+            return nullptr;
+        }
+        const std::vector<const BlockBase*> before = AllBlocks();
+        std::vector<QPoint> path{*tile};
+        Along(path, DropPoint(RowOfType(TRACK_KIND_VIDEO), ms), 8);
+        Along(path, DropPoint(row, ms), 6);
+        if (!DragTileAlong(*tile, path)) {
+            ADD_FAILURE() << "the drag of " << name.toStdString() << " did not run";
+            return nullptr;
+        }
+        const BlockBase* made = nullptr;
+        for (const BlockBase* block : AllBlocks()) {
+            if (std::find(before.begin(), before.end(), block) == before.end()) {
+                if (made != nullptr) {
+                    ADD_FAILURE() << "the drop made more than one clip";
+                }
+                made = block;
+            }
+        }
+        return made;
+    }
+    // The window point in the body of a clip's view, where a person clicks it.
+    QPoint OnView(const BlockBase* block) const {
+        QWidget* view = Table()->timelineClipViewForObj(block);
+        const QRectF f = TableFrame(RowOfBlock(block), view);
+        return InWindow(QPointF(f.center().x(), f.top() + f.height() * 0.6));
+    }
+    // The clip's view is shown in the row of its track, a click on it selects it, and a second
+    // click followed at once by Delete deletes it.
+    void ShownSelectedAndDeleted(const BlockBase* block) {
+        const int row = RowOfBlock(block);
+        ASSERT_GE(row, 0);
+        auto* view = qobject_cast<LTimelineClipView*>(Table()->timelineClipViewForObj(block));
+        ASSERT_NE(view, nullptr) << "the clip has a view in its row";
+        EXPECT_TRUE(view->isVisible());
+        const QRectF f = TableFrame(row, view);
+        EXPECT_GT(f.width(), 10.0);
+        EXPECT_TRUE(Table()->rectOfRow(row).adjusted(0, -1, 0, 1).contains(f)) << "the view lies in its row";
+        ClickAt(OnView(block));
+        EXPECT_EQ(Selected(), view) << "a click on the view selects it";
+        const size_t clips = AllBlocks().size();
+        const QPoint at = OnView(block);
+        QTest::mousePress(Win(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, at);
+        QTest::keyClick(Win(), Qt::Key_Delete);
+        Idle();
+        EXPECT_EQ(AllBlocks().size(), clips - 1) << "Delete deleted it";
+        const auto blocks = AllBlocks();
+        EXPECT_EQ(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+    }
+
     std::string pattern;
     int overlayRow = -1;
     const BlockBase* patternBlock = nullptr;
@@ -396,4 +508,73 @@ TEST_F(TimelineDropsTest, ALongLibraryKeepsItsTilesUnderThePointerAfterADrop) {
         EXPECT_EQ(ModelTrackOfRow(audioRow)->GetChildCount(), drop) << "the music landed on the audio row";
         EXPECT_EQ(Tile(grid, isSong), tile) << "the tile stands where it stood";
     }
+}
+
+// Every title of the Titles pane dragged by the pointer onto every kind of row: a title goes to the
+// main or an overlay row only (dropped over another row, it lands on the nearest of those), and
+// wherever it lands its view shows it, a click selects it and Delete deletes it.
+TEST_F(TimelineDropsTest, EveryTitleDroppedOnEveryRowIsShownSelectedAndDeleted) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    ASSERT_TRUE(RowOfEveryKind());
+    ShowPane(2);
+    QStringList titles;
+    ASSERT_TRUE(SpinUntil([&] { return (titles = TitleNames()).size() >= 5; }, 10000)) << TitleNames().join(", ").toStdString();
+    const std::pair<int, const char*> rows[] = {{TRACK_KIND_VIDEO, "main"},
+                                                {TRACK_KIND_OVERLAY, "overlay"},
+                                                {TRACK_KIND_SUBTITLE, "text"},
+                                                {TRACK_KIND_AUDIO, "audio"},
+                                                {TRACK_KIND_VIDEO_EFFECT, "effect"}};
+    for (const QString& title : titles) {
+        for (const auto& [kind, rowName] : rows) {
+            SCOPED_TRACE(title.toStdString() + " on the " + rowName + " row");
+            const BlockBase* block = DropTitle(title, RowOfType(kind), 12000.0);
+            ASSERT_NE(block, nullptr) << "the drop made a clip";
+            ASSERT_NE(dynamic_cast<const TitleBlock*>(block), nullptr);
+            const int type = Timeline()->tracks().at(static_cast<size_t>(RowOfBlock(block)))->type();
+            EXPECT_TRUE(type == TRACK_KIND_VIDEO || type == TRACK_KIND_OVERLAY) << "landed on a row of type " << type;
+            if (kind == TRACK_KIND_VIDEO || kind == TRACK_KIND_OVERLAY) {
+                EXPECT_EQ(type, kind) << "on the row it was dropped on";
+            }
+            ShownSelectedAndDeleted(block);
+        }
+    }
+    Shot("titles-dropped-and-deleted");
+}
+
+// A project holding a title on its text track (as one written before titles kept off that track):
+// opened again, the title is shown on the text row, a click selects it and Delete deletes it.
+TEST_F(TimelineDropsTest, ATitleAProjectHoldsOnTheTextTrackIsShownSelectedAndDeleted) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    ASSERT_TRUE(RowOfEveryKind());
+    ShowPane(2);
+    const BlockBase* dropped = DropTitle(QStringLiteral("Plain Title"), RowOfType(TRACK_KIND_OVERLAY), 2000.0);
+    ASSERT_NE(dropped, nullptr);
+    // Moved to the text track under the engine, as an older project file holds it, and saved.
+    auto* block = const_cast<BlockBase*>(dropped);
+    auto* overlay = dynamic_cast<TrackBase*>(block->GetParent());
+    auto* text = ModelTrackOfRow(RowOfType(TRACK_KIND_SUBTITLE));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(overlay->RemoveChild(block), nullptr);
+    ASSERT_TRUE(text->AddBlock(block, 2000.0));
+    Idle();
+    ASSERT_TRUE(App()->saveProject(true));
+    const std::string file = App()->c_app()->GetCurrentProject()->projectFile;
+    StopProgram();
+
+    ASSERT_TRUE(StartProgram(QString::fromStdString(fs::path(file).parent_path().string())));
+    ASSERT_TRUE(SpinUntil([this] { return App()->hasProject() && !App()->c_app()->IsLoading(); }, 30000));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    Idle();
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+    QTest::qWait(300);
+    const int textRow = RowOfType(TRACK_KIND_SUBTITLE);
+    ASSERT_GE(textRow, 0);
+    TrackBase* reopened = ModelTrackOfRow(textRow);
+    ASSERT_EQ(reopened->GetChildCount(), 1) << "the title read back on the text track";
+    const auto* title = dynamic_cast<const TitleBlock*>(reopened->GetChild(0));
+    ASSERT_NE(title, nullptr);
+    Shot("title-on-the-text-row");
+    ShownSelectedAndDeleted(title);
+    EXPECT_EQ(reopened->GetChildCount(), 0);
 }
