@@ -11,6 +11,7 @@
 #include <QDrag>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "model/MainTimeline.h"
 #include "model/TitleBlock.h"
 #include "model/TrackBase.h"
+#include "controls/LStepperTimeField.h"
+#include "inspector/StackDiscloseViewController.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/ClipViewKinds.h"
 // Includes Xlib: last.
@@ -577,4 +580,104 @@ TEST_F(TimelineDropsTest, ATitleAProjectHoldsOnTheTextTrackIsShownSelectedAndDel
     Shot("title-on-the-text-row");
     ShownSelectedAndDeleted(title);
     EXPECT_EQ(reopened->GetChildCount(), 0);
+}
+
+// A Plain Title on the overlay row changes its length from the inspector (its end typed into the
+// End field and applied) and by its edges (the right edge dragged out, the left one in), each edit
+// one undo step, the title's start kept where only its end moves.
+TEST_F(TimelineDropsTest, APlainTitleOnTheOverlayRowIsTrimmedFromTheInspectorAndByItsEdges) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    ShowPane(2);
+    const int overlayRow = RowOfType(TRACK_KIND_OVERLAY);
+    const BlockBase* title = DropTitle(QStringLiteral("Plain Title"), overlayRow, 2000.0);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(RowOfBlock(title), overlayRow);
+    const double start = title->GetStart();
+    ASSERT_NEAR(title->GetDuration(), 5000.0, 1.0);
+    ClickAt(OnView(title));
+    ASSERT_EQ(Selected(), Table()->timelineClipViewForObj(title));
+
+    // The inspector's duration rows: all three can be typed.
+    const auto field = [&](int row) -> LStepperTimeField* {
+        for (auto* f : Window()->findChildren<LStepperTimeField*>(QStringLiteral("timeField%1").arg(row))) {
+            if (f->isVisible()) {
+                return f;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return field(0) != nullptr && field(1) != nullptr && field(2) != nullptr; }, 10000))
+        << "the inspector shows the title's start, end and duration";
+    // The Duration section unfolded by its button, as a person opens it.
+    StackDiscloseViewController* section = nullptr;
+    for (QWidget* w = field(1); w != nullptr && section == nullptr; w = w->parentWidget()) {
+        section = dynamic_cast<StackDiscloseViewController*>(w);
+    }
+    ASSERT_NE(section, nullptr);
+    if (section->disclosureIsClosed()) {
+        ClickAt(section->disclosureButton()->mapTo(Window(), section->disclosureButton()->rect().center()));
+        QTest::qWait(800);
+    }
+    ASSERT_FALSE(section->disclosureIsClosed());
+    EXPECT_TRUE(field(0)->isEnabled());
+    EXPECT_TRUE(field(1)->isEnabled()) << "the End field";
+    EXPECT_TRUE(field(2)->isEnabled()) << "the Duration field";
+    // The End field's seconds clicked, a new second typed, Return, Apply.
+    LStepperTimeField* end = field(1);
+    const int seconds = static_cast<int>(std::lround((start + 5000.0) / 1000.0)) + 2;
+    const QPoint secondsAt = end->mapTo(Window(), end->fieldRectForIndex(3).center().toPoint());
+    ClickAt(secondsAt);
+    for (const QChar digit : QString::number(seconds)) {
+        QTest::keyClick(Win(), static_cast<Qt::Key>(Qt::Key_0 + digit.digitValue()));
+    }
+    QTest::keyClick(Win(), Qt::Key_Return);
+    Idle();
+    QPushButton* apply = nullptr;
+    for (auto* b : Window()->findChildren<QPushButton*>(QStringLiteral("applyButton"))) {
+        if (b->isVisible()) {
+            apply = b;
+        }
+    }
+    ASSERT_NE(apply, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return apply->isEnabled(); }, 3000)) << "the typed end is ready to apply";
+    ClickAt(apply->mapTo(Window(), apply->rect().center()));
+    Shot("end-typed-and-applied");
+    EXPECT_NEAR(title->GetStart(), start, 1.0) << "its start stays";
+    EXPECT_NEAR(title->GetEnd(), seconds * 1000.0, 1.0) << "its end is the typed one";
+    const double typedEnd = title->GetEnd();
+
+    // The right edge dragged a second out, the keys pressed straight after the release.
+    LTimelineRulerView* ruler = Table()->rulerView();
+    const auto edgeDrag = [&](bool right, double ms) {
+        auto* view = qobject_cast<LTimelineClipView*>(Table()->timelineClipViewForObj(title));
+        const QRectF f = TableFrame(overlayRow, view);
+        const double x = right ? f.right() - 2.0 : f.left() + 2.0;
+        const double y = f.top() + f.height() * 0.6;
+        const QPoint from = InWindow(QPointF(x, y));
+        const QPoint to = InWindow(QPointF(x + ruler->pixelsFromMsec(ms), y));
+        QTest::mousePress(Win(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseMove(Win(), from + (to - from) * i / 10);
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, to);
+        QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        Idle();
+    };
+    edgeDrag(true, 1000.0);
+    EXPECT_NEAR(title->GetStart(), start, 1.0) << "the right edge trims: the start stays";
+    EXPECT_NEAR(title->GetEnd(), typedEnd + 1000.0, ruler->msecFromPixels(3.0)) << "the end follows the edge";
+    const double draggedEnd = title->GetEnd();
+    edgeDrag(false, 500.0);
+    EXPECT_NEAR(title->GetStart(), start + 500.0, ruler->msecFromPixels(3.0)) << "the left edge trims the head";
+    EXPECT_NEAR(title->GetEnd(), draggedEnd, 1.0) << "the end stays";
+    Shot("title-trimmed");
+    // Each edit one undo step: three undos give the dropped title back.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier);
+        Idle();
+    }
+    EXPECT_NEAR(title->GetStart(), start, 1.0);
+    EXPECT_NEAR(title->GetDuration(), 5000.0, 1.0);
 }
