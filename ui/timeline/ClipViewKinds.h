@@ -104,8 +104,12 @@ namespace clipkinds {
 // The box a thumbnail is drawn in and the thumbnail fitted into it (bounds, y down); returns the
 // right edge of what was drawn.
 double DrawThumbBox(QPainter& painter, const QRectF& boxUp, double flipHeight, const QImage& thumb, double opacity, bool fillBlack);
-// A text at (x, yUp) of the baseline box (y-up; the text's bottom-left), white.
-void DrawLabel(QPainter& painter, const QString& text, const QFont& font, double x, double yUp, double flipHeight);
+// A text at (x, yUp) of the baseline box (y-up; the text's bottom-left), white, ending with "…"
+// where it would pass `right` (the x where its room ends, inside the clip's border).
+void DrawLabel(QPainter& painter, const QString& text, const QFont& font, double x, double yUp, double flipHeight,
+               double right);
+// Where a clip's label room ends: inside its border, 4 points from its right edge.
+double LabelRight(const LTimelineClipView& view);
 }  // namespace clipkinds
 
 // The kinds of the main video track drawn by the base: nothing under 3 points, only the dashed

@@ -471,11 +471,16 @@ TEST_F(ClipViewModelTest, TextClipsAreLabelledByTheSettingAndSubtitleFilesAreNot
     EXPECT_EQ(view.label().text, QStringLiteral("Title"));
     EXPECT_EQ(view.label().dimmedFrom, -1);
 
-    // No label at 26 points or narrower (the inset bounds must exceed 20).
+    // No label at 26 points or narrower (the inset bounds must exceed 20), nor where its room after
+    // the thumbnail is narrower than "…"; a label longer than its room ends inside the clip's
+    // border (4 points in from its right edge).
     view.setFrame(QRectF(0, 0, 26, 50));
     EXPECT_LT(MaxRed(DrawContentWide(view, 300), QRect(47, 0, 250, 50)), 50);
     view.setFrame(QRectF(0, 0, 27, 50));
-    EXPECT_GT(MaxRed(DrawContentWide(view, 300), QRect(47, 0, 250, 50)), 200);
+    EXPECT_LT(MaxRed(DrawContentWide(view, 300), QRect(47, 0, 250, 50)), 50) << "no room after the thumbnail";
+    view.setFrame(QRectF(0, 0, 66, 50));
+    EXPECT_GT(MaxRed(DrawContentWide(view, 300), QRect(47, 5, 15, 40)), 120) << "the label's beginning";
+    EXPECT_LT(MaxRed(DrawContentWide(view, 300), QRect(62, 0, 230, 50)), 50) << "nothing past its room";
     // A title is trimmable: handles, cursors, edges.
     view.setFrame(QRectF(0, 0, 100, 50));
     view.changeSelectedState(true);
