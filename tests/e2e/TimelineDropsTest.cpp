@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QDrag>
 #include <QScrollBar>
 #include <QTimer>
@@ -358,6 +360,45 @@ protected:
         EXPECT_EQ(std::find(blocks.begin(), blocks.end(), block), blocks.end());
     }
 
+    // Where a label's ink stops and whether it ends with dots: over the screen rectangle `r`, the
+    // columns holding near-white ink; the rightmost column of ink, and whether the last few columns
+    // of ink (the last mark drawn) are no taller than dots while the whole label is a letter high.
+    struct LabelInk {
+        int right = -1;
+        bool endsWithDots = false;
+    };
+    static LabelInk InkIn(const QImage& screen, const QRect& r, int threshold = 170) {
+        LabelInk ink;
+        std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::max(0, r.width())), {INT32_MAX, -1});
+        int top = INT32_MAX;
+        int bottom = -1;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QRgb p = screen.pixel(x, y);
+                if (qRed(p) > threshold && qGreen(p) > threshold && qBlue(p) > threshold) {
+                    auto& column = rows[static_cast<size_t>(x - r.left())];
+                    column.first = std::min(column.first, y);
+                    column.second = std::max(column.second, y);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    ink.right = std::max(ink.right, x);
+                }
+            }
+        }
+        if (ink.right < 0) {
+            return ink;
+        }
+        int lastTop = INT32_MAX;
+        int lastBottom = -1;
+        for (int x = ink.right - 6; x <= ink.right; ++x) {
+            const auto& column = rows[static_cast<size_t>(x - r.left())];
+            lastTop = std::min(lastTop, column.first);
+            lastBottom = std::max(lastBottom, column.second);
+        }
+        ink.endsWithDots = bottom - top >= 7 && lastBottom - lastTop <= 3;
+        return ink;
+    }
+
     std::string pattern;
     int overlayRow = -1;
     const BlockBase* patternBlock = nullptr;
@@ -680,4 +721,71 @@ TEST_F(TimelineDropsTest, APlainTitleOnTheOverlayRowIsTrimmedFromTheInspectorAnd
     }
     EXPECT_NEAR(title->GetStart(), start, 1.0);
     EXPECT_NEAR(title->GetDuration(), 5000.0, 1.0);
+}
+
+// At 1366 x 768, with the timeline zoomed out so that a Plain Title's 5 s clip is too short for its
+// label: the label on the overlay row ends with "…" inside the clip's border; and in the library a
+// clip's name longer than its tile ends with "…" inside the tile (not cut in its middle).
+TEST_F(TimelineDropsTest, LabelsTooLongForTheirRoomEndWithDotsInsideIt) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    const std::string longName = *scratch / "a clip whose name is much too long for its tile.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x202020:size=320x180:rate=25:duration=2", "-c:v",
+                                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", longName}));
+    ASSERT_TRUE(ImportThroughAddMedias(longName));
+    Window()->showNormal();
+    Window()->setGeometry(0, 0, 1366, 768);
+    QTest::qWait(500);
+    Idle();
+    VEResourceViewController* grid = View()->libraryPane()->mResourceVC();
+    std::optional<QRect> tile;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+                for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+                    const std::shared_ptr<ILibraryNode> node = grid->baseMediaAtIndexPath(CVIndexPath{section, item});
+                    if (node != nullptr && node->name().startsWith(QLatin1String("a clip whose name"))) {
+                        const QRect r = grid->collectionView()->viewportRectForItem(CVIndexPath{section, item});
+                        tile = QRect(grid->collectionView()->viewport()->mapToGlobal(r.topLeft()), r.size());
+                    }
+                }
+            }
+            return tile.has_value();
+        },
+        10000))
+        << "the long-named clip's tile";
+    QTest::qWait(300);
+    const QImage library = Shot("long-name-in-the-library");
+    // Its name under the picture: the tile's lowest fifth.
+    const QRect name(tile->left() + 1, tile->bottom() - tile->height() / 5, tile->width() - 2, tile->height() / 5);
+    const LabelInk tileName = InkIn(library, name, 120);
+    ASSERT_GE(tileName.right, 0) << "the tile's name is drawn";
+    EXPECT_LT(tileName.right, name.right()) << "inside the tile";
+    EXPECT_TRUE(tileName.endsWithDots) << "the name longer than its room ends with an ellipsis";
+
+    ShowPane(2);
+    const int overlayRow = RowOfType(TRACK_KIND_OVERLAY);
+    const BlockBase* title = DropTitle(QStringLiteral("Plain Title"), overlayRow, 2000.0);
+    ASSERT_NE(title, nullptr);
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 36000);
+    QTest::qWait(500);
+    Idle();
+    // The grey clip of the main row clicked, so that the title's border is not drawn white by its
+    // selection.
+    auto* view = qobject_cast<LTimelineClipView*>(Table()->timelineClipViewForObj(title));
+    ASSERT_NE(view, nullptr);
+    const int mainRow = RowOfType(TRACK_KIND_VIDEO);
+    ClickAt(InWindow(QPointF(Table()->rulerView()->posFromMsec(6000.0), Table()->rectOfRow(mainRow).center().y())));
+    ASSERT_NE(Selected(), view);
+    const QRectF f = TableFrame(overlayRow, view);
+    const QImage screen = Shot("short-title-clip");
+    // The body's band below the tab strip, from past the thumbnail to the clip's right edge.
+    const QRect body = OnScreen(QRectF(f.left(), f.top() + 14.0, f.width(), f.height() - 18.0));
+    const double thumbWidth = (f.height() - 10.0) * 16.0 / 9.0;
+    const QRect labelBand(body.left() + static_cast<int>(thumbWidth) + 2, body.top(), body.width() - static_cast<int>(thumbWidth) - 2,
+                          body.height());
+    ASSERT_GT(labelBand.width(), 20) << "room for part of the label";
+    const LabelInk label = InkIn(screen, labelBand);
+    ASSERT_GE(label.right, 0) << "part of the label is drawn";
+    EXPECT_LE(label.right, body.right() - 3) << "the label stops inside the clip's border";
+    EXPECT_TRUE(label.endsWithDots) << "the label ends with an ellipsis";
 }
