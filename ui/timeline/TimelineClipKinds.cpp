@@ -120,8 +120,10 @@ QImage TimelineOpenerClip::thumb() const {
     look.family = family;
     look.colour = QColor::fromRgba(mark->getTextColor());
     look.align = mark->getTextAlign();
+    // The title's letter size is given on a canvas 1080 high.
+    look.heightShare = mark->getTextSize() > 0 ? mark->getTextSize() / 1080.0 : 0.0;
     const QString key = look.text + QChar(0) + look.family + QChar(0) + look.colour.name(QColor::HexArgb) + QChar(0) +
-                        QString::number(look.align);
+                        QString::number(look.align) + QChar(0) + QString::number(look.heightShare);
     if (key != thumbKey_ || resThumb().isNull()) {
         setResThumb(TitleThumbPicture(packagePicture_, look));
         thumbKey_ = key;

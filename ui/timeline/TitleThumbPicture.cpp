@@ -56,7 +56,11 @@ QImage TitleThumbPicture(const QImage& package, const TitleThumbLook& look) {
     }
     const double boxWidth = size.width() * 0.84;
     const double boxHeight = size.height() * 0.70;
-    const QFont font = FontOf(look.family, TitleThumbFontSize(lines, look.family, boxWidth, boxHeight));
+    int pixels = TitleThumbFontSize(lines, look.family, boxWidth, boxHeight);
+    if (look.heightShare > 0.0) {
+        pixels = std::clamp(static_cast<int>(look.heightShare * size.height() + 0.5), kMinimumPixels, pixels);
+    }
+    const QFont font = FontOf(look.family, pixels);
     const QFontMetricsF metrics(font);
     const double left = (size.width() - boxWidth) / 2.0;
     double y = (size.height() - metrics.height() * lines.size()) / 2.0;

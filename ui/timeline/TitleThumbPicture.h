@@ -13,11 +13,13 @@ struct TitleThumbLook {
     QString family;               // empty: the application's font
     QColor colour = Qt::white;
     int align = 2;                // as the title engine aligns: 0 left, 1 right, 2 centred, 3 justified
+    double heightShare = 0.0;     // the letters' size as a share of the picture's height (0: the largest that fits)
 };
 
 // The picture at the package picture's size (160 x 90 without one), filled with that picture's
-// corner colour, the text fitted into the middle 84 % of its width and 70 % of its height (a line
-// still too wide at the smallest readable size ends with "…").
+// corner colour, the text at the size its height share gives (as large in the picture as the
+// title's letters are on the canvas) but no larger than fits the middle 84 % of its width and 70 %
+// of its height (a line still too wide at the smallest readable size ends with "…").
 QImage TitleThumbPicture(const QImage& package, const TitleThumbLook& look);
 
 // The largest pixel size at which `lines` in `family` fit a box of `width` x `height` pixels, and

@@ -83,6 +83,14 @@ TEST(TitleThumbPicture, TheTextIsFittedIntoTheMiddleInItsColourAndAlignment) {
             EXPECT_NEAR(drawn.center().x(), 100, 4);
         }
     }
+    // Letters as large in the picture as on the title's canvas: a sixth of its height, not more
+    // (though a larger size would fit), and never larger than fits.
+    const QRect sixth = InkOf(TitleThumbPicture(package, {QStringLiteral("TTT"), QString(), ink, 2, 1.0 / 6.0}), QColor(20, 30, 40));
+    EXPECT_LE(sixth.height(), 100 / 6 + 2);
+    EXPECT_GE(sixth.height(), 100 / 6 - 6);
+    const QRect huge = InkOf(TitleThumbPicture(package, {QStringLiteral("TTT"), QString(), ink, 2, 3.0}), QColor(20, 30, 40));
+    EXPECT_LE(huge.height(), 72);
+    EXPECT_GE(huge.top(), 14);
     // Nothing but the background for an empty text; a default picture without a package one.
     EXPECT_TRUE(InkOf(TitleThumbPicture(package, {QString(), QString(), ink, 2}), QColor(20, 30, 40)).isNull());
     EXPECT_EQ(TitleThumbPicture(QImage(), {QStringLiteral("x"), QString(), ink, 2}).size(), QSize(160, 90));
