@@ -4,7 +4,10 @@
 // after the release. A title dropped over a video clip of the overlay row: a click takes the clip it
 // is seen on, and each of the two stays reachable by a click on what shows of it. A tile dragged
 // across the main row, whose clips make way for it while it passes: the main row's transitions are
-// drawn where they are once it has gone.
+// drawn where they are once it has gone. Every title dropped on every kind of row lands where
+// titles are shown, is selected by a click and deleted by Delete, as is a title a project holds on
+// its text track; a Plain Title's length changed from the inspector and by its edges; labels too
+// long for their room ending with "…" inside it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>

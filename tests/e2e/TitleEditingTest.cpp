@@ -5,7 +5,8 @@
 // no turn of the event loop between them, and at a typist's pace (the box keeps the text and the
 // caret, the title and the saved project get it), and the Plain Title dragged
 // in the preview by its dashed box (the text follows the box, the release is one undo step, a key
-// right after the release changes nothing of it, and the saved project keeps the new place).
+// right after the release changes nothing of it, and the saved project keeps the new place); the
+// Plain Title's thumbnail on the timeline following the text typed into the box.
 
 #include <gtest/gtest.h>
 
