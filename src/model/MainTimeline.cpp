@@ -161,6 +161,8 @@ void MainTimeline::RegisterCreators() {
     helper.RegisterCreator("VideoEffectTrackVideoEffectResource", &MakeBlock<VideoEffectBlock>);
     helper.RegisterCreator("AudioTrackMediaFileResource", &MakeMediaBlock);
     helper.RegisterCreator("SubtitleTrackTextEffectResource", &MakeBlock<TextEffectBlock>);
+    // Titles are not placed on a text track (no drop or move goes there), but a project that
+    // already holds one there reads it back, so that it is shown and can be deleted.
     helper.RegisterCreator("SubtitleTrackTitleResource", &MakeBlock<TitleBlock>);
     helper.RegisterCreator("SubtitleTrackSubtitleFileResource", &MakeBlock<StrFileBlock>);
     helper.RegisterBookmarkCreator("Bookmark", &MakeBookmark<TMBookmark>);
@@ -1304,7 +1306,6 @@ std::string NewTrackTypeFor(const MainBlockArray& array, const std::string& reso
 void MainTimeline::GetDropTracks(const std::vector<BlockBase*>& items, std::vector<int>& tracks) const {
     tracks.clear();
     std::string common;
-    std::string own;  // the first item's own resource type (a title's, where common reads it as media)
     for (const BlockBase* item : items) {
         const Resource* resource = ResourceOfItem(item);
         if (resource == nullptr) {
@@ -1313,7 +1314,6 @@ void MainTimeline::GetDropTracks(const std::vector<BlockBase*>& items, std::vect
         const std::string name = DropTypeName(resource);
         if (common.empty()) {
             common = name;
-            own = resource->GetTypeName();
         } else if (name != common) {
             FW_LOG(LOG_WARN, "type1: %s    type2: %s", common.c_str(), name.c_str());
             return;
@@ -1331,12 +1331,9 @@ void MainTimeline::GetDropTracks(const std::vector<BlockBase*>& items, std::vect
         }
         const uint64_t typeId = resource->GetTypeid();
         const std::string& typeName = resource->GetTypeName();
-        if (typeName == "VideoTransiResource") {
+        if (typeName == "VideoTransiResource" || typeId == kTitleResourceTypeId) {
+            // A title is drawn over the picture: it goes to the main or an overlay track only.
             effect = subtitle = audio = false;
-        } else if (typeId == kTitleResourceTypeId) {
-            // A title is drawn over the picture: on the main or an overlay track, or on a text
-            // track among the texts.
-            effect = audio = false;
         } else if (typeName == "VideoEffectResource") {
             subtitle = audio = video = false;
         } else if (typeId == kTextEffectResourceTypeId || typeId == kSubtitleFileResourceTypeId) {
@@ -1368,7 +1365,7 @@ void MainTimeline::GetDropTracks(const std::vector<BlockBase*>& items, std::vect
     const GraphicItemHelper& helper = GraphicItemHelper::Instance();
     for (int i = 0; i < GetChildCount(); ++i) {
         const GraphicItem* track = GetChild(i);
-        if (!(helper.HasCreator(track->GetTypeName() + common) || helper.HasCreator(track->GetTypeName() + own)) ||
+        if (!helper.HasCreator(track->GetTypeName() + common) ||
             track->HasStatusFlag(GIS_NO_SELECT_ALL | GIS_HIDDEN)) {
             continue;
         }

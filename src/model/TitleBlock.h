@@ -1,12 +1,13 @@
 #pragma once
-// A title clip, which may stand on the main video track or an overlay track.
+// A title clip, which may stand on the main video track or an overlay track. Its length is its
+// own: either end is trimmed within its attribute's limits, as a text effect's.
 
 #include <cstdint>
 
 #include "model/AbleVideoTrackBlock.h"
-#include "model/BlockResource.h"
+#include "model/BlockCanTrime.h"
 
-class TitleBlock : public BlockResource, public AbleVideoTrackBlock {
+class TitleBlock : public BlockCanTrime, public AbleVideoTrackBlock {
 public:
     static constexpr uint64_t kTypeId = 0x60e4a77f1dd2ed2eULL;
 

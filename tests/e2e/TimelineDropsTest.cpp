@@ -4,20 +4,32 @@
 // after the release. A title dropped over a video clip of the overlay row: a click takes the clip it
 // is seen on, and each of the two stays reachable by a click on what shows of it. A tile dragged
 // across the main row, whose clips make way for it while it passes: the main row's transitions are
-// drawn where they are once it has gone.
+// drawn where they are once it has gone. Every title dropped on every kind of row lands where
+// titles are shown, is selected by a click and deleted by Delete, as is a title a project holds on
+// its text track; a Plain Title's length changed from the inspector and by its edges; labels too
+// long for their room ending with "…" inside it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QDrag>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/MainTimeline.h"
+#include "model/TitleBlock.h"
 #include "model/TrackBase.h"
+#include "controls/LStepperTimeField.h"
+#include "inspector/StackDiscloseViewController.h"
+#include "timeline/LTimelineClipView.h"
 #include "timeline/ClipViewKinds.h"
 // Includes Xlib: last.
 #include "ProgramRoad.h"
@@ -243,6 +255,153 @@ protected:
         }
     }
 
+    MainTimeline* Engine() const { return App()->c_app()->GetMainTimeline(); }
+    // Every clip of the timeline, track by track.
+    std::vector<const BlockBase*> AllBlocks() const {
+        std::vector<const BlockBase*> blocks;
+        for (int t = 0; t < Engine()->GetChildCount(); ++t) {
+            const GraphicItem* track = Engine()->GetChild(t);
+            for (int i = 0; i < track->GetChildCount(); ++i) {
+                if (const auto* block = dynamic_cast<const BlockBase*>(track->GetChild(i))) {
+                    blocks.push_back(block);
+                }
+            }
+        }
+        return blocks;
+    }
+    // The row showing the track that holds `block` (-1: none).
+    int RowOfBlock(const BlockBase* block) const {
+        const auto tracks = Timeline()->tracks();
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i]->c_track() == block->GetParent()) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    // A row of every kind: the new project's, and a text and an effect row added as the Tracks
+    // menu adds them when there are none.
+    bool RowOfEveryKind() {
+        for (int kind : {TRACK_KIND_SUBTITLE, TRACK_KIND_VIDEO_EFFECT, TRACK_KIND_AUDIO, TRACK_KIND_OVERLAY}) {
+            if (RowOfType(kind) < 0 && !Timeline()->addTrack(kind)) {
+                return false;
+            }
+        }
+        Idle();
+        QTest::qWait(300);
+        return RowOfType(TRACK_KIND_SUBTITLE) >= 0 && RowOfType(TRACK_KIND_VIDEO_EFFECT) >= 0;
+    }
+    // The names of the Titles pane's tiles.
+    QStringList TitleNames() const {
+        QStringList names;
+        VEResourceViewController* grid = View()->libraryPane()->teResourceVC();
+        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+                if (const std::shared_ptr<ILibraryNode> node = grid->baseMediaAtIndexPath(CVIndexPath{section, item})) {
+                    names << node->name();
+                }
+            }
+        }
+        return names;
+    }
+    // The title `name` dragged by the pointer from the Titles pane and dropped on `row` with its
+    // left edge at `ms` (undo and redo pressed straight after the release); the clip it made.
+    const BlockBase* DropTitle(const QString& name, int row, double ms) {
+        std::optional<QPoint> tile;
+        if (!SpinUntil([&] { return (tile = Tile(View()->libraryPane()->teResourceVC(),
+                                                 [&](const ILibraryNode& n) { return n.name() == name; })).has_value(); },
+                       10000)) {
+            ADD_FAILURE() << "no " << name.toStdString() << " in the Titles pane";
+            return nullptr;
+        }
+        const std::vector<const BlockBase*> before = AllBlocks();
+        std::vector<QPoint> path{*tile};
+        Along(path, DropPoint(RowOfType(TRACK_KIND_VIDEO), ms), 8);
+        Along(path, DropPoint(row, ms), 6);
+        if (!DragTileAlong(*tile, path)) {
+            ADD_FAILURE() << "the drag of " << name.toStdString() << " did not run";
+            return nullptr;
+        }
+        const BlockBase* made = nullptr;
+        for (const BlockBase* block : AllBlocks()) {
+            if (std::find(before.begin(), before.end(), block) == before.end()) {
+                if (made != nullptr) {
+                    ADD_FAILURE() << "the drop made more than one clip";
+                }
+                made = block;
+            }
+        }
+        return made;
+    }
+    // The window point in the body of a clip's view, where a person clicks it.
+    QPoint OnView(const BlockBase* block) const {
+        QWidget* view = Table()->timelineClipViewForObj(block);
+        const QRectF f = TableFrame(RowOfBlock(block), view);
+        return InWindow(QPointF(f.center().x(), f.top() + f.height() * 0.6));
+    }
+    // The clip's view is shown in the row of its track, a click on it selects it, and a second
+    // click followed at once by Delete deletes it.
+    void ShownSelectedAndDeleted(const BlockBase* block) {
+        const int row = RowOfBlock(block);
+        ASSERT_GE(row, 0);
+        auto* view = qobject_cast<LTimelineClipView*>(Table()->timelineClipViewForObj(block));
+        ASSERT_NE(view, nullptr) << "the clip has a view in its row";
+        EXPECT_TRUE(view->isVisible());
+        const QRectF f = TableFrame(row, view);
+        EXPECT_GT(f.width(), 10.0);
+        EXPECT_TRUE(Table()->rectOfRow(row).adjusted(0, -1, 0, 1).contains(f)) << "the view lies in its row";
+        ClickAt(OnView(block));
+        EXPECT_EQ(Selected(), view) << "a click on the view selects it";
+        const size_t clips = AllBlocks().size();
+        const QPoint at = OnView(block);
+        QTest::mousePress(Win(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, at);
+        QTest::keyClick(Win(), Qt::Key_Delete);
+        Idle();
+        EXPECT_EQ(AllBlocks().size(), clips - 1) << "Delete deleted it";
+        const auto blocks = AllBlocks();
+        EXPECT_EQ(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+    }
+
+    // Where a label's ink stops and whether it ends with dots: over the screen rectangle `r`, the
+    // columns holding near-white ink; the rightmost column of ink, and whether the last few columns
+    // of ink (the last mark drawn) are no taller than dots while the whole label is a letter high.
+    struct LabelInk {
+        int right = -1;
+        bool endsWithDots = false;
+    };
+    static LabelInk InkIn(const QImage& screen, const QRect& r, int threshold = 170) {
+        LabelInk ink;
+        std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::max(0, r.width())), {INT32_MAX, -1});
+        int top = INT32_MAX;
+        int bottom = -1;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QRgb p = screen.pixel(x, y);
+                if (qRed(p) > threshold && qGreen(p) > threshold && qBlue(p) > threshold) {
+                    auto& column = rows[static_cast<size_t>(x - r.left())];
+                    column.first = std::min(column.first, y);
+                    column.second = std::max(column.second, y);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    ink.right = std::max(ink.right, x);
+                }
+            }
+        }
+        if (ink.right < 0) {
+            return ink;
+        }
+        int lastTop = INT32_MAX;
+        int lastBottom = -1;
+        for (int x = ink.right - 6; x <= ink.right; ++x) {
+            const auto& column = rows[static_cast<size_t>(x - r.left())];
+            lastTop = std::min(lastTop, column.first);
+            lastBottom = std::max(lastBottom, column.second);
+        }
+        ink.endsWithDots = bottom - top >= 7 && lastBottom - lastTop <= 3;
+        return ink;
+    }
+
     std::string pattern;
     int overlayRow = -1;
     const BlockBase* patternBlock = nullptr;
@@ -396,4 +555,240 @@ TEST_F(TimelineDropsTest, ALongLibraryKeepsItsTilesUnderThePointerAfterADrop) {
         EXPECT_EQ(ModelTrackOfRow(audioRow)->GetChildCount(), drop) << "the music landed on the audio row";
         EXPECT_EQ(Tile(grid, isSong), tile) << "the tile stands where it stood";
     }
+}
+
+// Every title of the Titles pane dragged by the pointer onto every kind of row: a title goes to the
+// main or an overlay row only (dropped over another row, it lands on the nearest of those), and
+// wherever it lands its view shows it, a click selects it and Delete deletes it.
+TEST_F(TimelineDropsTest, EveryTitleDroppedOnEveryRowIsShownSelectedAndDeleted) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    ASSERT_TRUE(RowOfEveryKind());
+    ShowPane(2);
+    QStringList titles;
+    ASSERT_TRUE(SpinUntil([&] { return (titles = TitleNames()).size() >= 5; }, 10000)) << TitleNames().join(", ").toStdString();
+    const std::pair<int, const char*> rows[] = {{TRACK_KIND_VIDEO, "main"},
+                                                {TRACK_KIND_OVERLAY, "overlay"},
+                                                {TRACK_KIND_SUBTITLE, "text"},
+                                                {TRACK_KIND_AUDIO, "audio"},
+                                                {TRACK_KIND_VIDEO_EFFECT, "effect"}};
+    for (const QString& title : titles) {
+        for (const auto& [kind, rowName] : rows) {
+            SCOPED_TRACE(title.toStdString() + " on the " + rowName + " row");
+            const BlockBase* block = DropTitle(title, RowOfType(kind), 12000.0);
+            ASSERT_NE(block, nullptr) << "the drop made a clip";
+            ASSERT_NE(dynamic_cast<const TitleBlock*>(block), nullptr);
+            const int type = Timeline()->tracks().at(static_cast<size_t>(RowOfBlock(block)))->type();
+            EXPECT_TRUE(type == TRACK_KIND_VIDEO || type == TRACK_KIND_OVERLAY) << "landed on a row of type " << type;
+            if (kind == TRACK_KIND_VIDEO || kind == TRACK_KIND_OVERLAY) {
+                EXPECT_EQ(type, kind) << "on the row it was dropped on";
+            }
+            ShownSelectedAndDeleted(block);
+        }
+    }
+    Shot("titles-dropped-and-deleted");
+}
+
+// A project holding a title on its text track (as one written before titles kept off that track):
+// opened again, the title is shown on the text row, a click selects it and Delete deletes it.
+TEST_F(TimelineDropsTest, ATitleAProjectHoldsOnTheTextTrackIsShownSelectedAndDeleted) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    ASSERT_TRUE(RowOfEveryKind());
+    ShowPane(2);
+    const BlockBase* dropped = DropTitle(QStringLiteral("Plain Title"), RowOfType(TRACK_KIND_OVERLAY), 2000.0);
+    ASSERT_NE(dropped, nullptr);
+    // Moved to the text track under the engine, as an older project file holds it, and saved.
+    auto* block = const_cast<BlockBase*>(dropped);
+    auto* overlay = dynamic_cast<TrackBase*>(block->GetParent());
+    auto* text = ModelTrackOfRow(RowOfType(TRACK_KIND_SUBTITLE));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(overlay->RemoveChild(block), nullptr);
+    ASSERT_TRUE(text->AddBlock(block, 2000.0));
+    Idle();
+    ASSERT_TRUE(App()->saveProject(true));
+    const std::string file = App()->c_app()->GetCurrentProject()->projectFile;
+    StopProgram();
+
+    ASSERT_TRUE(StartProgram(QString::fromStdString(fs::path(file).parent_path().string())));
+    ASSERT_TRUE(SpinUntil([this] { return App()->hasProject() && !App()->c_app()->IsLoading(); }, 30000));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    Idle();
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+    QTest::qWait(300);
+    const int textRow = RowOfType(TRACK_KIND_SUBTITLE);
+    ASSERT_GE(textRow, 0);
+    TrackBase* reopened = ModelTrackOfRow(textRow);
+    ASSERT_EQ(reopened->GetChildCount(), 1) << "the title read back on the text track";
+    const auto* title = dynamic_cast<const TitleBlock*>(reopened->GetChild(0));
+    ASSERT_NE(title, nullptr);
+    Shot("title-on-the-text-row");
+    ShownSelectedAndDeleted(title);
+    EXPECT_EQ(reopened->GetChildCount(), 0);
+}
+
+// A Plain Title on the overlay row changes its length from the inspector (its end typed into the
+// End field and applied) and by its edges (the right edge dragged out, the left one in), each edit
+// one undo step, the title's start kept where only its end moves.
+TEST_F(TimelineDropsTest, APlainTitleOnTheOverlayRowIsTrimmedFromTheInspectorAndByItsEdges) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    ShowPane(2);
+    const int overlayRow = RowOfType(TRACK_KIND_OVERLAY);
+    const BlockBase* title = DropTitle(QStringLiteral("Plain Title"), overlayRow, 2000.0);
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(RowOfBlock(title), overlayRow);
+    const double start = title->GetStart();
+    ASSERT_NEAR(title->GetDuration(), 5000.0, 1.0);
+    ClickAt(OnView(title));
+    ASSERT_EQ(Selected(), Table()->timelineClipViewForObj(title));
+
+    // The inspector's duration rows: all three can be typed.
+    const auto field = [&](int row) -> LStepperTimeField* {
+        for (auto* f : Window()->findChildren<LStepperTimeField*>(QStringLiteral("timeField%1").arg(row))) {
+            if (f->isVisible()) {
+                return f;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return field(0) != nullptr && field(1) != nullptr && field(2) != nullptr; }, 10000))
+        << "the inspector shows the title's start, end and duration";
+    // The Duration section unfolded by its button, as a person opens it.
+    StackDiscloseViewController* section = nullptr;
+    for (QWidget* w = field(1); w != nullptr && section == nullptr; w = w->parentWidget()) {
+        section = dynamic_cast<StackDiscloseViewController*>(w);
+    }
+    ASSERT_NE(section, nullptr);
+    if (section->disclosureIsClosed()) {
+        ClickAt(section->disclosureButton()->mapTo(Window(), section->disclosureButton()->rect().center()));
+        QTest::qWait(800);
+    }
+    ASSERT_FALSE(section->disclosureIsClosed());
+    EXPECT_TRUE(field(0)->isEnabled());
+    EXPECT_TRUE(field(1)->isEnabled()) << "the End field";
+    EXPECT_TRUE(field(2)->isEnabled()) << "the Duration field";
+    // The End field's seconds clicked, a new second typed, Return, Apply.
+    LStepperTimeField* end = field(1);
+    const int seconds = static_cast<int>(std::lround((start + 5000.0) / 1000.0)) + 2;
+    const QPoint secondsAt = end->mapTo(Window(), end->fieldRectForIndex(3).center().toPoint());
+    ClickAt(secondsAt);
+    for (const QChar digit : QString::number(seconds)) {
+        QTest::keyClick(Win(), static_cast<Qt::Key>(Qt::Key_0 + digit.digitValue()));
+    }
+    QTest::keyClick(Win(), Qt::Key_Return);
+    Idle();
+    QPushButton* apply = nullptr;
+    for (auto* b : Window()->findChildren<QPushButton*>(QStringLiteral("applyButton"))) {
+        if (b->isVisible()) {
+            apply = b;
+        }
+    }
+    ASSERT_NE(apply, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return apply->isEnabled(); }, 3000)) << "the typed end is ready to apply";
+    ClickAt(apply->mapTo(Window(), apply->rect().center()));
+    Shot("end-typed-and-applied");
+    EXPECT_NEAR(title->GetStart(), start, 1.0) << "its start stays";
+    EXPECT_NEAR(title->GetEnd(), seconds * 1000.0, 1.0) << "its end is the typed one";
+    const double typedEnd = title->GetEnd();
+
+    // The right edge dragged a second out, the keys pressed straight after the release.
+    LTimelineRulerView* ruler = Table()->rulerView();
+    const auto edgeDrag = [&](bool right, double ms) {
+        auto* view = qobject_cast<LTimelineClipView*>(Table()->timelineClipViewForObj(title));
+        const QRectF f = TableFrame(overlayRow, view);
+        const double x = right ? f.right() - 2.0 : f.left() + 2.0;
+        const double y = f.top() + f.height() * 0.6;
+        const QPoint from = InWindow(QPointF(x, y));
+        const QPoint to = InWindow(QPointF(x + ruler->pixelsFromMsec(ms), y));
+        QTest::mousePress(Win(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 10; ++i) {
+            QTest::mouseMove(Win(), from + (to - from) * i / 10);
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, to);
+        QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        Idle();
+    };
+    edgeDrag(true, 1000.0);
+    EXPECT_NEAR(title->GetStart(), start, 1.0) << "the right edge trims: the start stays";
+    EXPECT_NEAR(title->GetEnd(), typedEnd + 1000.0, ruler->msecFromPixels(3.0)) << "the end follows the edge";
+    const double draggedEnd = title->GetEnd();
+    edgeDrag(false, 500.0);
+    EXPECT_NEAR(title->GetStart(), start + 500.0, ruler->msecFromPixels(3.0)) << "the left edge trims the head";
+    EXPECT_NEAR(title->GetEnd(), draggedEnd, 1.0) << "the end stays";
+    Shot("title-trimmed");
+    // Each edit one undo step: three undos give the dropped title back.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier);
+        Idle();
+    }
+    EXPECT_NEAR(title->GetStart(), start, 1.0);
+    EXPECT_NEAR(title->GetDuration(), 5000.0, 1.0);
+}
+
+// At 1366 x 768, with the timeline zoomed out so that a Plain Title's 5 s clip is too short for its
+// label: the label on the overlay row ends with "…" inside the clip's border; and in the library a
+// clip's name longer than its tile ends with "…" inside the tile (not cut in its middle).
+TEST_F(TimelineDropsTest, LabelsTooLongForTheirRoomEndWithDotsInsideIt) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    const std::string longName = *scratch / "a clip whose name is much too long for its tile.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x202020:size=320x180:rate=25:duration=2", "-c:v",
+                                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", longName}));
+    ASSERT_TRUE(ImportThroughAddMedias(longName));
+    Window()->showNormal();
+    Window()->setGeometry(0, 0, 1366, 768);
+    QTest::qWait(500);
+    Idle();
+    VEResourceViewController* grid = View()->libraryPane()->mResourceVC();
+    std::optional<QRect> tile;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+                for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+                    const std::shared_ptr<ILibraryNode> node = grid->baseMediaAtIndexPath(CVIndexPath{section, item});
+                    if (node != nullptr && node->name().startsWith(QLatin1String("a clip whose name"))) {
+                        const QRect r = grid->collectionView()->viewportRectForItem(CVIndexPath{section, item});
+                        tile = QRect(grid->collectionView()->viewport()->mapToGlobal(r.topLeft()), r.size());
+                    }
+                }
+            }
+            return tile.has_value();
+        },
+        10000))
+        << "the long-named clip's tile";
+    QTest::qWait(300);
+    const QImage library = Shot("long-name-in-the-library");
+    // Its name under the picture: the tile's lowest fifth.
+    const QRect name(tile->left() + 1, tile->bottom() - tile->height() / 5, tile->width() - 2, tile->height() / 5);
+    const LabelInk tileName = InkIn(library, name, 120);
+    ASSERT_GE(tileName.right, 0) << "the tile's name is drawn";
+    EXPECT_LT(tileName.right, name.right()) << "inside the tile";
+    EXPECT_TRUE(tileName.endsWithDots) << "the name longer than its room ends with an ellipsis";
+
+    ShowPane(2);
+    const int overlayRow = RowOfType(TRACK_KIND_OVERLAY);
+    const BlockBase* title = DropTitle(QStringLiteral("Plain Title"), overlayRow, 2000.0);
+    ASSERT_NE(title, nullptr);
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 36000);
+    QTest::qWait(500);
+    Idle();
+    // The grey clip of the main row clicked, so that the title's border is not drawn white by its
+    // selection.
+    auto* view = qobject_cast<LTimelineClipView*>(Table()->timelineClipViewForObj(title));
+    ASSERT_NE(view, nullptr);
+    const int mainRow = RowOfType(TRACK_KIND_VIDEO);
+    ClickAt(InWindow(QPointF(Table()->rulerView()->posFromMsec(6000.0), Table()->rectOfRow(mainRow).center().y())));
+    ASSERT_NE(Selected(), view);
+    const QRectF f = TableFrame(overlayRow, view);
+    const QImage screen = Shot("short-title-clip");
+    // The body's band below the tab strip, from past the thumbnail to the clip's right edge.
+    const QRect body = OnScreen(QRectF(f.left(), f.top() + 14.0, f.width(), f.height() - 18.0));
+    const double thumbWidth = (f.height() - 10.0) * 16.0 / 9.0;
+    const QRect labelBand(body.left() + static_cast<int>(thumbWidth) + 2, body.top(), body.width() - static_cast<int>(thumbWidth) - 2,
+                          body.height());
+    ASSERT_GT(labelBand.width(), 20) << "room for part of the label";
+    const LabelInk label = InkIn(screen, labelBand);
+    ASSERT_GE(label.right, 0) << "part of the label is drawn";
+    EXPECT_LE(label.right, body.right() - 3) << "the label stops inside the clip's border";
+    EXPECT_TRUE(label.endsWithDots) << "the label ends with an ellipsis";
 }

@@ -5,7 +5,8 @@
 // no turn of the event loop between them, and at a typist's pace (the box keeps the text and the
 // caret, the title and the saved project get it), and the Plain Title dragged
 // in the preview by its dashed box (the text follows the box, the release is one undo step, a key
-// right after the release changes nothing of it, and the saved project keeps the new place).
+// right after the release changes nothing of it, and the saved project keeps the new place); the
+// Plain Title's thumbnail on the timeline following the text typed into the box.
 
 #include <gtest/gtest.h>
 
@@ -337,3 +338,87 @@ TEST_F(TitleEditingTest, ATitleDraggedInThePreviewMovesItsTextAndKeepsThePlaceAs
 }
 
 }  // namespace
+
+// The Plain Title's thumbnail on the overlay row follows its text: read off the screen before and
+// after a new text is typed into the Text box, the thumbnail's picture changed with it (the
+// package's own picture, with its sample word, stays the same whatever the text), and again with
+// the next text; a one-letter text leaves a narrower ink than a long one.
+TEST_F(TitleEditingTest, ATitlesThumbnailOnTheTimelineFollowsItsText) {
+    SMTextOpt* module = TitleSelected(QStringLiteral("Plain Title"));
+    ASSERT_NE(module, nullptr);
+    auto* cell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(overlayRow_));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_FALSE(cell->clipCells().empty());
+    LTimelineClipView* view = cell->clipCells().front();
+    ASSERT_FALSE(view->representedMedias().empty());
+    TimelineClipData* clip = view->representedMedias().back();
+    ASSERT_NE(clip, nullptr);
+    // The thumbnail as the screen shows it: the leading picture of the clip's body, below its tab.
+    const auto thumbOnScreen = [&]() -> QImage {
+        view->update();
+        QTest::qWait(300);
+        const QImage thumb = clip->thumb();
+        const double h = view->frame().height() - 10.0;
+        const double w = thumb.height() > 0 ? h * thumb.width() / thumb.height() : 0.0;
+        // Inset from the clip's border and its selected edge's handle.
+        const QPoint topLeft = view->mapToGlobal(QPoint(8, static_cast<int>(view->height() - h) + 2));
+        const QRect r(topLeft, QSize(static_cast<int>(w) - 10, static_cast<int>(h) - 4));
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(r).convertToFormat(QImage::Format_RGB32);
+    };
+    // The share of the pixels that differ (by more than 60 in a channel) between two readings.
+    const auto changed = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size() || a.isNull()) {
+            return 1.0;
+        }
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 60;
+            }
+        }
+        return static_cast<double>(n) / (a.width() * a.height());
+    };
+    // The width of the near-white ink, as a share of the thumbnail's width.
+    const auto inkSpan = [](const QImage& image) {
+        int x0 = INT32_MAX;
+        int x1 = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+            }
+        }
+        return x1 >= x0 ? static_cast<double>(x1 - x0 + 1) / image.width() : 0.0;
+    };
+    const QImage before = thumbOnScreen();
+    ASSERT_GT(before.width(), 20) << "a thumbnail drawn on the clip";
+    ASSERT_GT(inkSpan(before), 0.05) << "the title's word in its thumbnail";
+
+    QPlainTextEdit* box = module->textEditView();
+    ASSERT_TRUE(fwtest::ClickThroughWindow(box));
+    ASSERT_TRUE(SpinUntil([&] { return box->hasFocus(); }, 5000));
+    QWindow* window = Window()->windowHandle();
+    const auto type = [&](const QString& text) {
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text) {
+            QTest::keyClick(window, static_cast<Qt::Key>(c.toUpper().unicode()), Qt::NoModifier);
+        }
+        const auto* mark = dynamic_cast<MarkPropertyMgrWrapper*>(module->propertyWrapper().get());
+        EXPECT_TRUE(mark != nullptr && SpinUntil([&] { return mark->getText() == text; }, 5000)) << "the title's text";
+        Idle();
+    };
+    type(QStringLiteral("wwwwwwwwwwwwwwww"));
+    Shot("wide-text");
+    const QImage wide = thumbOnScreen();
+    EXPECT_GT(changed(before, wide), 0.02) << "the thumbnail shows the new text";
+    type(QStringLiteral("i"));
+    Shot("narrow-text");
+    const QImage narrow = thumbOnScreen();
+    EXPECT_GT(changed(wide, narrow), 0.02) << "the thumbnail follows the next text";
+    EXPECT_LT(inkSpan(narrow), inkSpan(wide) * 0.5);
+}

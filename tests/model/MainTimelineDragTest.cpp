@@ -337,7 +337,7 @@ TEST_F(MainTimelineDragTest, DropTracksFollowTheKindOfTheItems) {
     const Case cases[] = {
         {{&half}, {0, 1, 3}},   {{&videoOnly}, {0, 1}},
         {{&song}, {3}},         {{&picture, &half}, {0, 1}},
-        {{&title}, {0, 1, 4}},  {{&wipe}, {0}},
+        {{&title}, {0, 1}},     {{&wipe}, {0}},
         {{&effect}, {2}},       {{&text}, {4}},
         {{&half, &effect}, {}}, {{&title, &picture}, {0, 1}},  // a title counts as a media file here
     };
@@ -636,26 +636,33 @@ TEST_F(MainTimelineDragTest, UndoAndRedoWaitForTheOpenMove) {
     EXPECT_EQ(Layout(overlay), overlayMoving);
 }
 
-// A title (a package drawn over the picture) goes to the main, overlay or text track: dropped over
-// the text track it lands there as a title clip, and the project reads it back on that track.
-TEST_F(MainTimelineDragTest, ATitleDroppedOverTheTextTrackLandsThere) {
+// A title (a package drawn over the picture) goes to the main or an overlay track only: dragged
+// over the text track it stands on the nearest track that shows titles and is dropped there; a
+// title already on the text track, moved, goes to a track that shows titles as well.
+TEST_F(MainTimelineDragTest, ATitleNeverLandsOnTheTextTrack) {
     GraphicItem* text = timeline.GetChild(4);
     ASSERT_EQ(text->GetTypeName(), "SubtitleTrack");
     MainBlockArray array;
     array.AddChild(&titleLook);
     std::vector<int> candidates;
     ASSERT_TRUE(timeline.DragEnter(&array, candidates));
-    EXPECT_EQ(candidates, (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(candidates, (std::vector<int>{0, 1}));
     ASSERT_TRUE(timeline.DragMove(&array, 4.5, 1000));
-    EXPECT_EQ(array.GetParent(), text);
+    EXPECT_NE(array.GetParent(), text);
     ASSERT_TRUE(timeline.DragMove(&array, 1.5, 1000));
     EXPECT_EQ(array.GetParent(), overlay);
     ASSERT_TRUE(timeline.DragMove(&array, 4.3, 1200));
     ASSERT_TRUE(timeline.DragDrop());
-    ASSERT_EQ(text->GetChildCount(), 1);
-    const auto* block = dynamic_cast<const TitleBlock*>(text->GetChild(0));
-    ASSERT_NE(block, nullptr);
-    EXPECT_DOUBLE_EQ(block->GetStart(), 1200);
-    EXPECT_EQ(overlay->GetChildCount(), 0);
+    EXPECT_EQ(text->GetChildCount(), 0);
+    ASSERT_EQ(overlay->GetChildCount(), 1);
+    EXPECT_NE(dynamic_cast<const TitleBlock*>(overlay->GetChild(0)), nullptr);
     EXPECT_FALSE(timeline.IsLocked());
+
+    // A title a project holds on the text track: its drag offers the main and overlay tracks.
+    auto* held = new TitleBlock(&titleLook);
+    held->InitAttribute();
+    ASSERT_TRUE(dynamic_cast<TrackBase*>(text)->AddBlock(held, 6000));
+    std::vector<int> tracks;
+    timeline.GetDropTracks({held}, tracks);
+    EXPECT_EQ(tracks, (std::vector<int>{0, 1}));
 }

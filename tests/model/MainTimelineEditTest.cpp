@@ -197,13 +197,25 @@ TEST_F(MainTimelineEditTest, TrimsClampAndIgnoreTinyDeltas) {
     EXPECT_DOUBLE_EQ(clip->GetEnd(), 2500);
 }
 
-TEST_F(MainTimelineEditTest, TrimOfATitleMovesIt) {
+// A title's length is its own: each end is trimmed (not the whole title moved), and undone.
+TEST_F(MainTimelineEditTest, TrimOfATitleChangesItsLength) {
     auto* caption = Put<TitleBlock>(First<OverlayTrack>(), &title, 1000);
+    auto* attribute = dynamic_cast<FakeMediaAttribute*>(caption->GetAttribute());
+    ASSERT_NE(attribute, nullptr);
+    attribute->startMinSec = -1.0;
+    attribute->startMaxSec = 2.5;
+    attribute->endMinSec = -2.5;
+    attribute->endMaxSec = 10.0;
     ASSERT_TRUE(timeline.Trime(caption, 300, 0));
     EXPECT_DOUBLE_EQ(caption->GetStart(), 1300);
-    EXPECT_DOUBLE_EQ(caption->GetDuration(), 3000);
+    EXPECT_DOUBLE_EQ(caption->GetDuration(), 2700);
+    ASSERT_TRUE(timeline.TrimeEnd(caption, 800));
+    EXPECT_DOUBLE_EQ(caption->GetStart(), 1300);
+    EXPECT_DOUBLE_EQ(caption->GetEnd(), 4800);
+    timeline.Undo();
     timeline.Undo();
     EXPECT_DOUBLE_EQ(caption->GetStart(), 1000);
+    EXPECT_DOUBLE_EQ(caption->GetDuration(), 3000);
 }
 
 TEST_F(MainTimelineEditTest, PasteRespectsTheMediaLimit) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr double kTwoHoursMs = 7200000.0;
-
 PropertyWrapperMaker g_external[3];
 
 std::shared_ptr<PropertyMgrBaseWrapper> MakeExternal(ExternalPropertyWrapper which,
@@ -362,11 +360,6 @@ bool PropertyMgrBaseWrapper::enabledForTimeField(int field) const {
     switch (clip->clipKind()) {
         case CLIP_KIND_TRANS:
             return field == TIME_FIELD_DURATION || field > TIME_FIELD_DURATION;
-        case CLIP_KIND_OPENER:
-            if (mainTrack) {
-                return false;
-            }
-            return field == TIME_FIELD_START || field > TIME_FIELD_DURATION;
         case CLIP_KIND_TEXT:
             return !clip->isLocalFile();
         default:
@@ -397,9 +390,6 @@ TLWRange PropertyMgrBaseWrapper::timeRangeForField(int field) const {
         return {};
     }
     const int kind = clip->clipKind();
-    if (kind == CLIP_KIND_OPENER && field != TIME_FIELD_DURATION) {
-        return TLWMakeRange(0.0, kTwoHoursMs);
-    }
     const TLWRange left = clip->resizeRange(1, true);
     const TLWRange right = clip->resizeRange(2, true);
     switch (field) {
@@ -461,13 +451,6 @@ void PropertyMgrBaseWrapper::recalculateTimeFieldValue(double* start, double* en
             }
             return;
         }
-        case CLIP_KIND_OPENER:
-            if (field == TIME_FIELD_END) {
-                s = e - d;
-            } else if (field == TIME_FIELD_START) {
-                e = s + d;
-            }
-            return;
         default:
             if (field == TIME_FIELD_START || field == TIME_FIELD_END) {
                 d = e - s;

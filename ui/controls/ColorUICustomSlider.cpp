@@ -42,7 +42,7 @@ QVector<QRectF> ScaleSliderTrack::ticks() const {
 QVector<QRectF> ScaleSliderTrack::ticksClearOf(const QVector<QRectF>& texts) const {
     QVector<QRectF> out;
     for (const QRectF& tick : ticks()) {
-        const QRectF gap = tick.adjusted(-1, 0, 1, 0);
+        const QRectF gap = tick.adjusted(-kTextGap, 0, kTextGap, 0);
         const bool crosses = std::any_of(texts.begin(), texts.end(), [&gap](const QRectF& text) {
             return !text.isEmpty() && text.intersects(gap);
         });

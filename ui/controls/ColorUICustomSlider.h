@@ -2,7 +2,7 @@
 // A self-drawn horizontal slider with a value readout: an optional track picture, a white scale of
 // eleven ticks hanging from the top, an optional translucent bar between the centre and the value,
 // a white needle with a small triangle at each end, a title at the left and the value with two
-// decimals at the right. Ticks that would cross the title or the value are left out. A press, every drag step and the release set the value from the pointer;
+// decimals at the right. Ticks that would cross the title or the value, or stand against them, are left out. A press, every drag step and the release set the value from the pointer;
 // while the user presses, values set by the owner are ignored. A continuous slider sends its action
 // on the press, each drag step and the release; otherwise on the press and the release only.
 //
@@ -26,6 +26,9 @@
 // maps every x to minValue.
 struct ScaleSliderTrack {
     static constexpr int kTicks = 11;
+    // The room a tick keeps from a text on either side (points): a tick closer to a letter than
+    // this stands against it and is left out.
+    static constexpr double kTextGap = 3;
 
     double width = 0;
     double height = 0;
@@ -41,8 +44,9 @@ struct ScaleSliderTrack {
     double valueAt(double x) const;
     // The eleven ticks, 8 pt long for even and 4 pt for odd ones, hanging 3 pt below the top.
     QVector<QRectF> ticks() const;
-    // The ticks that keep clear of the texts' rectangles (with a point's gap on either side): a tick
-    // that would cross a text is left out, so that the title and the value read cleanly.
+    // The ticks that keep clear of the texts' rectangles (kTextGap points on either side): a tick
+    // that would cross a text or stand against it is left out, so that the title and the value
+    // read cleanly.
     QVector<QRectF> ticksClearOf(const QVector<QRectF>& texts) const;
     // Where a text `textWidth` wide in a font with lines `lineHeight` high stands when drawn from x
     // with its line 6 pt above the bottom (the title from x = 8, the value from width - 50).

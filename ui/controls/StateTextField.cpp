@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "util/ViewConveniences.h"
+
 QRectF StateTextFieldCell::drawingRectForBounds(const QRectF& bounds) const {
     if (!dot_) {
         return bounds;
@@ -52,7 +54,7 @@ void StateTextField::paintStateText(QPainter& painter, const QRectF& rect, const
     StateTextFieldCell cell;
     cell.displayDot(dot);
     const QRectF textRect = cell.drawingRectForBounds(rect);
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, textRect.width());
+    const QString shown = ElidedToRoom(text, QFontMetricsF(font), textRect.width());
     painter.drawText(textRect, Qt::AlignCenter, shown);
     if (dot) {
         const QRectF mark = stateDotRect(rect, text, font);

@@ -7,6 +7,7 @@
 #include "library/AppNodes.h"
 #include "library/LibraryIcons.h"
 #include "util/NSColorFromHex.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ void ResourceCollectionViewItem::paint(QPainter& painter, const QRectF& frame) {
     }
     auto it = labels_->find(node_.get());
     if (it == labels_->end() || it->first != label.width()) {
-        QStaticText laidOut(QFontMetricsF(font).elidedText(text_, Qt::ElideMiddle, label.width()));
+        QStaticText laidOut(ElidedToRoom(text_, QFontMetricsF(font), label.width()));
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.prepare(QTransform(), font);
         it = labels_->insert(node_.get(), {label.width(), laidOut});

@@ -26,6 +26,7 @@
 #include "timeline/TimelineClipKinds.h"
 #include "timeline/TimelineMediaClips.h"
 #include "util/Localize.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ void DrawPictureAndName(QPainter& painter, const LTimelineClipView& view, const 
     if (!name.isEmpty()) {
         const QFont font = SystemFont(13);
         const double textHeight = QFontMetricsF(font).height();
-        clipkinds::DrawLabel(painter, name, font, right + 5.0, (H - textHeight) / 2.0, H);
+        clipkinds::DrawLabel(painter, name, font, right + 5.0, (H - textHeight) / 2.0, H, clipkinds::LabelRight(view));
     }
 }
 
@@ -393,14 +394,23 @@ double clipkinds::DrawThumbBox(QPainter& painter, const QRectF& boxUp, double fl
     return drawn.x() + drawn.width();
 }
 
-void clipkinds::DrawLabel(QPainter& painter, const QString& text, const QFont& font, double x, double yUp, double flipHeight) {
+void clipkinds::DrawLabel(QPainter& painter, const QString& text, const QFont& font, double x, double yUp, double flipHeight,
+                          double right) {
     const QFontMetricsF metrics(font);
+    const QString shown = ElidedToRoom(text, metrics, right - x);
+    if (shown.isEmpty()) {
+        return;
+    }
     const double top = flipHeight - yUp - metrics.height();
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(x, top + metrics.ascent()), text);
+    painter.drawText(QPointF(x, top + metrics.ascent()), shown);
     painter.restore();
+}
+
+double clipkinds::LabelRight(const LTimelineClipView& view) {
+    return view.bounds().width() - 4.0;
 }
 
 // ---- menus ----
@@ -601,12 +611,8 @@ void VEOpenerClip::drawContent(QPainter& painter, const QRectF& dirty, bool live
     if (!name.isNull() && bounds().adjusted(3, 3, -3, -3).width() > 20.0) {
         const QFont font = SystemFont(13, true);
         const double textHeight = QFontMetricsF(font).height();
-        clipkinds::DrawLabel(painter, name, font, right + 5.0, (H - textHeight) / 2.0, H);
+        clipkinds::DrawLabel(painter, name, font, right + 5.0, (H - textHeight) / 2.0, H, clipkinds::LabelRight(*this));
     }
-}
-
-void VEOpenerClip::resetCursorRects() {
-    setCursorRects({});
 }
 
 std::unique_ptr<QMenu> VEOpenerClip::menuForEvent(QPointF boundsPoint) {
@@ -811,12 +817,8 @@ void VEOpenerOverlayClip::drawContent(QPainter& painter, const QRectF& dirty, bo
     }
     const QFont font = SystemFont(13, true);
     const QFontMetricsF metrics(font);
-    const double x = thumb.isNull() ? r.x() + (r.width() - metrics.horizontalAdvance(name)) / 2.0 : w + 5.0;
-    clipkinds::DrawLabel(painter, name, font, x, (r.height() - metrics.height()) / 2.0, bounds().height());
-}
-
-void VEOpenerOverlayClip::resetCursorRects() {
-    setCursorRects({});
+    const double x = thumb.isNull() ? std::max(r.x(), r.x() + (r.width() - metrics.horizontalAdvance(name)) / 2.0) : w + 5.0;
+    clipkinds::DrawLabel(painter, name, font, x, (r.height() - metrics.height()) / 2.0, bounds().height(), clipkinds::LabelRight(*this));
 }
 
 std::unique_ptr<QMenu> VEOpenerOverlayClip::menuForEvent(QPointF boundsPoint) {
@@ -855,8 +857,9 @@ void VEVEffectClip::drawContent(QPainter& painter, const QRectF& dirty, bool liv
     const QRectF r = bounds().adjusted(3.0, 0.0, -3.0, 0.0);
     const QFont font = SystemFont(11);
     const QFontMetricsF metrics(font);
-    const double x = thumb.isNull() ? r.x() + (r.width() - metrics.horizontalAdvance(name)) / 2.0 : w + 5.0;
-    clipkinds::DrawLabel(painter, name, font, x, r.y() + (r.height() - metrics.height()) / 2.0, bounds().height());
+    const double x = thumb.isNull() ? std::max(r.x(), r.x() + (r.width() - metrics.horizontalAdvance(name)) / 2.0) : w + 5.0;
+    clipkinds::DrawLabel(painter, name, font, x, r.y() + (r.height() - metrics.height()) / 2.0, bounds().height(),
+                         clipkinds::LabelRight(*this));
 }
 
 std::unique_ptr<QMenu> VEVEffectClip::menuForEvent(QPointF boundsPoint) {

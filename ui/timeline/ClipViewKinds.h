@@ -104,8 +104,12 @@ namespace clipkinds {
 // The box a thumbnail is drawn in and the thumbnail fitted into it (bounds, y down); returns the
 // right edge of what was drawn.
 double DrawThumbBox(QPainter& painter, const QRectF& boxUp, double flipHeight, const QImage& thumb, double opacity, bool fillBlack);
-// A text at (x, yUp) of the baseline box (y-up; the text's bottom-left), white.
-void DrawLabel(QPainter& painter, const QString& text, const QFont& font, double x, double yUp, double flipHeight);
+// A text at (x, yUp) of the baseline box (y-up; the text's bottom-left), white, ending with "…"
+// where it would pass `right` (the x where its room ends, inside the clip's border).
+void DrawLabel(QPainter& painter, const QString& text, const QFont& font, double x, double yUp, double flipHeight,
+               double right);
+// Where a clip's label room ends: inside its border, 4 points from its right edge.
+double LabelRight(const LTimelineClipView& view);
 }  // namespace clipkinds
 
 // The kinds of the main video track drawn by the base: nothing under 3 points, only the dashed
@@ -147,16 +151,13 @@ public:
     virtual double markerHeight(double dirtyHeight) const { return dirtyHeight; }
 };
 
-// A title opener on the main video track: not trimmable.
+// A title opener on the main video track: trimmed by its edges as a clip is.
 class VEOpenerClip : public VEMainTrackKind {
     Q_OBJECT
 public:
     explicit VEOpenerClip(TimelineClipData* clip, QWidget* parent = nullptr);
     QColor normalBorderColor() const override;
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
-    int clickPointCanResize(QPointF cellPoint) const override { (void)cellPoint; return 0; }
-    void drawResizer(QPainter& painter, const QRectF& dirty) override { (void)painter, (void)dirty; }
-    void resetCursorRects() override;
     std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
     void menuWillOpen(QMenu* menu) override;
     void contextMenuClicked(QAction* item) override;
@@ -217,16 +218,14 @@ public:
     void contextMenuClicked(QAction* item) override;
 };
 
-// A title opener on an overlay track: not trimmable.
+// A title opener on an overlay track (or one a project holds on a text track): trimmed by its
+// edges as a text clip is.
 class VEOpenerOverlayClip : public VELapClip {
     Q_OBJECT
 public:
     explicit VEOpenerOverlayClip(TimelineClipData* clip, QWidget* parent = nullptr);
     QImage lapIcon() const override;
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
-    int clickPointCanResize(QPointF cellPoint) const override { (void)cellPoint; return 0; }
-    void drawResizer(QPainter& painter, const QRectF& dirty) override { (void)painter, (void)dirty; }
-    void resetCursorRects() override;
     std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
     void menuWillOpen(QMenu* menu) override;
 };

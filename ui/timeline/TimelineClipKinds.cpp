@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <memory>
+
 #include "bridge/TimelineWrapper.h"
 #include "controls/LSegmentControl.h"
 #include "model/AbleVideoTrackBlock.h"
@@ -17,8 +19,10 @@
 #include "resource/TextEffectResource.h"
 #include "resource/TitleResource.h"
 #include "resource/VideoEffectResource.h"
+#include "subtitle/IMarkProperty.h"
 #include "subtitle/subtitle_effect.h"
 #include "timeline/TimelineTrackWrapper.h"
+#include "timeline/TitleThumbPicture.h"
 #include "util/MainThread.h"
 #include "util/NotificationCenter.h"
 
@@ -97,11 +101,32 @@ bool TimelineOpenerClip::isMarkType() const {
 }
 
 QImage TimelineOpenerClip::thumb() const {
-    if (!resThumb().isNull()) {
+    auto* title = dynamic_cast<TitleResource*>(ResourceOf(c_pointer()));
+    if (title == nullptr) {
         return resThumb();
     }
-    if (auto* title = dynamic_cast<TitleResource*>(ResourceOf(c_pointer()))) {
-        setResThumb(ImageOf(title));
+    if (packagePicture_.isNull()) {
+        packagePicture_ = ImageOf(title);
+    }
+    ObjectAttribute* attribute = subtitleAttribute();
+    const std::unique_ptr<IMarkProperty> mark(attribute != nullptr ? SubtitleGetMarkProperty(attribute) : nullptr);
+    // Without a text engine (no font read) the title has nothing of its own to show yet.
+    const QString family = mark != nullptr ? QString::fromStdString(mark->getTextFont()) : QString();
+    if (family.isEmpty()) {
+        return packagePicture_;
+    }
+    TitleThumbLook look;
+    look.text = QString::fromStdU16String(SubtitleCurrentContent(attribute));
+    look.family = family;
+    look.colour = QColor::fromRgba(mark->getTextColor());
+    look.align = mark->getTextAlign();
+    // The title's letter size is given on a canvas 1080 high.
+    look.heightShare = mark->getTextSize() > 0 ? mark->getTextSize() / 1080.0 : 0.0;
+    const QString key = look.text + QChar(0) + look.family + QChar(0) + look.colour.name(QColor::HexArgb) + QChar(0) +
+                        QString::number(look.align) + QChar(0) + QString::number(look.heightShare);
+    if (key != thumbKey_ || resThumb().isNull()) {
+        setResThumb(TitleThumbPicture(packagePicture_, look));
+        thumbKey_ = key;
     }
     return resThumb();
 }

@@ -54,6 +54,9 @@ class TimelineOpenerClip : public TimelineClipData, public SubtitlePropertyProto
     Q_OBJECT
 public:
     TimelineOpenerClip() = default;
+    // The title as it reads now (its text, font, colour and alignment over its package picture's
+    // background), drawn again whenever one of those changed; the package picture while the title
+    // has no text engine.
     QImage thumb() const override;
     bool isLocalFile() const override { return false; }
     // A title of an "editor" package is edited as a title (its text box and in and out animations).
@@ -64,6 +67,10 @@ public:
 
 protected:
     ObjectAttribute* subtitleAttribute() const override { return SubtitleAttributeOf(this); }
+
+private:
+    mutable QImage packagePicture_;
+    mutable QString thumbKey_;  // what the thumbnail was drawn from
 };
 
 // A transition between two clips of the main video track.

@@ -42,6 +42,9 @@ ClipViewKind ClipViewKindFor(TrackCellKind cell, const TimelineClipData* clip, b
         return ClipViewKind::None;
     case TrackCellKind::Text:
         if (KindOf<TimelineTextClip>(clip)) return ClipViewKind::Text;
+        // No drop puts a title here, but a project may hold one on a text track: it is shown as
+        // on an overlay track, so that it can be selected, trimmed and deleted.
+        if (Exactly<TimelineOpenerClip>(clip)) return ClipViewKind::OpenerOverlay;
         return ClipViewKind::None;
     case TrackCellKind::Overlay:
         if (Exactly<TimelineVideoOverlayClip>(clip)) return ClipViewKind::VideoOverlay;
@@ -123,7 +126,7 @@ QStringList TrackCellDragTypes(TrackCellKind cell) {
     case TrackCellKind::Audio:
         return {QString(kAudioDragType), QString(kVideoDragType)};
     case TrackCellKind::Text:
-        return {QString(kTextTitleDragType), QString(kTextRemarkDragType)};
+        return {QString(kTextTitleDragType)};
     case TrackCellKind::Overlay:
         return {QString(kVideoDragType), QString(kImageDragType)};
     case TrackCellKind::Effect:

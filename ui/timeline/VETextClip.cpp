@@ -7,6 +7,7 @@
 
 #include "timeline/ClipViewGeometry.h"
 #include "timeline/TimelineClipKinds.h"
+#include "util/ViewConveniences.h"
 
 VETextClip::VETextClip(TimelineClipData* clip, QWidget* parent) : VELapClip(clip, parent) {}
 
@@ -69,16 +70,21 @@ void VETextClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZo
     const double x = right + 5.0;
     const double top = H - (B.height() - metrics.height()) / 2.0 - metrics.height();
     const double baseline = top + metrics.ascent();
+    // The label ends with "…" inside the border when it is longer than its room.
+    const QString shown = ElidedToRoom(text.text, metrics, clipkinds::LabelRight(*this) - x);
+    if (shown.isEmpty()) {
+        return;
+    }
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::white);
-    if (text.dimmedFrom < 0) {
-        painter.drawText(QPointF(x, baseline), text.text);
+    if (text.dimmedFrom < 0 || text.dimmedFrom >= shown.size()) {
+        painter.drawText(QPointF(x, baseline), shown);
     } else {
-        const QString head = text.text.left(text.dimmedFrom);
+        const QString head = shown.left(text.dimmedFrom);
         painter.drawText(QPointF(x, baseline), head);
         painter.setPen(QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.7f));
-        painter.drawText(QPointF(x + metrics.horizontalAdvance(head), baseline), text.text.mid(text.dimmedFrom));
+        painter.drawText(QPointF(x + metrics.horizontalAdvance(head), baseline), shown.mid(text.dimmedFrom));
     }
     painter.restore();
 }

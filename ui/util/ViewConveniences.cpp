@@ -1,5 +1,6 @@
 #include "util/ViewConveniences.h"
 
+#include <QFontMetricsF>
 #include <QVariant>
 #include <QWidget>
 
@@ -57,4 +58,33 @@ void fixWidth(QWidget* view, bool fixed) {
 }
 void fixHeight(QWidget* view, bool fixed) {
     setAutoresizingBit(view, 16, !fixed);
+}
+
+QString ElidedToRoom(const QString& text, const QFontMetricsF& metrics, double room) {
+    if (metrics.horizontalAdvance(text) <= room) {
+        return text;
+    }
+    const QString dots(QChar(0x2026));
+    if (!(metrics.horizontalAdvance(dots) <= room)) {
+        return {};
+    }
+    // The longest beginning that fits with the dots after it (wider as it grows).
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(middle) + dots) <= room) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (low > 0 && low < text.size() && text.at(low).isLowSurrogate()) {
+        --low;
+    }
+    QString head = text.left(low);
+    while (!head.isEmpty() && head.back().isSpace()) {
+        head.chop(1);
+    }
+    return head + dots;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Small conveniences of the interface: fresh identifiers, the border colours of preset collections,
-// and the edge-fixing shorthand for a widget's resizing behaviour.
+// the edge-fixing shorthand for a widget's resizing behaviour, and labels fitted to their room.
 
 #include <QColor>
 #include <QString>
 
+class QFontMetricsF;
 class QWidget;
 
 // A new random uuid: 36 characters, upper-case hex in groups 8-4-4-4-12.
@@ -26,3 +27,8 @@ void fixTopEdge(QWidget* view, bool fixed);
 void fixBottomEdge(QWidget* view, bool fixed);
 void fixWidth(QWidget* view, bool fixed);
 void fixHeight(QWidget* view, bool fixed);
+
+// A label fitted into `room` points of a font: the whole text when it fits, else as much of its
+// beginning as fits followed by "…" (no space or half of a character pair left before it); empty
+// when not even "…" fits.
+QString ElidedToRoom(const QString& text, const QFontMetricsF& metrics, double room);

@@ -460,8 +460,8 @@ TEST_F(PropertyWrapperBase, TimeFieldsFollowTheClipsKindAndTrack) {
         {"main video", main, {false, true, true, true}},
         {"overlay video", overlay, {true, true, true, true}},
         {"transition", trans, {false, false, true, true}},
-        {"opener", opener, {true, false, false, true}},
-        {"opener on the main track", mainOpener, {false, false, false, false}},
+        {"opener", opener, {true, true, true, true}},
+        {"opener on the main track", mainOpener, {false, true, true, true}},
         {"text of a local file", localText, {false, false, false, false}},
         {"text", text, {true, true, true, true}},
     };
@@ -472,9 +472,10 @@ TEST_F(PropertyWrapperBase, TimeFieldsFollowTheClipsKindAndTrack) {
         }
     }
 
+    // A title's edges move as far as its own trims allow, as any other clip's.
     auto o = std::make_shared<PlainWrapper>(player, opener);
-    EXPECT_EQ(o->timeRangeForField(0), TLWMakeRange(0.0, 7200000.0));
-    EXPECT_EQ(o->timeRangeForField(1), TLWMakeRange(0.0, 7200000.0));
+    EXPECT_EQ(o->timeRangeForField(0), opener->resizeRange(1, true));
+    EXPECT_EQ(o->timeRangeForField(1), opener->resizeRange(2, true));
     EXPECT_EQ(o->timeRangeForField(5), TLWMakeRange(0.0, 0.0));
 
     auto v = VideoPropertyMgrWrapper::create(player, overlay);
@@ -522,9 +523,9 @@ TEST_F(PropertyWrapperBase, RecalculatedFieldsAgreeAfterAChange) {
     };
     const Case cases[] = {
         {"transition keeps its centre", trans, 2, 4000, 6000, 1000, 4500, 5500, 1000},
-        {"opener, end changed", opener, 1, 1000, 4000, 2000, 2000, 4000, 2000},
-        {"opener, start changed", opener, 0, 1000, 4000, 2000, 1000, 3000, 2000},
-        {"opener, duration changed", opener, 2, 1000, 4000, 2000, 1000, 4000, 2000},
+        {"opener, end changed", opener, 1, 1000, 4000, 2000, 1000, 4000, 3000},
+        {"opener, start changed", opener, 0, 2000, 4000, 3000, 2000, 4000, 2000},
+        {"opener, duration changed", opener, 2, 1000, 4000, 2000, 1000, 3000, 2000},
         {"clip, duration changed", second, 2, 5000, 10000, 2000, 5000, 7000, 2000},
         {"clip, end changed", second, 1, 5000, 9000, 5000, 5000, 9000, 4000},
         {"clip, start changed", second, 0, 6000, 10000, 5000, 6000, 10000, 4000},

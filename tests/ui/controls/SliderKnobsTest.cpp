@@ -53,7 +53,8 @@ TEST_F(SliderKnobs, ScaleTrackMapsPointsTicksAndTheCentreBar) {
 }
 
 // The ticks keep clear of the title's and the value's rectangles: a tick that would cross either
-// (or come within a point of it) is left out, every other tick stays.
+// (or come within three points of it, against its first or last letter) is left out, every other
+// tick stays.
 TEST_F(SliderKnobs, ScaleTicksKeepClearOfTexts) {
     ScaleSliderTrack t;
     t.width = 210;  // ticks at floor(5 + k * 19.9)
@@ -69,10 +70,13 @@ TEST_F(SliderKnobs, ScaleTicksKeepClearOfTexts) {
     const std::vector<Case> cases = {
         {"no texts", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"an empty title", {QRectF()}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"a title from 8 to 68", {title}, {0, 4, 5, 6, 7, 8, 9, 10}},
-        {"a text a point right of a tick", {QRectF(26, 3, 10, 17)}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a title from 8 to 68: the first tick stood 2 points before its first letter", {title}, {4, 5, 6, 7, 8, 9, 10}},
+        {"a text three points right of a tick", {QRectF(28, 3, 10, 17)}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a text two points right of a tick", {QRectF(27, 3, 10, 17)}, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a text three points left of a tick", {QRectF(11, 3, 10, 17)}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a text two points left of a tick", {QRectF(12, 3, 10, 17)}, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"a text touching a tick", {QRectF(25, 3, 10, 17)}, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"title and value", {title, t.textRect(160, 40, 17)}, {0, 4, 5, 6, 7, 10}},
+        {"title and value", {title, t.textRect(160, 40, 17)}, {4, 5, 6, 7, 10}},
         {"a text below the ticks", {QRectF(8, 12, 200, 10)}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     };
     const QVector<QRectF> all = t.ticks();
@@ -188,8 +192,8 @@ TEST_F(SliderKnobs, ScaleSliderDrawsTicksNeedleCentreBarAndReadout) {
     EXPECT_GT(title, 10);
 }
 
-// Drawn: no tick's white inside the title's or the value's text rectangle, for the colour editor's
-// titles and heights; the ticks beside them still drawn.
+// Drawn: no tick's white inside the title's or the value's text rectangle or against their letters,
+// for the colour editor's titles and heights; the ticks beside them still drawn.
 TEST_F(SliderKnobs, ScaleSliderDrawsNoTickAcrossItsTitleOrValue) {
     for (const char* title : {"Temperature", "Tint"}) {
         for (const int height : {26, 30}) {
@@ -214,8 +218,10 @@ TEST_F(SliderKnobs, ScaleSliderDrawsNoTickAcrossItsTitleOrValue) {
                 return white;
             };
             EXPECT_GT(slider.titleRect().width(), 20);
-            EXPECT_EQ(whiteIn(slider.titleRect()), 0) << "tick white across the title";
-            EXPECT_EQ(whiteIn(slider.valueRect()), 0) << "tick white across the value";
+            // No tick white across a text nor against its first or last letter.
+            const double gap = ScaleSliderTrack::kTextGap;
+            EXPECT_EQ(whiteIn(slider.titleRect().adjusted(-gap, 0, gap, 0)), 0) << "tick white at the title";
+            EXPECT_EQ(whiteIn(slider.valueRect().adjusted(-gap, 0, gap, 0)), 0) << "tick white at the value";
             const QVector<QRectF> kept = slider.track().ticksClearOf({slider.titleRect(), slider.valueRect()});
             ASSERT_GE(kept.size(), 5);
             for (const QRectF& tick : kept) {

@@ -364,7 +364,7 @@ TEST_F(ClipViewModelTest, MoveForwardAndBackSwapNeighboursInOneStepForEveryMainT
     EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
 }
 
-TEST_F(ClipViewModelTest, OpenersRefuseTrimsAndTheDragPreviewStaysWithinTwoVisibleWidths) {
+TEST_F(ClipViewModelTest, OpenersAreTrimmedByTheirEdgesAndTheDragPreviewStaysWithinTwoVisibleWidths) {
     auto* title = new TitleBlock(Effect("opener"));
     auto opener = TimelineClipData::clipDataWithCPointer(title, Track(kSubtitle));
     VEOpenerClip main(opener.get());
@@ -372,13 +372,11 @@ TEST_F(ClipViewModelTest, OpenersRefuseTrimsAndTheDragPreviewStaysWithinTwoVisib
     for (LTimelineClipView* view : std::vector<LTimelineClipView*>{&main, &overlay}) {
         view->setFrame(QRectF(0, 0, 100, 50));
         view->changeSelectedState(true);
-        EXPECT_TRUE(view->cursorRects().empty());
-        EXPECT_EQ(view->clickPointCanResize(QPointF(1, 45)), 0);
-        EXPECT_EQ(view->clickPointCanResize(QPointF(99, 45)), 0);
-        // Selected, with an outline but no handle bars.
-        const QImage drawn = Draw(*view);
-        EXPECT_TRUE(Near(drawn.pixelColor(0, 48), Qt::white, 30));
-        EXPECT_FALSE(Near(drawn.pixelColor(3, 46), Qt::white, 30));
+        // Selected: a cursor and a handle at each edge, as on any trimmable clip.
+        EXPECT_EQ(view->cursorRects().size(), 2U);
+        EXPECT_EQ(view->clickPointCanResize(QPointF(1, 45)), 1);
+        EXPECT_EQ(view->clickPointCanResize(QPointF(99, 45)), 2);
+        EXPECT_EQ(view->clickPointCanResize(QPointF(50, 45)), 0);
         view->changeSelectedState(false);
     }
     opener->clearWatcher();
@@ -473,11 +471,16 @@ TEST_F(ClipViewModelTest, TextClipsAreLabelledByTheSettingAndSubtitleFilesAreNot
     EXPECT_EQ(view.label().text, QStringLiteral("Title"));
     EXPECT_EQ(view.label().dimmedFrom, -1);
 
-    // No label at 26 points or narrower (the inset bounds must exceed 20).
+    // No label at 26 points or narrower (the inset bounds must exceed 20), nor where its room after
+    // the thumbnail is narrower than "…"; a label longer than its room ends inside the clip's
+    // border (4 points in from its right edge).
     view.setFrame(QRectF(0, 0, 26, 50));
     EXPECT_LT(MaxRed(DrawContentWide(view, 300), QRect(47, 0, 250, 50)), 50);
     view.setFrame(QRectF(0, 0, 27, 50));
-    EXPECT_GT(MaxRed(DrawContentWide(view, 300), QRect(47, 0, 250, 50)), 200);
+    EXPECT_LT(MaxRed(DrawContentWide(view, 300), QRect(47, 0, 250, 50)), 50) << "no room after the thumbnail";
+    view.setFrame(QRectF(0, 0, 66, 50));
+    EXPECT_GT(MaxRed(DrawContentWide(view, 300), QRect(47, 5, 15, 40)), 120) << "the label's beginning";
+    EXPECT_LT(MaxRed(DrawContentWide(view, 300), QRect(62, 0, 230, 50)), 50) << "nothing past its room";
     // A title is trimmable: handles, cursors, edges.
     view.setFrame(QRectF(0, 0, 100, 50));
     view.changeSelectedState(true);

@@ -66,7 +66,7 @@ TEST(TrackCellRules, EachCellMakesTheViewsOfItsTable) {
         {K::Effect, c.video.get(), V::None, V::None},
         {K::Effect, c.temp.get(), V::None, V::Preview},
         {K::Text, c.text.get(), V::Text, V::Text},
-        {K::Text, c.opener.get(), V::None, V::None},
+        {K::Text, c.opener.get(), V::OpenerOverlay, V::OpenerOverlay},  // a title a project holds there
         {K::Text, c.temp.get(), V::None, V::Preview},
         {K::Text, nullptr, V::None, V::None},
     };
@@ -133,7 +133,7 @@ TEST(TrackCellRules, RangeColoursIdentifiersAndDropTypes) {
     EXPECT_EQ(RulerRangeColor(QColor(1, 2, 3)), QColor(1, 2, 3));
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Audio),
               (QStringList{QString(kAudioDragType), QString(kVideoDragType)}));
-    EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Text), (QStringList{QString(kTextTitleDragType), QString(kTextRemarkDragType)}));
+    EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Text), QStringList{QString(kTextTitleDragType)});
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Effect), QStringList{QString(kVideoEffectDragType)});
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Media).size(), 3);
     const std::pair<int, const char*> identifiers[] = {

@@ -93,7 +93,7 @@ TEST(TrackCellOrder, TextClipsStandInStartOrderAndAnEqualStartGoesFirst) {
     EXPECT_EQ(Ids(cell.clipCells()), (std::vector<int>{1, 3, 5}));
     cell.addSliceCells({new TimedText(3000, 33)}, false);
     EXPECT_EQ(Ids(cell.clipCells()), (std::vector<int>{1, 33, 3, 5}));
-    EXPECT_EQ(cell.allowedDragingTypes(), (QStringList{QString(kTextTitleDragType), QString(kTextRemarkDragType)}));
+    EXPECT_EQ(cell.allowedDragingTypes(), QStringList{QString(kTextTitleDragType)});
 }
 
 class TrackCellViewsTest : public TimelineFixture {

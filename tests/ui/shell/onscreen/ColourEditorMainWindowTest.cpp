@@ -255,8 +255,9 @@ TEST_F(ColourEditorMainWindowTest, ExposureDraggedInTheColourEditorBrightensTheM
             };
             const std::string title = slider->title().toStdString();
             EXPECT_GT(slider->titleRect().width(), 15) << title;
-            EXPECT_EQ(white(slider->titleRect()), 0) << "tick white across \"" << title << "\"";
-            EXPECT_EQ(white(slider->valueRect()), 0) << "tick white across the value of \"" << title << "\"";
+            // Three points either side of the texts: no tick stands against a first or last letter.
+            EXPECT_EQ(white(slider->titleRect().adjusted(-3, 0, 3, 0)), 0) << "tick white at \"" << title << "\"";
+            EXPECT_EQ(white(slider->valueRect().adjusted(-3, 0, 3, 0)), 0) << "tick white at the value of \"" << title << "\"";
             const QVector<QRectF> ticks = slider->track().ticksClearOf({slider->titleRect(), slider->valueRect()});
             ASSERT_FALSE(ticks.isEmpty());
             EXPECT_GT(white(ticks.back()), 2) << "the scale's ticks beside the texts show";
