@@ -30,6 +30,16 @@ std::set<std::string> Tree(const std::string& folder) {
 class CopyTest : public ProjectFixture {
 protected:
     std::vector<SeenEvent> FileEvents() { return fileEvents.Events(); }
+    // Saves the project, then archives it into a new folder `name` of the scratch folder; its path.
+    std::string SaveAndArchive(const std::string& name) {
+        EXPECT_TRUE(app->SaveProject());
+        Idle();
+        const std::string folder = scratch / name;
+        fs::create_directories(folder);
+        EXPECT_TRUE(app->ArchiveProject(folder));
+        Idle();
+        return folder;
+    }
 };
 
 TEST_F(CopyTest, SaveAsClonesTheFolderAndContinuesThere) {
@@ -147,13 +157,7 @@ TEST_F(CopyTest, ArchiveGathersTheMediaUnderNewUuids) {
     ASSERT_TRUE(one && two && pic);
     ASSERT_TRUE(Drop(one, 0.5, 0));
     const std::set<std::string> oldUuids = {one->GetUuid(), two->GetUuid(), pic->GetUuid()};
-    ASSERT_TRUE(app->SaveProject());
-    Idle();
-
-    const std::string t = scratch / "Box.mfw";
-    fs::create_directories(t);
-    ASSERT_TRUE(app->ArchiveProject(t));
-    Idle();
+    const std::string t = SaveAndArchive("Box.mfw");
     std::vector<SeenEvent> events = FileEvents();
     ASSERT_EQ(5u, events.size());
     EXPECT_EQ((SeenEvent{LP_ARCHIVE_BEGIN, LSP_ARCHIVE_FILE, 0, 3, ""}), events[0]);
@@ -222,13 +226,7 @@ TEST_F(CopyTest, ArchiveAndSaveAsHoldTheContentOfMediaImportedThroughALink) {
     MediaFileResource* voice = AddMedia(f + "/voice.wav", CApplication::LIST_AUDIO);
     ASSERT_TRUE(clip && voice);
     ASSERT_TRUE(Drop(clip, 0.5, 0));
-    ASSERT_TRUE(app->SaveProject());
-    Idle();
-
-    const std::string t = scratch / "Box.mfw";
-    fs::create_directories(t);
-    ASSERT_TRUE(app->ArchiveProject(t));
-    Idle();
+    const std::string t = SaveAndArchive("Box.mfw");
     const std::string parent = scratch / "copies";
     ASSERT_TRUE(app->SaveProjectAs(parent + "/Again.fwd"));
     Idle();

@@ -22,6 +22,27 @@
 #include "support/SpawnCapture.h"
 #include "support/ScratchDir.h"
 
+namespace {
+
+// The files probed as an import probes them, on its workers with the application's media factory:
+// a resource for each file (null where it was refused), in order.
+std::vector<std::unique_ptr<Resource>> ProbeForImport(const std::vector<std::string>& paths) {
+    ImportWorkerPool pool(MediaFileResourceFactory);
+    for (const std::string& path : paths) {
+        pool.AddJob(std::make_unique<ImportJob>(nullptr, "", path, "", 0));
+    }
+    std::vector<std::unique_ptr<Resource>> results;
+    EXPECT_TRUE(pool.Start());
+    for (const auto& job : pool.Jobs()) {
+        EXPECT_TRUE(pool.WaitForJob(*job));
+        results.emplace_back(pool.TakeResult(*job));
+    }
+    pool.Stop();
+    return results;
+}
+
+}  // namespace
+
 TEST(SubtitleImportTest, ABadCueIsDroppedAndAFileWithoutReadableCuesIsRefused) {
     InstallSubtitleLibrary();
     ScratchDir files;
@@ -36,17 +57,7 @@ TEST(SubtitleImportTest, ABadCueIsDroppedAndAFileWithoutReadableCuesIsRefused) {
 
     // The import's probing side, with the application's media factory.
     LogCapture log;
-    ImportWorkerPool pool(MediaFileResourceFactory);
-    for (const std::string& path : {twoOfThree, none}) {
-        pool.AddJob(std::make_unique<ImportJob>(nullptr, "", path, "", 0));
-    }
-    ASSERT_TRUE(pool.Start());
-    std::vector<std::unique_ptr<Resource>> results;
-    for (const auto& job : pool.Jobs()) {
-        ASSERT_TRUE(pool.WaitForJob(*job));
-        results.emplace_back(pool.TakeResult(*job));
-    }
-    pool.Stop();
+    std::vector<std::unique_ptr<Resource>> results = ProbeForImport({twoOfThree, none});
     ASSERT_EQ(2u, results.size());
     EXPECT_EQ(nullptr, results[1]);
     EXPECT_TRUE(log.Has(LOG_WARN, "subtitle file refused, no cue in it can be read: " + none));
@@ -155,7 +166,6 @@ TEST(SubtitleImportTest, FilesInALegacyCodePageAreReadWithTheirCues) {
         {"WINDOWS-1251", {"Съешь ещё", "“Съешь”…"}, "WINDOWS-1252"},
     };
     LogCapture log;
-    ImportWorkerPool pool(MediaFileResourceFactory);
     std::vector<std::string> paths;
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string path = files / ("cues-" + std::to_string(i) + ".srt");
@@ -163,15 +173,9 @@ TEST(SubtitleImportTest, FilesInALegacyCodePageAreReadWithTheirCues) {
         ASSERT_FALSE(bytes.empty()) << cases[i].charset;
         ASSERT_TRUE(fwtest::WriteBytes(path, bytes));
         paths.push_back(path);
-        pool.AddJob(std::make_unique<ImportJob>(nullptr, "", path, "", 0));
     }
-    ASSERT_TRUE(pool.Start());
-    std::vector<std::unique_ptr<Resource>> results;
-    for (const auto& job : pool.Jobs()) {
-        ASSERT_TRUE(pool.WaitForJob(*job));
-        results.emplace_back(pool.TakeResult(*job));
-    }
-    pool.Stop();
+    std::vector<std::unique_ptr<Resource>> results = ProbeForImport(paths);
+    ASSERT_EQ(cases.size(), results.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.charset) + " " + c.lines.front());

@@ -1,5 +1,7 @@
 // Program facts, install dates, the tooltip records and every web link the interface builds.
 #include <QDateTime>
+#include <QDir>
+#include <QTest>
 #include <QFile>
 #include <QUrlQuery>
 
@@ -10,6 +12,7 @@
 #include "shell/AppSetting.h"
 #include "shell/WebService.h"
 #include "support/ScopedEnv.h"
+#include "support/SpinEventLoop.h"
 
 namespace {
 
@@ -290,12 +293,16 @@ TEST_F(AppLinks, RevealingFilesNoProgramShowsTellsTheCaller) {
         QFile::setPermissions(QString::fromStdString(bin + "/xdg-open"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::remove(QString::fromStdString(asked));
-        ScopedEnv path("PATH", bin + ":" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : ""));
-        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch / "no-bus");
+        const std::string searched = bin + ":" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+        const std::string noBus = "unix:path=" + scratch / "no-bus";
+        ScopedEnv path("PATH", searched.c_str());
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
         bool told = false;
+        SetUrlOpener(nullptr);  // the desktop's own opener
         CurrentUrlOpener().revealFiles({QString::fromStdString(scratch / "out.mp4")}, [&told] { told = true; });
         ASSERT_TRUE(SpinUntil([&] { return QFile::exists(QString::fromStdString(asked)); }, 10000));
         QTest::qWait(300);
+        SetUrlOpener(&opener);
         EXPECT_EQ(told, c.unanswered);
         QFile f(QString::fromStdString(asked));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
