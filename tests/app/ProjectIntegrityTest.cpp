@@ -24,9 +24,11 @@
 #include "app/CreateMediaFileResource.h"
 #include "app/ProjectLock.h"
 #include "base/AtomicFile.h"
+#include "base/FileUtil.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
 #include "edit/AttributeEditGuard.h"
+#include "model/BlockCanTrime.h"
 #include "model/GraphicItemStatus.h"
 #include "model/MainTimeline.h"
 #include "model/TrackBase.h"
@@ -326,6 +328,168 @@ TEST_F(ProjectIntegrity, ANewProjectWhoseFolderCannotBeMadeLeavesNoProject) {
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     ASSERT_NE(app->GetCurrentProject(), nullptr);
     EXPECT_EQ(app->GetCurrentProject()->projectFile, ProjectFile("Somewhere"));
+}
+
+// Seeded edits on the audio rows of real probed 29.97 f/s media (the sound of clips detached and
+// dropped there, trims of either edge by times that are no whole milliseconds, splits, ripple
+// deletes, gaps closed, speed changes, undos and redos), each followed by a save, a fresh open of
+// the file and a second save: the two saves write the same text, every stored time read back to
+// the same double.
+TEST_F(ProjectIntegrity, AudioRowEditsWrittenReadAndWrittenAgainGiveTheSameText) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Round"));
+    const std::string folder = app->GetProjectFolder();
+    ASSERT_TRUE(fwtest::MakeVideoWithAudio(folder + "/ntsc.mp4", 2.0, "30000/1001"));
+    ASSERT_TRUE(fwtest::MakeAudioOnly(folder + "/tone.wav", 2.0));
+    ASSERT_NE(AddMedia(folder + "/ntsc.mp4", CApplication::LIST_VIDEO), nullptr);
+    ASSERT_NE(AddMedia(folder + "/tone.wav", CApplication::LIST_AUDIO), nullptr);
+    const auto media = [this](const char* name) -> Resource* {
+        for (const auto& [id, resource] : app->GetMediaMap()) {
+            auto* file = dynamic_cast<MediaFileResource*>(resource);
+            if (file != nullptr && GetLastPathComponent(file->GetPath()) == name) {
+                return resource;
+            }
+        }
+        return nullptr;
+    };
+    const auto audioRows = [this] {
+        std::vector<TrackBase*> rows;
+        MainTimeline* timeline = app->GetMainTimeline();
+        for (int i = 0; i < timeline->GetChildCount(); ++i) {
+            auto* track = dynamic_cast<TrackBase*>(timeline->GetChild(i));
+            if (track != nullptr && track->GetTypeName() == "AudioTrack") {
+                rows.push_back(track);
+            }
+        }
+        return rows;
+    };
+    ASSERT_TRUE(Drop(media("ntsc.mp4"), 0.5, 0));
+    {
+        MainTimeline* timeline = app->GetMainTimeline();
+        timeline->UnselectAll();
+        ClipsOf(timeline->GetMainVideoTrack())[0]->SetStatusFlag(GIS_SELECTED);
+        timeline->DetachAudio();
+    }
+    ASSERT_FALSE(audioRows().empty());
+    const double audioY = static_cast<double>(app->GetMainTimeline()->IndexOfChild(audioRows().front())) + 0.5;
+    ASSERT_TRUE(Drop(media("ntsc.mp4"), audioY, 4000));
+    ASSERT_TRUE(Drop(media("tone.wav"), audioY, 9000));
+
+    std::mt19937 random(144);
+    const auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const auto fraction = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    int changed = 0;
+    for (int step = 0; step < 40; ++step) {
+        MainTimeline* timeline = app->GetMainTimeline();
+        std::vector<BlockResource*> clips;
+        for (TrackBase* row : audioRows()) {
+            for (BlockResource* clip : ClipsOf(row)) {
+                clips.push_back(clip);
+            }
+        }
+        std::string what = "drop";
+        if (clips.size() < 2) {
+            Drop(media(below(2) == 0 ? "ntsc.mp4" : "tone.wav"), audioY, fraction(0.0, 6000.0));
+        } else {
+            BlockResource* clip = clips[below(clips.size())];
+            CommandManager& history = timeline->GetCommandManager();
+            switch (below(11)) {
+                case 9: {
+                    // As the clip's edge dragged past the media's end: the trim stops at the limit.
+                    what = "trim end to the media's end";
+                    double lo = 0.0;
+                    double hi = 0.0;
+                    if (auto* trimmable = dynamic_cast<BlockCanTrime*>(clip)) {
+                        trimmable->GetEndTrimLimits(lo, hi);
+                        timeline->TrimeEnd(clip, hi);
+                    }
+                    break;
+                }
+                case 10: {
+                    what = "trim start to the media's start";
+                    double lo = 0.0;
+                    double hi = 0.0;
+                    if (auto* trimmable = dynamic_cast<BlockCanTrime*>(clip)) {
+                        trimmable->GetStartTrimLimits(lo, hi);
+                        timeline->TrimeStart(clip, lo);
+                    }
+                    break;
+                }
+                case 0:
+                    what = "trim end";
+                    timeline->TrimeEnd(clip, -clip->GetDuration() * fraction(0.05, 0.4));
+                    break;
+                case 1:
+                    what = "trim start";
+                    timeline->TrimeStart(clip, clip->GetDuration() * fraction(0.05, 0.4));
+                    break;
+                case 2:
+                    what = "trim start outwards";
+                    timeline->TrimeStart(clip, -fraction(1.0, 300.0));
+                    break;
+                case 3: {
+                    what = "split";
+                    timeline->UnselectAll();
+                    clip->SetStatusFlag(GIS_SELECTED);
+                    timeline->SetPointerPosition(clip->GetStart() + clip->GetDuration() * fraction(0.2, 0.8));
+                    timeline->Clip();
+                    break;
+                }
+                case 4:
+                    what = "ripple delete";
+                    timeline->RippleDelete(clip);
+                    break;
+                case 5: {
+                    what = "gap closed";
+                    if (auto* row = dynamic_cast<TrackBase*>(clip->GetParent())) {
+                        timeline->RippleDelete(row, std::max(0.0, clip->GetStart() - fraction(1.0, 300.0)));
+                    }
+                    break;
+                }
+                case 6: {
+                    what = "speed";
+                    AttributeEditGuard guard = timeline->BeginChangeAttribute(clip);
+                    auto* attribute = dynamic_cast<CMediaAttribute*>(clip->GetAttribute());
+                    auto* speed = attribute != nullptr ? dynamic_cast<CSpeedAttribute*>(attribute->getSpeedAttribute())
+                                                       : nullptr;
+                    if (guard.IsOpen() && speed != nullptr) {
+                        const double speeds[] = {2.0, 0.5, 1.5, 1.0};
+                        speed->setConstantSpeed(speeds[below(std::size(speeds))]);
+                        guard.Commit();
+                    }
+                    break;
+                }
+                case 7:
+                    what = "undo";
+                    if (history.CanUndo()) {
+                        history.Undo();
+                    }
+                    break;
+                default:
+                    what = "redo";
+                    if (history.CanRedo()) {
+                        history.Redo();
+                    }
+                    break;
+            }
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        ASSERT_TRUE(Save());
+        const std::string written = SavedTextWithoutTime(ReadAll(ProjectFile("Round")));
+        ASSERT_TRUE(app->CloseProject());
+        ASSERT_TRUE(Open(ProjectFile("Round")));
+        ASSERT_TRUE(app->IsProjectLoadSucceeded());
+        ASSERT_TRUE(Save());
+        const std::string again = SavedTextWithoutTime(ReadAll(ProjectFile("Round")));
+        changed += again == written ? 0 : 1;
+        EXPECT_TRUE(again == written) << WhereTextsDiffer(again, written);
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_EQ(changed, 0);
 }
 
 }  // namespace
