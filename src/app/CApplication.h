@@ -158,7 +158,7 @@ public:
     // The project file whose lock this program holds ("" when none).
     std::string HeldProjectLock() const { return projectLock_.Held(); }
     // True when the open project's file on disk is no longer the one this program read or last
-    // wrote (another program saved it meanwhile, or it was removed).
+    // wrote (another program saved or edited it meanwhile); false when it is gone.
     bool ProjectFileChangedElsewhere() const;
     bool IsSaving();
     // True while the autosave thread writes its copy.

@@ -593,5 +593,7 @@ bool CApplication::ProjectFileChangedElsewhere() const {
     if (!project_ || path.empty() || path != project_->projectFile) {
         return false;
     }
-    return ProjectFileState::Of(path) != recorded;
+    // A file that is gone holds nobody's changes: the save writes it again without a question.
+    const ProjectFileState now = ProjectFileState::Of(path);
+    return now.exists && now != recorded;
 }

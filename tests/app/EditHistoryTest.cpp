@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cfloat>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -333,135 +331,6 @@ TEST_F(EditHistory, RandomEditsUndoRedoAndCloseFreeEveryClipOnceAndReadBackTheSa
     }
     EXPECT_GT(undos, 20);
     // TearDown closes the project with the history as it stands.
-}
-
-// Seeded edits on the audio rows only, over 29.97 f/s media whose sound lasts a frame-rounded
-// length: the audio part of clips dropped and detached, trimmed at either edge by times that are no
-// whole milliseconds, split, moved, ripple-deleted, gaps closed, undone and redone. Every write,
-// read and write gives the same text: no stored time of an audio clip drifts when it is read.
-TEST_F(EditHistory, AudioRowTrimsAndRipplesReadBackTheSame) {
-    Drop(Ntsc(), 0.5, 0);
-    SelectOnly(ClipsOf(timeline_->GetMainVideoTrack())[0]);
-    timeline_->DetachAudio();
-    const auto audioRows = [this] {
-        std::vector<TrackBase*> rows;
-        for (int i = 0; i < timeline_->GetChildCount(); ++i) {
-            auto* track = dynamic_cast<TrackBase*>(timeline_->GetChild(i));
-            if (track != nullptr && track->GetTypeName() == "AudioTrack") {
-                rows.push_back(track);
-            }
-        }
-        return rows;
-    };
-    ASSERT_FALSE(audioRows().empty());
-    // The audio part of the 29.97 clip dropped on the audio row beside the detached one.
-    const double audioY = static_cast<double>(timeline_->IndexOfChild(audioRows().front())) + 0.5;
-    Drop(Ntsc(), audioY, 4000);
-    Drop(Tone(), audioY, 9000);
-    ExpectRoundTrip();
-
-    const char* seedText = std::getenv("FW_AUDIO_SEED");
-    std::mt19937 random(seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 144u);
-    const auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-    const auto fraction = [&random](double low, double high) {
-        return std::uniform_real_distribution<double>(low, high)(random);
-    };
-    int edits = 0;
-    for (int step = 0; step < 150; ++step) {
-        std::vector<BlockResource*> clips;
-        for (TrackBase* row : audioRows()) {
-            for (BlockResource* clip : ClipsOf(row)) {
-                clips.push_back(clip);
-            }
-        }
-        if (clips.size() < 2) {
-            Drop(below(2) == 0 ? Ntsc() : Tone(), audioY, fraction(0.0, 6000.0));
-            continue;
-        }
-        BlockResource* clip = clips[below(clips.size())];
-        CommandManager& history = timeline_->GetCommandManager();
-        std::string what;
-        switch (below(11)) {
-            case 9: {
-                what = "speed";
-                AttributeEditGuard guard = timeline_->BeginChangeAttribute(clip);
-                auto* attribute = dynamic_cast<CMediaAttribute*>(clip->GetAttribute());
-                auto* speed = attribute != nullptr ? dynamic_cast<CSpeedAttribute*>(attribute->getSpeedAttribute())
-                                                   : nullptr;
-                if (!guard.IsOpen() || speed == nullptr) {
-                    break;
-                }
-                const double speeds[] = {2.5, 0.5, 1.5, 1.0, 0.6, 3.0};
-                speed->setConstantSpeed(speeds[below(std::size(speeds))]);
-                guard.Commit();
-                break;
-            }
-            case 10: {
-                what = "move";
-                SelectOnly(clip);
-                std::vector<int> candidates;
-                if (!timeline_->Drag(candidates)) {
-                    break;
-                }
-                timeline_->DragMove(clip, audioY, clip->GetStart());
-                timeline_->DragMove(clip, audioY, fraction(0.0, 8000.0));
-                if (!timeline_->DragDrop()) {
-                    timeline_->DragLeave();
-                }
-                break;
-            }
-            case 0:
-                what = "trim end";
-                edits += timeline_->TrimeEnd(clip, -clip->GetDuration() * fraction(0.05, 0.4)) ? 1 : 0;
-                break;
-            case 1:
-                what = "trim end outwards";
-                edits += timeline_->TrimeEnd(clip, fraction(1.0, 400.0)) ? 1 : 0;
-                break;
-            case 2:
-                what = "trim start";
-                edits += timeline_->TrimeStart(clip, clip->GetDuration() * fraction(0.05, 0.4)) ? 1 : 0;
-                break;
-            case 3:
-                what = "trim start outwards";
-                edits += timeline_->TrimeStart(clip, -fraction(1.0, 400.0)) ? 1 : 0;
-                break;
-            case 4:
-                what = "split";
-                Split(clip, fraction(0.2, 0.8));
-                break;
-            case 5:
-                what = "ripple delete";
-                timeline_->RippleDelete(clip);
-                break;
-            case 6: {
-                what = "gap closed";
-                auto* row = dynamic_cast<TrackBase*>(clip->GetParent());
-                if (row != nullptr) {
-                    timeline_->RippleDelete(row, std::max(0.0, clip->GetStart() - fraction(1.0, 300.0)));
-                }
-                break;
-            }
-            case 7:
-                what = "undo";
-                for (size_t n = 1 + below(2); n > 0 && history.CanUndo(); --n) {
-                    history.Undo();
-                }
-                break;
-            default:
-                what = "redo";
-                if (history.CanRedo()) {
-                    history.Redo();
-                }
-                break;
-        }
-        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
-        ExpectRoundTrip();
-        if (HasFailure()) {
-            return;
-        }
-    }
-    EXPECT_GT(edits, 20);
 }
 
 }  // namespace

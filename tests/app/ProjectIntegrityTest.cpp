@@ -275,7 +275,8 @@ TEST_F(ProjectIntegrity, AnOpenProjectHoldsALockThatOtherProgramsSee) {
 
 // A save notices that the project file on disk is no longer the one this program read or last
 // wrote: another program's save (a replacement, even of the same length within one second), an
-// edit in place, a removal. The program's own saves and save-as leave nothing to notice.
+// edit in place. A removed file holds nobody's changes, and the program's own saves and save-as
+// leave nothing to notice.
 TEST_F(ProjectIntegrity, AChangeOfTheProjectFileByAnotherProgramIsNoticed) {
     StartProjects();
     ASSERT_TRUE(NewProject("Watched"));
@@ -295,7 +296,7 @@ TEST_F(ProjectIntegrity, AChangeOfTheProjectFileByAnotherProgramIsNoticed) {
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
         change();
-        EXPECT_TRUE(app->ProjectFileChangedElsewhere());
+        EXPECT_EQ(app->ProjectFileChangedElsewhere(), std::string(what) != "removed");
         ASSERT_TRUE(Save());
         EXPECT_FALSE(app->ProjectFileChangedElsewhere()) << "the save made it this program's again";
     }
@@ -381,7 +382,7 @@ TEST_F(ProjectIntegrity, AudioRowEditsWrittenReadAndWrittenAgainGiveTheSameText)
         return std::uniform_real_distribution<double>(low, high)(random);
     };
     int changed = 0;
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < 60; ++step) {
         MainTimeline* timeline = app->GetMainTimeline();
         std::vector<BlockResource*> clips;
         for (TrackBase* row : audioRows()) {
@@ -395,7 +396,16 @@ TEST_F(ProjectIntegrity, AudioRowEditsWrittenReadAndWrittenAgainGiveTheSameText)
         } else {
             BlockResource* clip = clips[below(clips.size())];
             CommandManager& history = timeline->GetCommandManager();
-            switch (below(11)) {
+            switch (below(13)) {
+                case 11:
+                    // As the edge dragged with "resize adjusts speed": the clip's speed changes.
+                    what = "end stretched";
+                    timeline->SetPlayDuration(clip, 0.0, fraction(-300.0, 300.0));
+                    break;
+                case 12:
+                    what = "start stretched";
+                    timeline->SetPlayDuration(clip, fraction(-200.0, 200.0), 0.0);
+                    break;
                 case 9: {
                     // As the clip's edge dragged past the media's end: the trim stops at the limit.
                     what = "trim end to the media's end";
