@@ -502,4 +502,22 @@ TEST_F(ProjectIntegrity, AudioRowEditsWrittenReadAndWrittenAgainGiveTheSameText)
     EXPECT_EQ(changed, 0);
 }
 
+// A log file that cannot be written (a folder stands in its place) is named once on the error
+// stream, with the system's reason, and the program goes on.
+TEST_F(ProjectIntegrity, ALogFileThatCannotBeWrittenIsNamedOnce) {
+    const std::string log = dataHome + "/Morvanta/Framewick/backend_log.log";
+    fs::create_directories(log);
+    ::testing::internal::CaptureStderr();
+    StartProjects();
+    ASSERT_TRUE(NewProject("Logged"));
+    ASSERT_TRUE(Save());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string line = "the log file " + log + " cannot be written: Is a directory";
+    size_t count = 0;
+    for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 1u) << said;
+}
+
 }  // namespace
