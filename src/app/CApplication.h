@@ -26,6 +26,7 @@
 #include "app/LoadProgress.h"
 #include "app/PlayerInfo.h"
 #include "app/ProjectInfo.h"
+#include "app/ProjectLock.h"
 
 class CConfigurations;
 class GraphicItem;
@@ -147,6 +148,18 @@ public:
     bool SaveAsProject(const std::string& parentFolder, const std::string& newName);
     // Copies the project with all its media into the folder T on the archive thread.
     bool ArchiveProject(const std::string& targetFolder);
+
+    // ---- one project, several programs ----
+    // The lock of the project file `projectFile` and, unless free, who holds it.
+    static ProjectLockState InspectProjectLock(const std::string& projectFile, ProjectLockHolder* holder);
+    // The next open leaves the project's lock as it stands: the project is open in another program
+    // too (opened anyway, or to be saved as a copy). Cleared by that open.
+    void OpenNextWithoutLock() { openWithoutLock_ = true; }
+    // The project file whose lock this program holds ("" when none).
+    std::string HeldProjectLock() const { return projectLock_.Held(); }
+    // True when the open project's file on disk is no longer the one this program read or last
+    // wrote (another program saved or edited it meanwhile); false when it is gone.
+    bool ProjectFileChangedElsewhere() const;
     bool IsSaving();
     // True while the autosave thread writes its copy.
     bool IsAutoSaving();
@@ -219,6 +232,13 @@ public:
     std::vector<Resource*> GetTransitionList(bool selectedOnly);
 
     // ---- media import (CApplicationImport.cpp) ----
+    // What a project's media entry keeps when its file cannot be read at load: it stays in the
+    // project as an offline resource, as a missing file does, and reads again once the file does.
+    struct ResourceFilePlaceholder {
+        int32_t mediaKind = 0;  // MediaFileResource::MEDIA_*; 0: the entry is dropped instead
+        std::string storedPath;
+        double durationSec = 0.0;
+    };
     // One file to import. An import from the UI fills only the path; the project loader all four.
     struct ResourceFileInfo {
         std::string title;  // empty keeps the probed title
@@ -227,6 +247,9 @@ public:
         uint64_t status = 0;  // restored in project-load mode
         // Project-load mode: a resource made already (an offline one), placed like a probed file.
         Resource* made = nullptr;
+        // Project-load mode: what an offline resource keeps when the file cannot be read now (the
+        // entry's media kind, 0 for none; its stored path and length).
+        ResourceFilePlaceholder placeholder{};
     };
     // The pending import.
     class LoadFileList : public std::vector<ResourceFileInfo> {
@@ -320,6 +343,7 @@ private:
         std::string uuid;
         uint64_t status = 0;
         Resource* made = nullptr;  // an offline resource for a missing file; owned by the queue
+        ResourceFilePlaceholder placeholder{};
     };
     static void JoinWorker(std::thread& thread);
     // Joins the slot's previous thread, raises the flag (false when it was up) and starts `body`
@@ -327,6 +351,8 @@ private:
     static bool StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
                                    const char* what);
     void SaveThreadBody(std::string path);
+    // Remembers the project file's state on disk as this program read or wrote it.
+    void RecordProjectFileState(const std::string& path);
     // What a save writes, taken on the thread that edits the model so that nothing changes under
     // the thread that writes it (CApplicationProjects.cpp).
     struct SaveSnapshot;
@@ -418,6 +444,12 @@ private:
     SaveErrorSlot saveFailedSlot_;
 
     std::unique_ptr<ProjectInfo> project_;
+    // The lock beside the open project's file, and that file's state as last read or written.
+    ProjectLock projectLock_;
+    bool openWithoutLock_ = false;
+    mutable std::mutex fileStateMutex_;
+    std::string fileStatePath_;
+    ProjectFileState fileState_;
 
     LoadFileList loadFileList_;
     std::atomic<bool> loadCancelled_{false};

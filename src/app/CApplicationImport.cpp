@@ -54,6 +54,9 @@ public:
         auto* media = dynamic_cast<MediaFileResource*>(resource);
         if (media == nullptr) {
             Fail(job, perFile_, job.refusal.empty() ? "it cannot be read" : job.refusal);
+            if (MediaFileResource* placeholder = Placeholder(job)) {
+                Place(job, placeholder, true, current);
+            }
             return;
         }
         const int32_t type = media->GetMediaType();
@@ -74,8 +77,23 @@ public:
             // Only a resource this walk made is ours to delete: an existing one stays in the map.
             if (!existing) {
                 delete media;
+                if (MediaFileResource* placeholder = Placeholder(job)) {
+                    Place(job, placeholder, true, current);
+                }
             }
         }
+    }
+
+    // A project's entry whose file cannot be read now: an offline resource that keeps the entry's
+    // uuid, title, stored path and length, so that its clips keep their places and the project is
+    // written back as it was read. Null outside a project load and for entries of no media kind.
+    MediaFileResource* Placeholder(const ImportJob& job) {
+        if (!projectMode_ || job.placeholderKind == 0 || job.uuid.empty()) {
+            return nullptr;
+        }
+        FW_LOG(LOG_WARN, "media file %s cannot be read: its clips stay offline", job.path.c_str());
+        return MediaFileResource::MakeOffline(&app_, job.uuid, job.title, job.path, job.placeholderPath,
+                                              job.placeholderDurationSec, job.placeholderKind);
     }
 
     // The files left out so far, each with why ("path (reason)").
@@ -321,7 +339,11 @@ void CApplication::LoadResourceFiles(LoadProgressSlot::Function callback, void* 
             }
             const auto found = mediaMap_.find(MediaFileResource::MakeResourceId(entry.path.c_str()));
             if (found == mediaMap_.end()) {
-                pool->AddJob(std::make_unique<ImportJob>(this, entry.title, entry.path, entry.uuid, entry.status));
+                auto job = std::make_unique<ImportJob>(this, entry.title, entry.path, entry.uuid, entry.status);
+                job->placeholderKind = projectMode ? entry.placeholder.mediaKind : 0;
+                job->placeholderPath = entry.placeholder.storedPath;
+                job->placeholderDurationSec = entry.placeholder.durationSec;
+                pool->AddJob(std::move(job));
             } else if (found->second != nullptr) {
                 pool->AddJob(std::make_unique<ImportJob>(this, found->second, entry.status));
             }

@@ -213,6 +213,9 @@ void CApplication::SaveAsThreadBody(std::string parentFolder, std::string newNam
             media->ResetPaht(path.c_str());
             media->SetRelativePath(oldFolder.c_str());
         }
+    } else {
+        // The copy is this program's own now; the original is left to whoever has it open.
+        projectLock_.Acquire(project_->projectFile);
     }
     ReportFileLoad({LP_CLONE_END, LSP_CLONE_FILE, 0, 0, nullptr, nullptr});
     SetSaving(false);

@@ -171,6 +171,12 @@ bool CApplication::OpenProjectFile(const std::string& path, bool fromAutosave) {
     project_ = std::move(opened);
     projectReady_.store(false);
     RemoveLeftTemporaryFiles(*project_);
+    // What is read now is what a save later expects to find on disk.
+    RecordProjectFileState(path);
+    if (!openWithoutLock_) {
+        projectLock_.Acquire(path);
+    }
+    openWithoutLock_ = false;
 
     const int64_t autosaveTime = ModificationTime(autosave);
     {
@@ -428,6 +434,13 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
         const std::string resolved =
             ResolveProjectMediaPath(path->GetString(), project_->folder, storedFolder);
         ImportEntry queued{title->GetString(), resolved, id, bits & ~(kStatusSelected | kStatusNewlyAdded)};
+        double duration = 0.0;
+        if (const Value* stored = FindJsonMember(entry, "duration"); stored != nullptr && stored->IsNumber()) {
+            duration = stored->GetDouble();
+        }
+        // A file that is there but cannot be read now (a damaged disk, no permission, a file
+        // replaced by something else) stays in the project as a missing one does.
+        queued.placeholder = {kind, path->GetString(), duration};
         if (!FileExists(resolved)) {
             ReportLoadFailed({LP_LOAD_PROJECT, subProcess, LPE_LOAD_FILE_ERROR, resolved.c_str()});
             if (kind == 0) {
@@ -435,10 +448,6 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
             }
             // The entry stays as an offline resource: its clips keep their places, and the
             // project is written back as it was read. A later open finds the file again.
-            double duration = 0.0;
-            if (const Value* stored = FindJsonMember(entry, "duration"); stored != nullptr && stored->IsNumber()) {
-                duration = stored->GetDouble();
-            }
             FW_LOG(LOG_WARN, "media file %s is missing: its clips stay offline", resolved.c_str());
             queued.made = MediaFileResource::MakeOffline(this, id, queued.title, resolved, path->GetString(),
                                                          duration, kind);
@@ -456,7 +465,8 @@ void CApplication::ImportProjectMedia(std::vector<Resource*>& pictures) {
     files.folderName.clear();
     std::vector<Resource*> made;
     for (ImportEntry& entry : importQueue_) {
-        files.push_back({std::move(entry.title), std::move(entry.path), std::move(entry.uuid), entry.status, entry.made});
+        files.push_back({std::move(entry.title), std::move(entry.path), std::move(entry.uuid), entry.status, entry.made,
+                         std::move(entry.placeholder)});
         if (entry.made != nullptr) {
             made.push_back(entry.made);
         }

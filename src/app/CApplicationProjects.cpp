@@ -380,16 +380,19 @@ bool CApplication::CreateNewProject() {
         if (!aside.empty()) {
             std::filesystem::remove_all(aside, ec);
         }
+        openWithoutLock_ = false;
+        projectLock_.Acquire(project_->projectFile);
         return true;
     }
     if (!aside.empty()) {
         // The old project stays where it was; the new one, never written, goes.
         std::filesystem::remove_all(folder, ec);
         ::rename(aside.c_str(), folder.c_str());
-        ClearModel();
-        project_.reset();
-        projectReady_.store(false);
     }
+    // A project that is not on disk is no project: nothing stays open (the failure was reported).
+    ClearModel();
+    project_.reset();
+    projectReady_.store(false);
     return false;
 }
 
@@ -485,6 +488,9 @@ bool CApplication::WriteSaveSnapshot(SaveSnapshot& snapshot) {
                      environmentError != 0 ? environmentError : EIO});
     }
     ReleaseSaveSnapshot(snapshot);
+    if (path == snapshot.projectFile) {
+        RecordProjectFileState(path);
+    }
     UpdateRecentProjects(snapshot.record);
     // An edit made after the document was taken is not in the file: the project stays modified.
     const bool unchanged = snapshot.changes == modelChanges_.load() + timeline_->GetEditCount();
@@ -556,7 +562,38 @@ bool CApplication::CloseProject() {
     }
     project_.reset();
     projectReady_.store(false);
+    projectLock_.Release();
+    RecordProjectFileState(std::string());
     std::lock_guard<std::mutex> guard(candidateMutex_);
     autosaveCandidate_.clear();
     return true;
+}
+
+// ---- one project, several programs ----
+
+ProjectLockState CApplication::InspectProjectLock(const std::string& projectFile, ProjectLockHolder* holder) {
+    return ProjectLock::Inspect(projectFile, holder);
+}
+
+void CApplication::RecordProjectFileState(const std::string& path) {
+    const ProjectFileState state = path.empty() ? ProjectFileState() : ProjectFileState::Of(path);
+    std::lock_guard<std::mutex> guard(fileStateMutex_);
+    fileStatePath_ = path;
+    fileState_ = state;
+}
+
+bool CApplication::ProjectFileChangedElsewhere() const {
+    std::string path;
+    ProjectFileState recorded;
+    {
+        std::lock_guard<std::mutex> guard(fileStateMutex_);
+        path = fileStatePath_;
+        recorded = fileState_;
+    }
+    if (!project_ || path.empty() || path != project_->projectFile) {
+        return false;
+    }
+    // A file that is gone holds nobody's changes: the save writes it again without a question.
+    const ProjectFileState now = ProjectFileState::Of(path);
+    return now.exists && now != recorded;
 }

@@ -79,9 +79,19 @@ bool CMacApplication::InitEnvironment() {
     if (!EntryExists(lut)) {
         CopyFile(pluginDataPath_ + "/OpenColor/lut.json", lut);
     }
-    OpenAppLogFile(appDataPath_ + "/backend_log.log");
+    const std::string logPath = appDataPath_ + "/backend_log.log";
+    errno = 0;
+    const bool logOpen = OpenAppLogFile(logPath);
+    const int logError = errno;
     CLogSetLogFunc(&AppLogSink);
     CLogStart(LOG_DEBUG, 1024);
+    if (!logOpen) {
+        // Said once, on the error stream and in the log window: nobody looks for a file that is not
+        // there.
+        const char* reason = logError != 0 ? std::strerror(logError) : "it cannot be opened";
+        std::fprintf(stderr, "the log file %s cannot be written: %s\n", logPath.c_str(), reason);
+        FW_LOG(LOG_WARN, "the log file %s cannot be written: %s", logPath.c_str(), reason);
+    }
     return true;
 }
 

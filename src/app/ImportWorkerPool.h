@@ -52,6 +52,10 @@ struct ImportJob {
     Resource* result = nullptr;
     // Why the factory made nothing (NO_RESULT), in words for the user; may be empty.
     std::string refusal;
+    // A project's entry: what stays in the project when the file cannot be read (kind 0: nothing).
+    int32_t placeholderKind = 0;
+    std::string placeholderPath;
+    double placeholderDurationSec = 0.0;
 };
 
 class ImportWorkerPool {

@@ -66,8 +66,9 @@ TEST_F(CopyTest, SaveAsClonesTheFolderAndContinuesThere) {
     const std::string g = parent + "/M.mfw";
     ASSERT_TRUE(app->SaveProjectAs(parent + "/M.fwd"));
     Idle();
+    // The copy is the open project now: its lock stands beside its file (the original's is not copied).
     EXPECT_EQ(std::set<std::string>({"M.png", "EncoderProfile.json", "sub", "sub/inner.txt", "inside.wav", "M.fwd",
-                                     "M.userdata"}),
+                                     "M.userdata", ".M.fwd.lock"}),
               Tree(g));
     std::multiset<std::string> cloned;
     for (const SeenEvent& e : FileEvents()) {

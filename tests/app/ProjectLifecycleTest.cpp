@@ -491,10 +491,9 @@ TEST_F(ProjectTest, OpenPlacesProbedMediaInListOrderAndReportsTheDamagedOne) {
     ASSERT_TRUE(Open(ProjectFile("Order")));
     EXPECT_TRUE(app->IsProjectLoadSucceeded());
     std::vector<SeenEvent> expected = {{LP_LOAD_PROJECT, LSP_LOAD_FILE, 0, 7, ""}};
+    // The damaged file is reported and kept in its place as an offline entry.
     for (int i = 0; i < 7; ++i) {
-        if (names[static_cast<size_t>(i)] != "broken.mp4") {
-            expected.push_back({LP_LOAD_PROJECT, LSP_LOAD_FILE, i + 1, 7, folder + "/" + names[static_cast<size_t>(i)]});
-        }
+        expected.push_back({LP_LOAD_PROJECT, LSP_LOAD_FILE, i + 1, 7, folder + "/" + names[static_cast<size_t>(i)]});
     }
     expected.push_back({LP_LOAD_PROJECT, LSP_LOAD_FILE, 7, 7, ""});
     std::vector<SeenEvent> import;
@@ -512,8 +511,11 @@ TEST_F(ProjectTest, OpenPlacesProbedMediaInListOrderAndReportsTheDamagedOne) {
     for (int i = 0; i < videos->GetChildCount(); ++i) {
         titles.push_back(videos->GetChild(i)->GetTitle());
     }
-    EXPECT_EQ(std::vector<std::string>({"clip7", "clip6", "clip4", "clip3", "clip2", "clip1"}), titles);
-    EXPECT_EQ(0u, app->GetMediaMap().count("U2"));
+    EXPECT_EQ(std::vector<std::string>({"clip7", "clip6", "clip5", "clip4", "clip3", "clip2", "clip1"}), titles);
+    ASSERT_EQ(1u, app->GetMediaMap().count("U2"));
+    auto* broken = dynamic_cast<MediaFileResource*>(app->GetMediaMap()["U2"]);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->IsOffline());
 }
 
 // Reopening the project that is already the latest entry leaves recent.json as it is on disk; a

@@ -29,6 +29,7 @@
 
 #include "app/LoadProgress.h"
 #include "app/PluginFamilies.h"
+#include "app/ProjectLock.h"
 #include "bridge/LibraryNode.h"
 #include "bridge/ProjConfigWrapper.h"
 
@@ -174,7 +175,13 @@ public:
     void addToRecentMenu(const QString& path);
     // The folders noted for the recent-documents menu, newest first (kept in QSettings).
     QStringList recentDocumentFolders() const;
+    // Saves the project; when its file on disk was changed by another program since it was read or
+    // saved here, asks first (a refusal fails the save with operation_canceled).
     bool saveProject(bool wait);
+    // The open that the person asked to make a copy of a project open in another program: the copy
+    // is to be saved under a new name once the project is loaded. Runs the handler once.
+    void setSaveCopyHandler(std::function<void()> handler) { saveCopyHandler_ = std::move(handler); }
+    void runRequestedCopy();
     bool saveProjectAs(const QString& path);
     void archiveProject(const QString& folder);
     void closeProject();
@@ -267,6 +274,11 @@ private:
     void makeProjectSettings();
     void finishProjectSetup();
     bool restoreBackupIfAsked(const std::string& projectFile);
+    // The question about a project that another live program holds: 1000 open a copy, 1001 open
+    // anyway, 1002 do not open.
+    int askAboutProjectOpenElsewhere(const QString& projectFile, const ProjectLockHolder& holder);
+    // The question before a save replaces a project file another program changed; true to save.
+    bool askBeforeReplacingAChangedFile();
     void writeSnapshot();
     // The timeline wrapper's part (made only on demand: these do nothing without it).
     void setupTimelineWrapper();
@@ -319,6 +331,8 @@ private:
     QList<LeftOutFile> lastImportNotes_;
     QString archivePath_;
     QString tempDirectory_;
+    std::function<void()> saveCopyHandler_;
+    bool copyRequested_ = false;
     std::function<QImage()> snapshotSource_;
     std::unique_ptr<QThreadPool> snapshotWriter_;  // one thread: the snapshots in the order asked
     // The error number of the last snapshot's failed write (0: written or none asked); set on the

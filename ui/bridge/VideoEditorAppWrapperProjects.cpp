@@ -14,6 +14,7 @@
 #include "app/NewProjectSettings.h"
 #include "app/ProjectJson.h"
 #include "base/AtomicFile.h"
+#include "base/FileUtil.h"
 #include "model/MainTimeline.h"
 #include "bridge/AppConfWrapper.h"
 #include "bridge/TimelineWrapper.h"
@@ -102,6 +103,8 @@ bool VideoEditorAppWrapper::newProject(const QVariantMap& settings) {
     if (settings.contains(QStringLiteral("path"))) {
         engineSettings.path = settings.value(QStringLiteral("path")).toString().toStdString();
     }
+    // A failure's reason (the save-failed event of the first write) is left in saveError().
+    setSaveError({});
     const bool result = appHandle_->NewProject(engineSettings);
     if (result) {
         makeProjectSettings();
@@ -172,7 +175,20 @@ bool VideoEditorAppWrapper::openProject(const QString& givenPath) {
     if (!QFileInfo(path).isFile()) {
         return false;
     }
-    const bool restore = restoreBackupIfAsked(path.toStdString());
+    // A project another live program holds: two programs saving one file overwrite each other's
+    // work, so the person chooses. Its backup copy is that program's own: no restore is offered.
+    ProjectLockHolder holder;
+    bool heldElsewhere = false;
+    copyRequested_ = false;
+    if (CApplication::InspectProjectLock(path.toStdString(), &holder) == ProjectLockState::kLive) {
+        const int answer = askAboutProjectOpenElsewhere(path, holder);
+        if (answer != 1000 && answer != 1001) {
+            return false;
+        }
+        heldElsewhere = true;
+        copyRequested_ = answer == 1000;
+    }
+    const bool restore = !heldElsewhere && restoreBackupIfAsked(path.toStdString());
 
     addToRecentMenu(path);
     clearWatcher();
@@ -180,10 +196,57 @@ bool VideoEditorAppWrapper::openProject(const QString& givenPath) {
     // A restore is the one load of the project, from its backup: nothing of an earlier load of the
     // file is left for the library or the timeline to show. The backup stays until the project is
     // saved or closed, so that a second crash before the next save loses nothing either.
+    if (heldElsewhere) {
+        appHandle_->OpenNextWithoutLock();
+    }
     const bool result = restore ? appHandle_->OpenProjectFromAutosave(path.toStdString())
                                 : appHandle_->OpenProject(path.toStdString());
     makeProjectSettings();
+    if (!result) {
+        copyRequested_ = false;
+    }
     return result;
+}
+
+int VideoEditorAppWrapper::askAboutProjectOpenElsewhere(const QString& projectFile, const ProjectLockHolder& holder) {
+    QString bundle = QFileInfo(projectFile).absolutePath();
+    bundle = QFileInfo(bundle).fileName();
+    const QString who = LocalizedString(QStringLiteral("%1 on %2, process %3, since %4"))
+                            .arg(QString::fromStdString(holder.user.empty() ? std::string("?") : holder.user),
+                                 QString::fromStdString(holder.host), QString::number(holder.pid),
+                                 QString::fromStdString(holder.time));
+    const QString text =
+        LocalizedString(QStringLiteral("\"%1\" is open in another program (%2).")).arg(bundle, who) + "\n" +
+        LocalizedString(QStringLiteral("Two programs saving the same project overwrite each other's changes. Open a "
+                                       "copy to go on under a new name, or open the project anyway."));
+    DNRoughLog("project open elsewhere: %s (%s)", projectFile.toUtf8().constData(), who.toUtf8().constData());
+    const std::vector<std::string> buttons = {LocalizedString(QStringLiteral("Open a Copy...")).toStdString(),
+                                              LocalizedString(QStringLiteral("Open Anyway")).toStdString(),
+                                              LocalizedString(QStringLiteral("Cancel")).toStdString()};
+    return options_.alerts != nullptr ? options_.alerts->RunModal(text.toStdString(), buttons) : 1002;
+}
+
+void VideoEditorAppWrapper::runRequestedCopy() {
+    if (!copyRequested_) {
+        return;
+    }
+    copyRequested_ = false;
+    if (saveCopyHandler_ && hasProject()) {
+        saveCopyHandler_();
+    }
+}
+
+bool VideoEditorAppWrapper::askBeforeReplacingAChangedFile() {
+    const ProjectInfo* project = appHandle_->GetCurrentProject();
+    const QString name = project != nullptr ? QString::fromStdString(GetLastPathComponent(project->projectFile)) : QString();
+    const QString text =
+        LocalizedString(QStringLiteral("The project file \"%1\" was changed by another program after it was opened here."))
+            .arg(name) +
+        "\n" + LocalizedString(QStringLiteral("Saving replaces those changes with the project as it is here."));
+    DNRoughLog("project file changed elsewhere: %s", name.toUtf8().constData());
+    const std::vector<std::string> buttons = {LocalizedString(QStringLiteral("Cancel")).toStdString(),
+                                              LocalizedString(QStringLiteral("Save Anyway")).toStdString()};
+    return options_.alerts != nullptr && options_.alerts->RunModal(text.toStdString(), buttons) == 1001;
 }
 
 bool VideoEditorAppWrapper::restoreBackupIfAsked(const std::string& projectFile) {
@@ -235,9 +298,10 @@ bool VideoEditorAppWrapper::alertChangeProject() {
         if (saveProject(true)) {
             return true;
         }
-        // The changes are not on disk: the user hears why and the project stays.
+        // The changes are not on disk: the user hears why and the project stays (a save the user
+        // called off was answered already).
         const std::error_code error = saveError();
-        if (options_.alerts != nullptr) {
+        if (options_.alerts != nullptr && error != std::errc::operation_canceled) {
             const QString message = LocalizedString(QStringLiteral("The project could not be saved.")) + "\n" +
                                     QString::fromStdString(error.message());
             options_.alerts->RunModal(message.toStdString(), {LocalizedString(QStringLiteral("OK")).toStdString()});
@@ -351,6 +415,10 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
         while (appHandle_->IsSaving() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+    if (appHandle_->ProjectFileChangedElsewhere() && !askBeforeReplacingAChangedFile()) {
+        setSaveError(std::make_error_code(std::errc::operation_canceled));
+        return false;
     }
     std::shared_ptr<SaveWait> condition = wait ? std::make_shared<SaveWait>() : nullptr;
     {

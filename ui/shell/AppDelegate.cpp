@@ -205,6 +205,15 @@ QWidget* AppDelegate::mainWindow() const {
 VideoEditorAppWrapper* AppDelegate::appWrapper() {
     if (!appWrapper_ && options_.makeWrapper) {
         appWrapper_ = options_.makeWrapper(this);
+        if (appWrapper_) {
+            // A copy of a project open in another program goes on under the name the person gives.
+            const QPointer<AppDelegate> self(this);
+            appWrapper_->setSaveCopyHandler([self] {
+                if (self) {
+                    self->onSaveProjectAs();
+                }
+            });
+        }
     }
     return appWrapper_.get();
 }
@@ -1223,6 +1232,9 @@ void AppDelegate::alertSaveSuccess() {
 }
 
 void AppDelegate::alertSaveFailed(std::error_code error) {
+    if (error == std::errc::operation_canceled) {
+        return;  // the person called the save off when asked
+    }
     QString saveAs = LocalizedString(QStringLiteral("Save Project As"));
     saveAs.remove(QStringLiteral("..."));
     const QString informative = error ? QString::fromStdString(error.message()) : QString();

@@ -213,6 +213,9 @@ void EditorProjectLoader::appWrapperStartLoadProject() {
                 if (guard && guard->view_.timelineController() != nullptr) {
                     guard->view_.timelineController()->toggleToolbarStatusRefresh();
                 }
+                if (guard) {
+                    guard->app_->runRequestedCopy();  // a copy of a project open elsewhere
+                }
             });
         } else {
             self->schedule(250, [guard] {

@@ -483,6 +483,15 @@ void NewProjWndController::onNewProject() {
     };
     if (creator_(settings)) {
         closeWith(1);
+        return;
+    }
+    // The engine's first write failed: the folder cannot be made (or written), and the system's
+    // reason says why. A refusal that asked its own question leaves no error.
+    const std::error_code error = app_->saveError();
+    if (error && error != std::errc::operation_canceled) {
+        const QString target = QDir(folder).filePath(name + QStringLiteral(".mfw"));
+        showSheetAlert(LocalizedString(QStringLiteral("The project folder cannot be made.")),
+                       QStringLiteral("%1\n%2").arg(target, QString::fromStdString(error.message())));
     }
 }
 
@@ -607,7 +616,26 @@ void NewProjWndController::doubleClickedItem(MouseTrackingCollectionView*, Mouse
 
 void NewProjWndController::openItem(VEProjectItem* item) {
     const std::shared_ptr<RCTProject> project = item->representedObject();
-    if (project && app_->openProject(project->projectFilePath())) {
+    if (!project) {
+        return;
+    }
+    if (!QFileInfo(project->projectFilePath()).isFile()) {
+        // Moved or deleted since the list was read: the person hears it and the tile goes.
+        DNRoughLog("recent project gone: %s", project->projectFilePath().toUtf8().constData());
+        CNAlert alert(this);
+        alert.setObjectName(QStringLiteral("recentProjectGone"));
+        alert.setMessageText(LocalizedString(QStringLiteral("The project \"%1\" is no longer there.")).arg(project->name()));
+        alert.setInformativeText(LocalizedString(QStringLiteral("It was moved or deleted: %1. It is taken off the list."))
+                                     .arg(project->path()));
+        alert.addButtonWithTitle(LocalizedString(QStringLiteral("OK")));
+        runModalAlert(alert);
+        app_->deleteRCTProject(*project);
+        projectDatasource_ = processDatasource();
+        recentlyProjectCollectionView_->reloadData();
+        updateCountLabel();
+        return;
+    }
+    if (app_->openProject(project->projectFilePath())) {
         closeWith(2);
     }
 }

@@ -228,8 +228,10 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     }
     buildViews();
     if (timelineController_ != nullptr) {
-        // Undo and Redo start as the edit history stands; its changes come through the observer.
-        for (const int button : {static_cast<int>(TIMELINE_BUTTON_UNDO), static_cast<int>(TIMELINE_BUTTON_REDO)}) {
+        // Undo and Redo start as the edit history stands, the Audio Editor as the selection allows
+        // (it opens only for a clip of an audio row); their changes come through the observer.
+        for (const int button : {static_cast<int>(TIMELINE_BUTTON_UNDO), static_cast<int>(TIMELINE_BUTTON_REDO),
+                                 static_cast<int>(MainTimeline::BUTTON_AUDIO)}) {
             toolbar_->updateTimelineButton(button, timelineController_->validateButton(button));
         }
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineTableView.h"
@@ -435,27 +436,43 @@ void ClipMouseTracking::resizeSliceUpdate(QWidget* clip, int direction, QSizeF t
     const double hi = lo + ruler->pixelsFromMsec(range.length);
     const QRectF start = resizeStart_.frame;
     QRectF frame = start;
+    // The edge held at a limit stands at the limit's own time, and an edge that did not move keeps
+    // its time: neither is read back from rounded pixels, so a drag that changes nothing makes no
+    // trim.
+    std::optional<double> heldTime;
     if (direction == 2) {
         double w = start.width() + dx;
         if (start.x() + w > hi) {
             w = hi - start.x();
+            heldTime = range.location + range.length;
         } else if (start.x() + w < lo) {
             w = lo - start.x();
+            heldTime = range.location;
         }
         frame.setWidth(ruler->uniformPixels(w));
+        if (std::fabs(frame.width() - start.width()) < 0.5) {
+            frame.setWidth(start.width());
+            heldTime = resizeStart_.end;
+        }
     } else {
         double x = start.x() + dx;
         if (x > hi) {
             x = hi;
+            heldTime = range.location + range.length;
         } else if (x < lo) {
             x = lo;
+            heldTime = range.location;
         }
         x = ruler->uniformPos(x);
+        if (std::fabs(x - start.x()) < 0.5) {
+            x = start.x();
+            heldTime = resizeStart_.start;
+        }
         frame = WithLeft(start, x);
     }
     const auto snap = testFrameAutoAlign(frame, direction, table_->timestampsOfTableView());
     const double edge = direction == 1 ? frame.x() : frame.right();
-    const double edgeTime = snap.has_value() ? snap->time : ruler->msecFromPos(edge);
+    const double edgeTime = snap.has_value() ? snap->time : heldTime.has_value() ? *heldTime : ruler->msecFromPos(edge);
     if (direction == 1) {
         resizeUpdate_.start = edgeTime;
     } else {

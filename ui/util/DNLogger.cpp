@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/FileUtil.h"
@@ -89,7 +92,16 @@ void DNLogger::backupPreviousLogFile() {
 }
 
 void DNLogger::createNewLogFile() {
-    logOutputStream_ = std::fopen(logFilePath().c_str(), "a");
+    const std::string path = logFilePath();
+    errno = 0;
+    logOutputStream_ = std::fopen(path.c_str(), "a");
+    if (logOutputStream_ == nullptr) {
+        // Named once: the lines of this run go nowhere.
+        const int error = errno;
+        std::fprintf(stderr, "the log file %s cannot be written: %s\n", path.c_str(),
+                     error != 0 ? std::strerror(error) : "it cannot be opened");
+        return;
+    }
     const QString now = QLocale::system().toString(QDateTime::currentDateTime());
     saveString("\nLog Created on " + now.toStdString() + "\n\n");
 }

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "ProjectWindowStandIns.h"
@@ -393,6 +395,99 @@ TEST_F(NewProjectWindowTest, RecentListPlaceholderTilesAndOpening) {
     EXPECT_EQ(window->newProj(), 2);
     Idle();
     EXPECT_EQ(wrapper->projectName(), "First");
+}
+
+// New in a projects folder where the project's folder cannot be made: the window says so with the
+// folder and the system's reason and stays, no project is open (the main window has none to name),
+// and New in a folder that can take it then makes the project without a word about one being edited.
+TEST_F(NewProjectWindowTest, NewWhereTheProjectFolderCannotBeMadeSaysWhyAndOpensNothing) {
+    ASSERT_TRUE(Start());
+    const std::string work = scratch / "work";
+    std::filesystem::create_directories(work);
+    struct Case {
+        std::string folder;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    // A file where the projects folder should be.
+    std::ofstream(work + "/taken") << "a file";
+    cases.push_back({work + "/taken", "Not a directory"});
+    if (geteuid() != 0) {
+        // A projects folder without write permission (nothing stops the superuser).
+        std::filesystem::create_directories(work + "/readonly");
+        std::filesystem::permissions(work + "/readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        cases.push_back({work + "/readonly", "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        wrapper->appSetting()->setConfigureValue(QString::fromStdString(c.folder), "ProjectSavePath");
+        window = Make();
+        window->show();
+        window->locationField()->setText(QString::fromStdString(c.folder));
+        window->nameField()->setText("Demo");
+        window->onNewProject();
+        QCoreApplication::processEvents();
+        QString message;
+        QString informative;
+        for (CNAlert* alert : window->findChildren<CNAlert*>()) {
+            if (alert->isVisible()) {
+                message += alert->messageView()->toPlainText();
+                informative += alert->informationView()->toPlainText();
+                alert->selectButton(alert->defaultButton());
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(message, "The project folder cannot be made.");
+        EXPECT_TRUE(informative.contains(QString::fromStdString(c.folder + "/Demo.mfw"))) << informative.toStdString();
+        EXPECT_TRUE(informative.contains(QString::fromLatin1(c.reason))) << informative.toStdString();
+        EXPECT_EQ(window->newProj(), 0) << "the window stays";
+        EXPECT_FALSE(wrapper->hasProject());
+        EXPECT_EQ(wrapper->c_app()->GetCurrentProject(), nullptr);
+    }
+    window->locationField()->setText(QString::fromStdString(work));
+    window->nameField()->setText("Demo");
+    runner.names.clear();
+    window->onNewProject();
+    Idle();
+    EXPECT_EQ(window->newProj(), 1);
+    EXPECT_TRUE(runner.names.empty()) << runner.messages.front().toStdString();
+    EXPECT_EQ(wrapper->projectName(), "Demo");
+    std::filesystem::permissions(work, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    if (std::filesystem::exists(work + "/readonly")) {
+        std::filesystem::permissions(work + "/readonly", std::filesystem::perms::owner_all);
+    }
+}
+
+// A double click on the tile of a project whose folder was deleted after the window listed it: the
+// window says that the project is gone and where it was, the tile goes from the grid and the
+// recent list, and the window stays for another choice.
+TEST_F(NewProjectWindowTest, TheTileOfAProjectThatIsGoneSaysSoAndGoes) {
+    ASSERT_TRUE(Start());
+    const std::string gone = MakeClosedProject("Gone");
+    clockSeconds += 10;
+    QTest::qWait(1100);  // a later save time: "Here" is the first tile
+    MakeClosedProject("Here");
+    window = Make();
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->projectDatasource().size(), 2u);
+    ASSERT_EQ(window->projectDatasource()[1]->name(), "Gone");
+    std::filesystem::remove_all(gone);
+
+    MouseTrackingCollectionView* grid = window->recentlyProjectCollectionView();
+    const QRect frame = grid->viewportRectForItem({0, 1});
+    runner.steps = {{1000, {}}};
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, frame.center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(runner.names.size(), 1u);
+    EXPECT_EQ(runner.names[0], "recentProjectGone");
+    EXPECT_EQ(runner.messages[0], "The project \"Gone\" is no longer there.");
+    EXPECT_TRUE(runner.informative[0].contains(QString::fromStdString(gone))) << runner.informative[0].toStdString();
+    EXPECT_EQ(window->newProj(), 0) << "the window stays";
+    ASSERT_EQ(window->projectDatasource().size(), 1u);
+    EXPECT_EQ(window->projectDatasource()[0]->name(), "Here");
+    EXPECT_EQ(window->recentProjectCountLabel()->text(), "(1)");
+    EXPECT_EQ(wrapper->c_app()->GetRecentProjects().size(), 1u) << "off the recent list too";
 }
 
 TEST_F(NewProjectWindowTest, RemovingRecentProjects) {

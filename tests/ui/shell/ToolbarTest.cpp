@@ -15,6 +15,7 @@
 #include "controls/CellSlider.h"
 #include "controls/MouseOverButton.h"
 #include "controls/SliderCell.h"
+#include "model/MainTimeline.h"
 #include "shell/EditorGuides.h"
 #include "shell/EditorLibraryPane.h"
 #include "util/NotificationCenter.h"
@@ -228,6 +229,15 @@ TEST_F(ToolbarTest, ButtonStatesEnableTheirButtons) {
         EXPECT_EQ(toolbar()->opFrameButton()->isEnabled(), enabled);
     }
     view->setUserSelectedObject(nullptr);
+}
+
+// The Audio Editor opens only for a clip of an audio row: the view starts with the button as the
+// timeline has it (nothing selected: off), not on until the first selection.
+TEST_F(ToolbarTest, TheAudioEditorButtonStartsAsTheSelectionAllows) {
+    ASSERT_TRUE(Make());
+    ASSERT_NE(view->timelineController(), nullptr);
+    EXPECT_FALSE(view->timelineController()->validateButton(MainTimeline::BUTTON_AUDIO));
+    EXPECT_FALSE(named("opAudioEditorButton")->isEnabled());
 }
 
 TEST_F(ToolbarTest, TheEdgeDragMenuSwitchesBetweenTrimAndMoveSpeed) {

@@ -83,3 +83,37 @@ TEST_F(TrimOverModel, AtTheMediaEndOnlyResizeAdjustingSpeedLengthens) {
     timeline.Undo();
     EXPECT_NEAR(clip->duration(), 4000.0, 1e-6);
 }
+
+// A clip whose edges lie between the ruler's frames (it starts 10 ms after a frame): its right edge
+// dragged past the media's end, or dragged out and back to where it was, changes nothing and makes
+// no trim, no undo step; the edge held at the media's end stands at that time, not at the frame
+// the rounded pixels give.
+TEST_F(TrimOverModel, AnEdgeDragThatChangesNothingOffTheFrameGridMakesNoTrim) {
+    rig.reset();
+    timeline.GetCommandManager().Clear();
+    block = Place(kOverlay, "clip4.mp4", 6010);
+    clip = ClipOf(kOverlay, block);
+    ASSERT_NE(clip, nullptr);
+    rig = std::make_unique<TableRig>(1, 2.0, QSize(800, 300), [this](LTimelineTableView* t, Log* log, int) {
+        cell = new ModelRowCell(t, log, "overlay");
+        return cell;
+    });
+    view = cell->addModelClip(clip);
+    const bool couldUndo = timeline.GetCommandManager().CanUndo();
+    ASSERT_DOUBLE_EQ(clip->duration(), 4000.0);
+
+    TrimRightBy30();  // past the media's end
+    EXPECT_EQ(cell->trims, 0);
+    EXPECT_DOUBLE_EQ(clip->duration(), 4000.0);
+
+    const double edge = cell->clipFrame(view).right();
+    Press(cell, rig->InCell(0, edge - 2));
+    Move(cell, rig->InCell(0, edge - 2 - 20));
+    Move(cell, rig->InCell(0, edge - 2));
+    Release(cell, rig->InCell(0, edge - 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell->trims, 0) << "out and back to where it was";
+    EXPECT_DOUBLE_EQ(clip->duration(), 4000.0);
+    EXPECT_DOUBLE_EQ(clip->start(), 6010.0);
+    EXPECT_EQ(timeline.GetCommandManager().CanUndo(), couldUndo) << "no undo step";
+}

@@ -1,0 +1,266 @@
+// One project in two programs, each with a home of its own (so that no hand-over joins them): the
+// first holds a lock beside the open project; the second, started as a process of its own (this test
+// program run again, with its own home, on the same X server), hears that the project is open
+// elsewhere and opens it anyway or takes over a lock whose process is gone without a word; a save of
+// the first after the second saved finds the change on disk and asks before it replaces it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/ProjectLock.h"
+#include "model/GraphicItemStatus.h"
+// Includes Xlib: last.
+#include "ProgramRoad.h"
+
+namespace {
+
+// Runs this test program again with `args` and the extra environment `env` (its output and error
+// merged into `output`); its wait status (-1 when it could not run).
+int RunSecondProgram(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& env,
+                     std::string& output) {
+    args.insert(args.begin(), fs::read_symlink("/proc/self/exe").string());
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : env) {
+        environment.push_back(name + "=" + value);
+    }
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    char chunk[4096];
+    ssize_t n = 0;
+    while (spawned == 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
+        output.append(chunk, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return status;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int ClipsInFile(const std::string& path) {
+    const std::string text = FileText(path);
+    int count = 0;
+    for (size_t at = text.find("\"MediaFileBlock\""); at != std::string::npos; at = text.find("\"MediaFileBlock\"", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The identities of the clips in a project file, in their order, joined by ",".
+std::string ClipIdsInFile(const std::string& path) {
+    rapidjson::Document doc;
+    doc.Parse(FileText(path).c_str());
+    std::string starts;
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("timeline")) {
+        return "unreadable";
+    }
+    const rapidjson::Value& tracks = doc["timeline"]["subitems"];
+    for (const rapidjson::Value& track : tracks.GetArray()) {
+        if (!track.HasMember("subitems") || !track["subitems"].IsArray()) {
+            continue;
+        }
+        for (const rapidjson::Value& block : track["subitems"].GetArray()) {
+            if (block.HasMember("type") && std::string(block["type"].GetString()) == "MediaFileBlock") {
+                starts += std::string(block.HasMember("uuid") && block["uuid"].IsString() ? block["uuid"].GetString() : "?") + ",";
+            }
+        }
+    }
+    return starts;
+}
+
+std::string HostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+class SharedProjectTest : public ProgramRoadTest {
+protected:
+    int MainClips() const { return MainTrack()->GetChildCount(); }
+    // Deletes the main track's clip at `index` as the toolbar's Delete does.
+    void DeleteMainClip(int index) {
+        MainTimeline* timeline = App()->c_app()->GetMainTimeline();
+        timeline->UnselectAll();
+        MainTrack()->GetChild(index)->SetStatusFlag(GIS_SELECTED);
+        timeline->Delete();
+        Idle();
+    }
+    // The menu's Save; whether the project ended saved.
+    bool SaveThroughTheMenu() {
+        delegate->menuAction(QStringLiteral("onSaveProject"))->trigger();
+        const bool saved = SpinUntil([this] { return !App()->needSaveProject() && !App()->c_app()->IsSaving(); }, 30000);
+        Idle();
+        return saved;
+    }
+    // Writes `line` to the report file the first program reads.
+    static void Report(const std::string& line) {
+        if (const char* report = std::getenv("FW_E2E_SHARED_REPORT")) {
+            std::ofstream(report, std::ios::app) << line << "\n";
+        }
+    }
+};
+
+}  // namespace
+
+// The second program: opens the project of FW_E2E_SHARED_PROJECT, answering the question about a
+// project open elsewhere with FW_E2E_SHARED_ANSWER (when asked), deletes the main track's last clip
+// and saves; it reports what it was asked and who holds the lock while it has the project open.
+// Started only by the test below.
+TEST_F(SharedProjectTest, DISABLED_SecondProgramOpensDeletesTheLastClipAndSaves) {
+    const char* project = std::getenv("FW_E2E_SHARED_PROJECT");
+    const char* answer = std::getenv("FW_E2E_SHARED_ANSWER");
+    ASSERT_TRUE(project != nullptr && answer != nullptr) << "run only by the two-program test";
+    alerts.answers = {std::atoi(answer)};
+    ASSERT_TRUE(StartProgram(QString::fromUtf8(project)));
+    ASSERT_TRUE(SpinUntil([this] { return App()->hasProject() && !App()->c_app()->IsLoading(); }, 60000));
+    Idle();
+    QTest::qWait(300);
+    Shot("second-program-open");
+    for (const std::string& text : alerts.texts) {
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        Report("asked: " + line);
+    }
+    const std::string file = App()->c_app()->GetCurrentProject()->projectFile;
+    ProjectLockHolder holder;
+    ProjectLock::Inspect(file, &holder);
+    Report("lock: " + std::to_string(holder.pid));
+    Report("self: " + std::to_string(getpid()));
+    ASSERT_GE(MainClips(), 1);
+    DeleteMainClip(MainClips() - 1);
+    ASSERT_TRUE(SaveThroughTheMenu());
+    Report("saved: " + std::to_string(MainClips()));
+}
+
+// Program A makes a project with three clips and saves it; program B (another process, another
+// home) opens it: it is told that the project is open in another program, who holds it (the user,
+// this host, A's process) and opens it anyway, without taking A's lock; it deletes clip 3 and saves.
+// A then deletes clip 1 and saves: it finds the file changed by another program and asks; "Cancel"
+// leaves B's file as it is, "Save Anyway" writes A's. A lock whose process is gone is taken over by
+// the next program with no question, and A's close removes its own lock.
+TEST_F(SharedProjectTest, TwoProgramsOnOneProjectAreWarnedAndLoseNoWorkSilently) {
+    const std::string clip = *scratch / "clip.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(clip, "green", 440, 1.0, "320x180"));
+    ASSERT_TRUE(NewProjectWithClipOnTheMainTrack(QStringLiteral("Two"), clip, 6000.0));
+    for (double at : {1500.0, 3000.0}) {
+        std::unique_ptr<QMimeData> data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC());
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(DropOnTable(*data, MainRowAt(at)));
+    }
+    ASSERT_EQ(MainClips(), 3);
+    ASSERT_TRUE(SaveThroughTheMenu());
+    const fs::path folder = App()->c_app()->GetCurrentProject()->folder;
+    const std::string file = App()->c_app()->GetCurrentProject()->projectFile;
+    const std::string lock = ProjectLock::PathFor(file);
+    ProjectLockHolder holder;
+    ASSERT_EQ(ProjectLock::Inspect(file, &holder), ProjectLockState::kOurs);
+    EXPECT_EQ(holder.pid, getpid());
+    const std::string threeClips = ClipIdsInFile(file);
+
+    // B opens the project anyway, deletes clip 3 and saves.
+    const std::string report = *scratch / "second.txt";
+    std::string output;
+    const int status = RunSecondProgram(
+        {"--gtest_filter=SharedProjectTest.DISABLED_SecondProgramOpensDeletesTheLastClipAndSaves",
+         "--gtest_also_run_disabled_tests"},
+        {{"FW_E2E_SHARED_PROJECT", folder.string()}, {"FW_E2E_SHARED_ANSWER", "1001"}, {"FW_E2E_SHARED_REPORT", report}},
+        output);
+    ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program:\n" << output;
+    const std::string told = FileText(report);
+    EXPECT_NE(told.find("asked: \"Two.mfw\" is open in another program ("), std::string::npos) << told;
+    EXPECT_NE(told.find(HostName() + ", process " + std::to_string(getpid())), std::string::npos) << told;
+    EXPECT_NE(told.find("lock: " + std::to_string(getpid()) + "\n"), std::string::npos) << "A's lock stands\n" << told;
+    EXPECT_NE(told.find("saved: 2"), std::string::npos) << told;
+    ASSERT_EQ(ClipsInFile(file), 2);
+    const std::string afterB = ClipIdsInFile(file);
+    EXPECT_EQ(ProjectLock::Inspect(file, &holder), ProjectLockState::kOurs) << "B's close leaves A's lock";
+
+    // A deletes clip 1 and saves: it is asked first.
+    DeleteMainClip(0);
+    ASSERT_EQ(MainClips(), 2);
+    alerts.texts.clear();
+    alerts.answers = {1000};  // "Cancel"
+    delegate->menuAction(QStringLiteral("onSaveProject"))->trigger();
+    ASSERT_TRUE(SpinUntil([this] { return !alerts.texts.empty(); }, 10000)) << "no question before the save";
+    Idle();
+    QTest::qWait(300);
+    EXPECT_NE(alerts.texts.front().find("\"Two.fwd\" was changed by another program after it was opened here"),
+              std::string::npos)
+        << alerts.texts.front();
+    EXPECT_EQ(alerts.texts.size(), 1u) << "no failure reported for a save called off";
+    EXPECT_EQ(ClipIdsInFile(file), afterB) << "Cancel leaves B's save on disk";
+    EXPECT_TRUE(App()->needSaveProject());
+    alerts.texts.clear();
+    alerts.answers = {1001};  // "Save Anyway"
+    ASSERT_TRUE(SaveThroughTheMenu());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(ClipsInFile(file), 2);
+    EXPECT_NE(ClipIdsInFile(file), afterB) << "A's edit is on disk now";
+    EXPECT_NE(ClipIdsInFile(file), threeClips);
+    alerts.texts.clear();
+    DeleteMainClip(0);
+    ASSERT_TRUE(SaveThroughTheMenu());
+    EXPECT_TRUE(alerts.texts.empty()) << "A's own save left nothing to ask about: " << alerts.texts.front();
+
+    // A copy of the project whose lock names a process of this host that is gone: taken over.
+    const fs::path stale = folder.parent_path() / "Stale.mfw";
+    fs::create_directories(stale);
+    fs::copy_file(file, stale / "Stale.fwd");
+    pid_t gone = 0;
+    {
+        char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
+        ASSERT_EQ(posix_spawn(&gone, argv[0], nullptr, nullptr, argv, environ), 0);
+        int waited = 0;
+        ASSERT_EQ(waitpid(gone, &waited, 0), gone);
+    }
+    std::ofstream(ProjectLock::PathFor((stale / "Stale.fwd").string()))
+        << "{\"host\": \"" << HostName() << "\", \"pid\": " << gone << ", \"user\": \"someone\", \"time\": \"2026-12-01 10:00:00\"}";
+    fs::remove(report);
+    output.clear();
+    const int second = RunSecondProgram(
+        {"--gtest_filter=SharedProjectTest.DISABLED_SecondProgramOpensDeletesTheLastClipAndSaves",
+         "--gtest_also_run_disabled_tests"},
+        {{"FW_E2E_SHARED_PROJECT", stale.string()}, {"FW_E2E_SHARED_ANSWER", "1002"}, {"FW_E2E_SHARED_REPORT", report}},
+        output);
+    ASSERT_TRUE(second != -1 && WIFEXITED(second) && WEXITSTATUS(second) == 0) << "the second program:\n" << output;
+    const std::string staleTold = FileText(report);
+    EXPECT_EQ(staleTold.find("asked:"), std::string::npos) << "a stale lock is taken over with no question\n" << staleTold;
+    const size_t self = staleTold.find("self: ");
+    ASSERT_NE(self, std::string::npos) << staleTold;
+    const std::string selfPid = staleTold.substr(self + 6, staleTold.find('\n', self) - self - 6);
+    EXPECT_NE(staleTold.find("lock: " + selfPid + "\n"), std::string::npos) << staleTold;
+    EXPECT_FALSE(fs::exists(ProjectLock::PathFor((stale / "Stale.fwd").string()))) << "removed when B closed";
+
+    StopProgram();
+    EXPECT_FALSE(fs::exists(lock)) << "A's lock goes with its close";
+}
