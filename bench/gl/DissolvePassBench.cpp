@@ -39,6 +39,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "support/BenchUsage.h"
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -120,6 +122,11 @@ struct Side {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_gl_dissolve [FRAMES]\n"
+                         "  FRAMES  dissolve frames per view (default 30, at least 3)\n"
+                         "Prints the median frame, wall clock and processor time, of the one-pass dissolve beside every mix\n"
+                         "through the full chain.\n");
     const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {
