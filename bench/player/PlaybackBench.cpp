@@ -344,10 +344,11 @@ public:
 // The application with the effect library, started in a scratch folder (for the dissolve).
 struct EffectApplication {
     // With `titles`, also what the program's start-up sets up for titles: fonts, the dialogue presets
-    // and the staged title packages.
+    // and the staged title packages. The colour configuration the LUT library reads at start-up is
+    // there, as in the program.
     EffectApplication(const std::string& scratch, bool titles) {
         std::string why;
-        app = fwbench::StartEffectApplication(scratch, &why, titles);
+        app = fwbench::StartEffectApplication(scratch, &why, titles, true);
         if (!app) {
             std::fprintf(stderr, "%s\n", why.c_str());
         }
