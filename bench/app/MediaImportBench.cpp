@@ -21,6 +21,7 @@
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "support/SpawnCapture.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -45,6 +46,11 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_media_import [FILES]\n"
+                         "  FILES  small media files imported (default 100)\n"
+                         "Prints files per second of the import thread beside the same files probed one after another in\n"
+                         "process and a serial loop of ffprobe over them.\n");
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     fwtest::TempFolder folder;
     const std::string video = folder.File("source.mp4");

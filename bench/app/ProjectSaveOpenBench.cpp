@@ -59,6 +59,8 @@
 #include "resource/ResourceLists.h"
 #include "support/MediaFixtures.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -274,6 +276,13 @@ QImage PreviewPicture(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_project_save_open [RUNS]\n"
+                         "  RUNS  saves and opens timed (default 20)\n"
+                         "Prints the medians of saving and opening a 400-clip project and of their stages beside a bare JSON\n"
+                         "parse plus write of the same text, then the longest event-loop stall while the project is saved and\n"
+                         "autosaved beside the idle loop's own.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     char pattern[] = "/tmp/fw_bench_project_XXXXXX";
     const char* root = mkdtemp(pattern);

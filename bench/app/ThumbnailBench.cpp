@@ -12,6 +12,7 @@
 
 #include "app/CDecVideoTask.h"
 #include "support/MediaFixtures.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ struct Counter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_thumbnails [SLOTS]\n"
+                         "  SLOTS  thumbnail slots of the 10 s clip (default 50)\n"
+                         "Prints the time of one picture task decoding the slots beside one ffmpeg run per slot.\n");
     const int slots = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     fwtest::TempFolder folder;
     const std::string clip = folder.File("large.mp4");

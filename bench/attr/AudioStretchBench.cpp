@@ -22,6 +22,7 @@ extern "C" {
 
 #include "attr/audiospeed/AudioSpeedTempo.h"
 #include "attr/audiospeed/AudioTDStretch.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -118,6 +119,11 @@ double tempoTimesRealTime(const std::vector<float>& input, double tempo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_audio_stretch [SECONDS]\n"
+                         "  SECONDS  seconds of 48 kHz stereo audio stretched (default 60)\n"
+                         "Prints times real time of the stretcher and the tempo processor at several tempos beside\n"
+                         "SoundTouch's own tempo change.\n");
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const auto input = makeInput(seconds * kRateHz);
     std::printf("time-domain stretcher, 48 kHz stereo, %d s of audio (x real time; baseline SoundTouch's "

@@ -29,6 +29,7 @@
 #include "vfilter/CSharpen.h"
 #include "vfilter/CVideoProperty.h"
 #include "vfilter/CVignetteEditor.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -88,6 +89,11 @@ std::string writeIdentityCube(const fwtest::TempFolder& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_video_chain [FRAMES]\n"
+                         "  FRAMES  1920x1080 frames per case (default 30)\n"
+                         "Prints frames per second of a clip's filter chain with no filter, the transformer only and every\n"
+                         "built-in filter, beside the ffmpeg tool's nearest filters.\n");
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {

@@ -20,6 +20,7 @@
 #include "audioeditor/FileNameManage.h"
 #include "audioeditor/WavSequence.h"
 #include "audioeditor/WavWriter.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -83,6 +84,10 @@ void report(const char* name, double seconds, size_t found, const char* peer, do
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_audio_analysis [SCRATCH]\n"
+                         "  SCRATCH  folder for the generated audio (default the system's temporary folder)\n"
+                         "Prints times real time of the onset, beat and quiet stages beside aubioonset and aubiotrack.\n");
     const std::string root = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     WavSequence sequence;
     if (!sequence.setTempFolder(root)) {

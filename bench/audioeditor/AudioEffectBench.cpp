@@ -37,6 +37,7 @@
 #include "TimeProgram.h"
 #include "audioeditor/AudioEffectManage.h"
 #include "base/BuildPlace.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -122,6 +123,11 @@ double timeEffect(AudioEffect& effect, const std::vector<float>& input, size_t& 
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_audio_effects [PLUGINS [EFFECT...]]\n"
+                         "  PLUGINS  folder of the effect bundles (default the staged plug-ins; \"\" keeps them)\n"
+                         "  EFFECT   effect ids to run (\"MVEffect\", \"gain\", ...; default every row)\n"
+                         "Prints times real time of each effect, wall clock and processor time, beside its peer tool.\n");
     const std::string pluginDir = argc > 1 && argv[1][0] != '\0' ? argv[1] : FW_AUDIO_BUNDLE_DIR;
     const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
     const std::string work =

@@ -21,6 +21,7 @@
 #include "audioeditor/FileNameManage.h"
 #include "audioeditor/WavSequence.h"
 #include "audioeditor/WavWriter.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ double timeExport(WavSequence& sequence, AudioEqualizer* equalizer, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_audio_export [SCRATCH]\n"
+                         "  SCRATCH  folder for the sequence and the export (default the system's temporary folder)\n"
+                         "Prints times real time of the WAV export beside sox copying the same audio.\n");
     const std::string base = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     const std::string scratch = base + "/bench-audio-export-XXXXXX";
     std::string folder = scratch;

@@ -20,6 +20,7 @@
 #include "audioeditor/WavSequence.h"
 #include "model/MediaFileBlock.h"
 #include "resource/MediaFileResource.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ uintmax_t folderBytes(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_audio_load [SCRATCH]\n"
+                         "  SCRATCH  folder for the clip and the cache (default the system's temporary folder)\n"
+                         "Prints times real time and cache bytes of loading a 10-minute clip beside ffmpeg decoding it.\n");
     std::string base = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     std::string folder = base + "/bench-audio-load-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {

@@ -25,6 +25,7 @@
 #include "audioeditor/WavThumb.h"
 #include "audioeditor/WavWriter.h"
 #include "resource/MediaFileResource.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ bool writeCacheFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_audio_store [SCRATCH]\n"
+                         "  SCRATCH  folder for the audio and the cache (default the system's temporary folder)\n"
+                         "Prints the store's thumb query, peak-file generation and thumb generation beside ffmpeg's\n"
+                         "showwavespic.\n");
     std::string base = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     std::string folder = base + "/bench-audio-store-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {

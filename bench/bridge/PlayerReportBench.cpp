@@ -20,6 +20,8 @@
 #include "util/MainThread.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "support/QuietPlayerDelegate.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -71,6 +73,11 @@ double BareQueuedCalls(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_player_reports [REPORTS]\n"
+                         "  REPORTS  time reports sent (default 10000)\n"
+                         "Prints the GUI thread's time per report through the player wrapper beside bare queued calls.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     QGuiApplication app(argc, argv);
     InstallMainThreadDispatcher();

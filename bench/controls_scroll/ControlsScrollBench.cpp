@@ -26,6 +26,8 @@
 #include "controls/OverlayScrollView.h"
 #include "controls/OverlayScroller.h"
 #include "support/FrameTimes.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -85,6 +87,13 @@ std::vector<QPixmap> Thumbnails(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_controls_scroll [TILES] [FRAMES]\n"
+                         "  TILES   tiles of the grid (default 2000)\n"
+                         "  FRAMES  scroll steps timed (default 300, at least 10)\n"
+                         "Prints frames per second, median and 95th percentile of the overlay scroll view beside a plain\n"
+                         "QScrollArea.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -41,6 +41,8 @@
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -150,6 +152,12 @@ void Settle() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_editor_playback [REPORTS]\n"
+                         "  REPORTS  time reports handled (default 2000, at least 20)\n"
+                         "Prints median and 95th percentile per report in microseconds and the row cells repainted per\n"
+                         "report, beside a bare QLabel::setText of both labels.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int count = argc > 1 ? std::max(20, std::atoi(argv[1])) : 2000;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

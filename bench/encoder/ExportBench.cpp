@@ -106,6 +106,7 @@
 #include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/SpawnCapture.h"
+#include "support/BenchUsage.h"
 
 extern char** environ;
 
@@ -1418,6 +1419,17 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_export PROJECT [--no-peers] [--keep] [--titles-on-gl]\n"
+                         "       bench_export --make-case DIR [--seconds S] [--kind untouched|scaled|boxed|pip|title|edited]\n"
+                         "  PROJECT         a project (the N.mfw folder or its N.fwd) exported to MP4\n"
+                         "  --no-peers      leave out the peer tools\n"
+                         "  --keep          keep the exported files (in bench-out beside the project)\n"
+                         "  --titles-on-gl  composite every clip under a text on GL instead of blending its kept picture\n"
+                         "  --make-case DIR make a case project in DIR (--seconds: its clips' length, default 20; --kind:\n"
+                         "                  what it holds, default untouched)\n"
+                         "Prints wall time, frames per second and peak memory of the export, the frames by each of its\n"
+                         "paths, and the peer tools' figures beside them.\n", {"--no-peers", "--keep", "--titles-on-gl", "--make-case", "--seconds", "--kind"});
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--make-case") {
         double seconds = 20.0;

@@ -26,6 +26,8 @@ extern "C" {
 }
 
 #include "encoder/OutputMediaFile.h"
+#include "gl/FFmpegLog.h"
+#include "support/BenchUsage.h"
 
 extern char** environ;
 
@@ -183,6 +185,12 @@ double runFfmpeg(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_output_media_file [FOLDER]\n"
+                         "  FOLDER  folder for the outputs (default /tmp)\n"
+                         "Prints frames per second and peak memory of OutputMediaFile beside ffmpeg encoding the same\n"
+                         "frames.\n");
+    setupFFmpegLog();  // FFmpeg's messages as the program has them: errors, into the engine log
     const std::string folder = argc > 1 ? argv[1] : "/tmp";
     const double ours = runOurs(folder + "/bench_output_media_file.mp4");
     const long oursKb = peakKb(RUSAGE_SELF);

@@ -7,17 +7,21 @@
 // through its chain into a picture of its own, the transition's program over both, the result drawn
 // into the view), as the preview drew dissolves before. The two take turns frame by frame, so a busy
 // machine slows them alike; the report gives the median frame of each, in wall-clock time and in CPU
-// time of the whole process.
+// time of the whole process, and the frames each renderer drew by each of its ways (the baseline's
+// are all full chain).
 // Run headless:
 //   DISPLAY= LIBGL_ALWAYS_SOFTWARE=1 build/release/stage/bin/bench_gl_dissolve [frames]
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +43,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "support/BenchUsage.h"
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -47,11 +53,35 @@ using Clock = std::chrono::steady_clock;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The clips' chain with the one-pass mix turned off: every dissolve through the full chain.
+// The clips' chain with the one-pass mix and the processor's whole frames turned off: every
+// dissolve through the full chain.
 class FullChain : public AttributeRenderChain {
 public:
     MixedClips mixedClips(FrameNode* /*tree*/) const override { return {}; }
+    std::optional<layered::Layers> layeredClips(const FrameNode* /*tree*/, int /*canvasWidth*/,
+                                                int /*canvasHeight*/) const override {
+        return std::nullopt;
+    }
+    ProcessorFrame processorFrame(const FrameNode* /*tree*/, int /*canvasWidth*/, int /*canvasHeight*/,
+                                  const std::array<uint8_t, 4>& /*clear*/) const override {
+        return {};
+    }
 };
+
+// "30 one mix of two" ...: the frames the renderer drew by each of its ways.
+std::string FramesByPath(const CFrameRenderer& renderer) {
+    static constexpr const char* kNames[CFrameRenderer::kFramePathCount] = {
+        "without a frame", "one untouched clip", "one mix of two", "colour filters only",
+        "under a kept text", "in layers on the processor", "whole on the processor", "full chain"};
+    std::string text;
+    for (int path = 0; path < CFrameRenderer::kFramePathCount; ++path) {
+        const int64_t count = renderer.framesBy(static_cast<CFrameRenderer::FramePath>(path));
+        if (count > 0) {
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kNames[path];
+        }
+    }
+    return text.empty() ? "none" : text;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -120,6 +150,11 @@ struct Side {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_gl_dissolve [FRAMES]\n"
+                         "  FRAMES  dissolve frames per view (default 30, at least 3)\n"
+                         "Prints the median frame, wall clock and processor time, of the one-pass dissolve beside every mix\n"
+                         "through the full chain.\n");
     const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {
@@ -182,6 +217,8 @@ int main(int argc, char** argv) {
         std::printf("%4dx%-4d  %12.2f  %12.1f  %15.2f  %13.2f  %14.1f  %17.2f   (pictures differ by %.2f levels on "
                     "average)\n",
                     viewWidth, viewHeight, m, 1000.0 / m, median(oursCpu), p, 1000.0 / p, median(peerCpu), difference);
+        std::printf("           frames by path: one pass %s; full chain %s\n", FramesByPath(ours.renderer).c_str(),
+                    FramesByPath(peer.renderer).c_str());
     }
     fade.deleteItemVideoEffect(dissolve);
     av_frame_free(&from);

@@ -41,6 +41,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "support/BenchUsage.h"
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -117,6 +119,10 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_gl_frame_renderer [FRAMES]\n"
+                         "  FRAMES  frames per layer count (default 30, at least 3)\n"
+                         "Prints the median composited frame for one, two and four layers beside FFmpeg's overlay filter.\n");
     const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {

@@ -37,6 +37,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "support/BenchUsage.h"
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -198,6 +200,10 @@ void report(const std::vector<Layout*>& layouts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_gl_upload [FRAMES]\n"
+                         "  FRAMES  frames per layout (default 40, at least 3)\n"
+                         "Prints the median upload, conversion and read-back per layout beside swscale's conversion.\n");
     const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {

@@ -31,6 +31,8 @@
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ constexpr double kClipMs = 100.0;
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_inspector_scope [ROUNDS]\n"
+                         "  ROUNDS  reloads timed (default 50)\n"
+                         "Prints the time of one reload of the effect scope option beside 300 bare check-box rows.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     QApplication app(argc, argv);
     InstallMainThreadDispatcher();

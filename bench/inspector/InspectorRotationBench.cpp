@@ -34,8 +34,15 @@
 #include "support/QuietPlayerDelegate.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_inspector_rotation [STEPS]\n"
+                         "  STEPS  rotation-slider steps (default 200)\n"
+                         "Prints the time of a step and the inspector's share beside bare refreshFrame calls.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     QApplication app(argc, argv);
     InstallMainThreadDispatcher();

@@ -34,6 +34,8 @@
 #include "text/LocalFontDB.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -51,6 +53,11 @@ std::string AssScript(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_inspector_text [KEYSTROKES]\n"
+                         "  KEYSTROKES  keystrokes typed (default 100)\n"
+                         "Prints the time of a keystroke beside a bare subtitle render of the same frame.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     QApplication app(argc, argv);
     InstallMainThreadDispatcher();

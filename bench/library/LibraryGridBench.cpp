@@ -22,6 +22,8 @@
 #include "library/VEResourceViewController.h"
 #include "resource/MediaFileResource.h"
 #include "support/SolidThumbnail.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -46,6 +48,12 @@ using fwbench::Summarise;
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_library_grid [ITEMS] [FRAMES]\n"
+                         "  ITEMS   files in the grid (default 2000)\n"
+                         "  FRAMES  scroll steps timed (default 200, at least 10)\n"
+                         "Prints median and 95th percentile of a frame's repaint in milliseconds beside a bare QPainter pass.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -26,6 +26,7 @@
 #include "model/OverlayTrack.h"
 #include "support/TimelineDoubles.h"
 #include "model/VideoTrack.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ void DragThreeClipsLater(MainTimeline& timeline, BlockBase* clip) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_timeline_edits [RUNS]\n"
+                         "  RUNS  runs per operation (default 50)\n"
+                         "Prints the median and worst time of each edit with its undo, and as a multiple of one JSON write\n"
+                         "of the timeline.\n");
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     TestLibrary library;
     auto* video = library.Add<TestMediaFile>("VIDEO", kClipMs / 1000.0);

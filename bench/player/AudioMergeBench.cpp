@@ -22,6 +22,7 @@ extern "C" {
 #include "AudioSampleBuffer.h"
 #include "player/AudioFrameMerge.h"
 #include "player/SourceMap.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -114,6 +115,11 @@ double SwresampleSeconds(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_audio_merge [SECONDS]\n"
+                         "  SECONDS  seconds of audio mixed (default 60)\n"
+                         "Prints times real time of the 8-track mix, with and without conversion to 48000 Hz, beside\n"
+                         "libswresample's conversion alone.\n");
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const double baseline = SwresampleSeconds(seconds);
     const double plain = MergeSeconds(seconds, 44100);

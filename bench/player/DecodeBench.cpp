@@ -18,6 +18,7 @@ extern "C" {
 #include "player/ForwardDecoder.h"
 #include "player/ReverseDecoder.h"
 #include "support/MediaFixtures.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ double ToolSeconds(const std::string& path, const std::string& filter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_decode [SECONDS]\n"
+                         "  SECONDS  length of the generated 1080p clip (default 8, at least 1)\n"
+                         "Prints frames per second of forward and reverse decoding beside the ffmpeg tool.\n");
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 8.0;
     fwtest::TempFolder folder;
     const std::string path = folder.File("clip1080.mp4");

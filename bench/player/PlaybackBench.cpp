@@ -7,8 +7,9 @@
 //     with a 1920x1080 view and once with the 640x360 view of the real-time run; then the same clips
 //     joined by the effect library's 1 s dissolve, the dissolve's frames timed on their own.
 //     Baseline in the same run: `ffmpeg -i clip -an -vf format=rgba -f null -` on the same files.
-//     The dissolve runs twice: once with every mix of two clips through the full chain (the peer), once
-//     with the renderer's one-pass mix.
+//     The dissolve runs twice: once with every frame through the full chain (the peer), once with the
+//     renderer's short ways (the one-pass mix). Every run prints its frames by the way the view's
+//     renderer drew them, so that a peer shows it takes the way it names.
 // (2) Real time: a player plays the timeline (with the dissolve when the effect library loads) from
 //     the start in a 640x360 and a 1920x1080 view; frames shown and dropped against the 30 fps the
 //     timeline asks for (target: no drops).
@@ -21,7 +22,8 @@
 //     Target: 30 frames/s unpaced on 2 cores, none dropped in real time.
 // (4) A project file ("project" phase), e.g. the realistic one `bench_export --make-case DIR --kind
 //     edited` makes: opened as the program opens it, its whole timeline unpaced in a 1920x1080 view,
-//     beside the same frames all through the full chain in the same run. Target: 30 frames/s on 2 cores.
+//     beside the same frames all through the full chain in the same run. Target: the timeline's own
+//     rate (the project's, or with -1 its fastest clip's) on 2 cores.
 // Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
 //      build/bench/stage/bin/bench_playback 0 project PROJECT (a .fwd file or its .mfw folder)
 //      ("project-preview" plays it as the preview draws it alone, without the peer: for a profiler)
@@ -87,6 +89,7 @@
 #include "resource/MediaFileResource.h"
 #include "resource/Resource.h"
 #include "resource/ResourceLists.h"
+#include "support/BenchUsage.h"
 #include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/MediaFixtures.h"
@@ -307,12 +310,24 @@ bool HasLayerInputs(const FrameNode* node) {
     return false;
 }
 
-// The clips' chain as the renderer had it before the one-pass dissolve: untouched single clips still
-// take their short way, every mix of two clips the full chain (the peer of the dissolve frames).
-class ChainWithoutMixPass : public AttributeRenderChain {
+// The clips' chain with none of the renderer's short ways: every frame through the full chain (the
+// peer of the dissolve, the title and a project's frames).
+class ChainWithoutShortWays : public AttributeRenderChain {
 public:
+    FrameNode* unchangedClip(FrameNode* /*tree*/) const override { return nullptr; }
+    CroppedClip croppedClip(FrameNode* /*tree*/) const override { return {}; }
+    FrameNode* colourFilteredClip(FrameNode* /*tree*/) const override { return nullptr; }
     MixedClips mixedClips(FrameNode* /*tree*/) const override { return {}; }
-    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutMixPass>(); }
+    TitledClip titledClip(FrameNode* /*tree*/) const override { return {}; }
+    std::optional<layered::Layers> layeredClips(const FrameNode* /*tree*/, int /*canvasWidth*/,
+                                                int /*canvasHeight*/) const override {
+        return std::nullopt;
+    }
+    ProcessorFrame processorFrame(const FrameNode* /*tree*/, int /*canvasWidth*/, int /*canvasHeight*/,
+                                  const std::array<uint8_t, 4>& /*clear*/) const override {
+        return {};
+    }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutShortWays>(); }
 };
 
 // The clips' chain as the renderer had it before the processor made colour changes as it converts:
@@ -326,21 +341,14 @@ public:
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutProcessorColour>(); }
 };
 
-// The clips' chain as the renderer had it before the kept title: every clip under a text through the
-// full chain, the text drawn each frame (the peer of the title frames).
-class ChainWithoutKeptTitle : public AttributeRenderChain {
-public:
-    TitledClip titledClip(FrameNode* /*tree*/) const override { return {}; }
-    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutKeptTitle>(); }
-};
-
 // The application with the effect library, started in a scratch folder (for the dissolve).
 struct EffectApplication {
     // With `titles`, also what the program's start-up sets up for titles: fonts, the dialogue presets
-    // and the staged title packages.
+    // and the staged title packages. The colour configuration the LUT library reads at start-up is
+    // there, as in the program.
     EffectApplication(const std::string& scratch, bool titles) {
         std::string why;
-        app = fwbench::StartEffectApplication(scratch, &why, titles);
+        app = fwbench::StartEffectApplication(scratch, &why, titles, true);
         if (!app) {
             std::fprintf(stderr, "%s\n", why.c_str());
         }
@@ -379,29 +387,61 @@ double FfmpegGraphFramesPerSecond(const std::vector<std::string>& args, double f
     return frames / SecondsSince(begin);
 }
 
+using FramePath = CFrameRenderer::FramePath;
+constexpr size_t kPaths = CFrameRenderer::kFramePathCount;
+
+// The renderer's ways of drawing a frame as the figures name them, in its order.
+constexpr const char* kPathNames[kPaths] = {"no frame",
+                                            "one untouched clip or its cropped middle",
+                                            "one mix of two",
+                                            "one clip changed only by colour filters",
+                                            "a clip under its kept text",
+                                            "in layers on the processor",
+                                            "whole on the processor as the export draws it",
+                                            "full chain"};
+
 // Decode, merge, upload, composite and display every frame, unpaced; frames per second.
 struct PathRun {
     int frames = 0;
     int displayed = 0;          // frames the display stand-in drew and copied out
     double framesPerSecond = 0;
-    int untouched = 0;          // frames that show one untouched clip, or one cropped to its middle (converted
-                                // once, straight into the view)
-    int colourOnly = 0;         // frames that show one clip changed only by colour filters
     int joinFrames = 0;         // frames that draw both clips of the dissolve
-    int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
-    int titled = 0;             // frames that show an untouched clip under a text
-    int layered = 0;            // frames whose layers the processor draws
-    int wholeOnProcessor = 0;   // frames the processor draws whole as the export does (a clip fitted between
-                                // bars or changed by a stated pixel change, a crossfade fitted or placed apart,
-                                // a still placed over the clear colour)
     double joinSeconds = 0;     // the wall time from popping each of them to its release
     double processorMs = 0;     // processor time per frame, every thread of the process
-    // By the way each frame takes (untouched, colour filters only, mix of two, under a text, in
-    // layers, whole on the processor, the full chain): frames and the wall time from popping each to
-    // its release.
     double timelineRate = 0;    // the frames per second of the timeline played
-    std::array<int, 7> wayFrames{};
-    std::array<double, 7> waySeconds{};
+    // By the way the view's renderer drew each frame (one way a frame): frames and the wall time
+    // from popping each to its release; of them, the stills whose pixels were kept from the frame
+    // before.
+    std::array<int, kPaths> pathFrames{};
+    std::array<double, kPaths> pathSeconds{};
+    int64_t keptStills = 0;
+    int by(FramePath path) const { return pathFrames[static_cast<size_t>(path)]; }
+    // "frames by path: 30 full chain, 90 one untouched clip ..." (the ways that drew any frame of the
+    // timeline); the view's renders without a frame (its clearing) apart, and where the frames by
+    // path do not add up to the frames drawn, it says so.
+    std::string paths() const {
+        std::string text = "frames by path:";
+        int total = 0;
+        for (size_t path = 0; path < kPaths; ++path) {
+            if (pathFrames[path] > 0 && path != static_cast<size_t>(FramePath::Empty)) {
+                text += (total > 0 ? ", " : " ") + std::to_string(pathFrames[path]) + " " + kPathNames[path];
+                total += pathFrames[path];
+            }
+        }
+        if (total == 0) {
+            text += " none";
+        }
+        if (keptStills > 0) {
+            text += " (of them " + std::to_string(keptStills) + " a still kept from the frame before)";
+        }
+        if (total != frames) {
+            text += "; " + std::to_string(total) + " by path for " + std::to_string(frames) + " frames";
+        }
+        if (by(FramePath::Empty) > 0) {
+            text += "; " + std::to_string(by(FramePath::Empty)) + " render of the view without a frame";
+        }
+        return text;
+    }
 };
 
 // At the rate the timeline's clips give, or at `requested` (a project's own rate, as the player
@@ -445,22 +485,8 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
     decoder->decode(lanes, {}, 0.0, videoDuration);
     merge.merge(&videoMap, &trees, 0.0, videoDuration, videoDuration, fps);
     int frames = 0;
-    const AttributeRenderChain judge;
+    std::array<int64_t, kPaths> rendered{};
     while (FrameNode* tree = trees.pop(true)) {
-        // (The view's clear colour is the one it is made with: transparent black.)
-        const IClipRenderChain::ProcessorFrame whole = judge.processorFrame(tree, 1920, 1080, {0, 0, 0, 0});
-        const bool ways[6] = {judge.unchangedClip(tree) != nullptr || judge.croppedClip(tree).clip != nullptr,
-                              judge.colourFilteredClip(tree) != nullptr,
-                              judge.mixedClips(tree).from != nullptr, judge.titledClip(tree).clip != nullptr,
-                              judge.layeredClips(tree, 1920, 1080).has_value(),
-                              whole.mix.has_value() || whole.layers.has_value()};
-        run.untouched += ways[0] ? 1 : 0;
-        run.colourOnly += ways[1] ? 1 : 0;
-        run.mixed += ways[2] ? 1 : 0;
-        run.titled += ways[3] ? 1 : 0;
-        run.layered += ways[4] ? 1 : 0;
-        run.wholeOnProcessor += ways[5] ? 1 : 0;
-        const size_t way = static_cast<size_t>(std::find(std::begin(ways), std::end(ways), true) - std::begin(ways));
         const auto treeBegin = Clock::now();
         const bool join = HasLayerInputs(tree);
         view.postFrame(tree, nullptr);
@@ -476,8 +502,16 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
         delete tree;
         ++frames;
         const double treeSeconds = SecondsSince(treeBegin);
-        ++run.wayFrames[way];
-        run.waySeconds[way] += treeSeconds;
+        // The way the renderer took: the one whose count this frame raised.
+        const CFrameRenderer* renderer = view.getRenderer();
+        for (size_t path = 0; renderer != nullptr && path < kPaths; ++path) {
+            const int64_t count = renderer->framesBy(static_cast<FramePath>(path));
+            if (count > rendered[path]) {
+                run.pathFrames[path] += static_cast<int>(count - rendered[path]);
+                run.pathSeconds[path] += treeSeconds;
+                rendered[path] = count;
+            }
+        }
         if (join) {
             ++run.joinFrames;
             run.joinSeconds += treeSeconds;
@@ -493,6 +527,7 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
     decoder->stop();
     decoder->wait();
     run.frames = frames;
+    run.keptStills = view.getRenderer() != nullptr ? view.getRenderer()->stillsShownAgain() : 0;
     run.framesPerSecond = frames / seconds;
     run.processorMs = frames > 0 ? processor * 1000.0 / frames : 0.0;
     return run;
@@ -543,25 +578,6 @@ RealTime PlayInRealTime(Timeline& timeline, int viewWidth, int viewHeight) {
     player.reset();
     return result;
 }
-
-// The clips' chain with none of the renderer's short ways: every frame through the full chain (the
-// peer of a project's frames).
-class ChainWithoutShortWays : public AttributeRenderChain {
-public:
-    FrameNode* unchangedClip(FrameNode* /*tree*/) const override { return nullptr; }
-    FrameNode* colourFilteredClip(FrameNode* /*tree*/) const override { return nullptr; }
-    MixedClips mixedClips(FrameNode* /*tree*/) const override { return {}; }
-    TitledClip titledClip(FrameNode* /*tree*/) const override { return {}; }
-    std::optional<layered::Layers> layeredClips(const FrameNode* /*tree*/, int /*canvasWidth*/,
-                                                int /*canvasHeight*/) const override {
-        return std::nullopt;
-    }
-    ProcessorFrame processorFrame(const FrameNode* /*tree*/, int /*canvasWidth*/, int /*canvasHeight*/,
-                                  const std::array<uint8_t, 4>& /*clear*/) const override {
-        return {};
-    }
-    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutShortWays>(); }
-};
 
 std::atomic<bool> gProjectLoadEnded{false};
 void OnBenchProjectLoad(const LoadProcessMsg* msg, void* /*user*/) {
@@ -637,25 +653,21 @@ int PlayProject(const std::string& named, bool withPeer) {
     const PathRun run = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
     if (withPeer) {
         std::printf("unpaced preview, the project %s, its timeline at %.2f frames/s (the project asks for %d/%d; "
-                    "-1 follows the clips), 1920x1080 view (peer: every frame through the full chain): %d frames, "
-                    "%.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
+                    "-1 follows the clips: the fastest clip's rate), 1920x1080 view (peer: every frame through the "
+                    "full chain): %d frames, %.1f frames/s (%d displayed; %.1f ms processor time a frame; %s)\n",
                     projectFile.c_str(), peer.timelineRate, rate.first, rate.second, peer.frames, peer.framesPerSecond,
-                    peer.displayed, peer.processorMs);
+                    peer.displayed, peer.processorMs, peer.paths().c_str());
     }
-    std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip or one cropped to its middle, "
-                "%d changed only by colour filters, %d as one mix of two, %d as a clip under a text, %d in layers "
-                "on the processor, %d drawn whole on the processor as the export draws them; %d displayed; %.1f ms "
-                "processor time a frame); ours %s 30 frames/s\n",
-                run.frames, run.framesPerSecond, run.untouched, run.colourOnly, run.mixed, run.titled, run.layered,
-                run.wholeOnProcessor, run.displayed, run.processorMs, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
-    const char* wayNames[7] = {"untouched or cropped to its middle", "colour filters only", "mix of two", "under a text", "in layers",
-                               "whole on the processor", "full chain"};
-    for (size_t way = 0; way < 7; ++way) {
+    std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d displayed; %.1f ms "
+                "processor time a frame; %s); ours %s the timeline's %.2f frames/s\n",
+                run.frames, run.framesPerSecond, run.displayed, run.processorMs, run.paths().c_str(),
+                run.framesPerSecond >= run.timelineRate ? "at or above" : "BELOW", run.timelineRate);
+    for (size_t path = static_cast<size_t>(FramePath::Empty) + 1; path < kPaths; ++path) {
         for (const auto& [name, figures] : {std::pair{"peer", static_cast<const PathRun*>(&peer)}, std::pair{"ours", &run}}) {
-            if (figures->wayFrames[way] > 0) {
+            if (figures->pathFrames[path] > 0) {
                 std::printf("  %s, %s: %d frames, %.1f ms a frame from its pop to its release\n", name,
-                            wayNames[way], figures->wayFrames[way],
-                            figures->waySeconds[way] * 1000.0 / figures->wayFrames[way]);
+                            kPathNames[path], figures->pathFrames[path],
+                            figures->pathSeconds[path] * 1000.0 / figures->pathFrames[path]);
             }
         }
     }
@@ -664,12 +676,28 @@ int PlayProject(const std::string& named, bool withPeer) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: bench_playback [SECONDS] [PHASE]\n"
+    "       bench_playback SECONDS project|project-preview PROJECT\n"
+    "Preview playback of two generated 1920x1080 30 fps clips, headless, beside ffmpeg and full-chain peers.\n"
+    "  SECONDS  length of each generated clip in seconds (default 4)\n"
+    "  PHASE    the part to run (default all): all, baseline, plain-1920, plain-640, filtered-1920,\n"
+    "           filtered-640, sliders-1920, sliders-640, general-1920, general-640, dissolve-1920,\n"
+    "           dissolve-640, realtime-640, realtime-1920, scaled, scaled-realtime, pip, pip-realtime,\n"
+    "           title, title-realtime\n"
+    "  project PROJECT          a project file (.fwd or its .mfw folder) unpaced at its timeline's rate,\n"
+    "                           beside every frame through the full chain\n"
+    "  project-preview PROJECT  the same without the peer (for a profiler)\n"
+    "Prints for each run: frames, frames per second, processor time a frame and the frames by the way the\n"
+    "renderer drew them; the real-time runs print frames shown and dropped.\n";
+
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv, kUsage);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
     const std::string phase = argc > 2 ? argv[2] : "all";
     if (phase == "project" || phase == "project-preview") {
         if (argc != 4) {
-            std::fprintf(stderr, "usage: bench_playback [seconds per clip] project|project-preview PROJECT\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
         if (ShaderCompiler::instance().getShareContext() == nullptr) {
@@ -684,10 +712,7 @@ int main(int argc, char** argv) {
                                              "realtime-640",  "realtime-1920", "scaled",       "scaled-realtime",
                                              "pip",           "pip-realtime",  "title",        "title-realtime"};
     if (seconds <= 0 || std::find(phases.begin(), phases.end(), phase) == phases.end()) {
-        std::fprintf(stderr, "usage: bench_playback [seconds per clip] [all|baseline|plain-1920|plain-640|"
-                             "filtered-1920|filtered-640|sliders-1920|sliders-640|general-1920|general-640|"
-                             "dissolve-1920|dissolve-640|realtime-640|realtime-1920|"
-                             "scaled|scaled-realtime|pip|pip-realtime|title|title-realtime]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const auto runs = [&phase](const std::string& name) { return phase == "all" || phase == name; };
@@ -727,8 +752,9 @@ int main(int argc, char** argv) {
         }
         const PathRun run = PreviewPath(timeline, width, height);
         std::printf("unpaced preview path, %dx%d view: %d frames, %.1f frames/s (decode, merge, upload, composite, "
-                    "display; %d displayed; %d as one untouched clip; %.1f ms processor time a frame)\n",
-                    width, height, run.frames, run.framesPerSecond, run.displayed, run.untouched, run.processorMs);
+                    "display; %d displayed; %.1f ms processor time a frame; %s)\n",
+                    width, height, run.frames, run.framesPerSecond, run.displayed, run.processorMs,
+                    run.paths().c_str());
     }
     // The colour editor's sliders its plain program draws, and with those its general program draws
     // (white balance, a tone range, an HSL range), each made on the processor as the picture is
@@ -776,10 +802,10 @@ int main(int argc, char** argv) {
             for (const bool peer : {true, false}) {
                 CFrameRenderer::setChainFactory(peer ? &ChainWithoutProcessorColour::make : &AttributeRenderChain::make);
                 const PathRun run = PreviewPath(*c.timeline, width, height);
-                std::printf("unpaced preview path, %s, %dx%d view%s: %d frames, %.1f frames/s (%d displayed; %d as "
-                            "one clip changed only by colour filters; %.1f ms processor time a frame)%s\n",
+                std::printf("unpaced preview path, %s, %dx%d view%s: %d frames, %.1f frames/s (%d displayed; %.1f ms "
+                            "processor time a frame; %s)%s\n",
                             c.name, width, height, peer ? " (peer: the filters' programs after the conversion)" : "",
-                            run.frames, run.framesPerSecond, run.displayed, run.colourOnly, run.processorMs,
+                            run.frames, run.framesPerSecond, run.displayed, run.processorMs, run.paths().c_str(),
                             peer || width != 1920 ? ""
                             : run.framesPerSecond >= 30.0 ? "; at or above 30 frames/s"
                                                           : "; BELOW 30 frames/s");
@@ -795,12 +821,12 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const bool onePass : {false, true}) {
-            CFrameRenderer::setChainFactory(onePass ? &AttributeRenderChain::make : &ChainWithoutMixPass::make);
+            CFrameRenderer::setChainFactory(onePass ? &AttributeRenderChain::make : &ChainWithoutShortWays::make);
             const PathRun run = PreviewPath(joined, width, height);
-            std::printf("unpaced preview path with a 1 s dissolve%s, %dx%d view: %d frames, %.1f frames/s (%d as one "
-                        "untouched clip, %d as one mix of two; %d displayed); the %d dissolve frames alone: %.1f frames/s\n",
-                        onePass ? "" : " (peer: every mix through the full chain)", width, height, run.frames,
-                        run.framesPerSecond, run.untouched, run.mixed, run.displayed, run.joinFrames,
+            std::printf("unpaced preview path with a 1 s dissolve%s, %dx%d view: %d frames, %.1f frames/s (%d displayed; "
+                        "%s); the %d dissolve frames alone: %.1f frames/s\n",
+                        onePass ? "" : " (peer: every frame through the full chain)", width, height, run.frames,
+                        run.framesPerSecond, run.displayed, run.paths().c_str(), run.joinFrames,
                         run.joinSeconds > 0 ? run.joinFrames / run.joinSeconds : 0.0);
         }
     }
@@ -896,21 +922,21 @@ int main(int argc, char** argv) {
             continue;
         }
         if (c.wanted && c.timeline->titled) {
-            CFrameRenderer::setChainFactory(&ChainWithoutKeptTitle::make);
+            CFrameRenderer::setChainFactory(&ChainWithoutShortWays::make);
             const PathRun run = PreviewPath(*c.timeline, 1920, 1080);
             CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
             std::printf("unpaced preview, %s, 1920x1080 view (peer: every frame through the full chain): %d frames, "
-                        "%.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
-                        c.name, run.frames, run.framesPerSecond, run.displayed, run.processorMs);
+                        "%.1f frames/s (%d displayed; %.1f ms processor time a frame; %s)\n",
+                        c.name, run.frames, run.framesPerSecond, run.displayed, run.processorMs,
+                        run.paths().c_str());
         }
         if (c.wanted) {
             const PathRun run = PreviewPath(*c.timeline, 1920, 1080);
             const double peer = FfmpegGraphFramesPerSecond(c.peer, c.peerFrames);
-            std::printf("unpaced preview, %s, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip, %d "
-                        "as one mix of two, %d as a clip under a text; %d displayed; %.1f ms processor time a frame); "
-                        "ffmpeg's graph to RGBA: %.1f frames/s; ours %s 30 frames/s\n",
-                        c.name, run.frames, run.framesPerSecond, run.untouched, run.mixed, run.titled, run.displayed,
-                        run.processorMs, peer, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
+            std::printf("unpaced preview, %s, 1920x1080 view: %d frames, %.1f frames/s (%d displayed; %.1f ms "
+                        "processor time a frame; %s); ffmpeg's graph to RGBA: %.1f frames/s; ours %s 30 frames/s\n",
+                        c.name, run.frames, run.framesPerSecond, run.displayed, run.processorMs, run.paths().c_str(),
+                        peer, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
         }
         if (c.realtime) {
             const RealTime real = PlayInRealTime(*c.timeline, 1920, 1080);

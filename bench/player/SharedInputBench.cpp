@@ -19,6 +19,7 @@ extern "C" {
 #include "player/ItemWatcher.h"
 #include "player/PlayerSource.h"
 #include "support/MediaFixtures.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ double SharedOpens(const std::string& path, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_shared_input [SOURCES]\n"
+                         "  SOURCES  sources of one stream opened (default 50)\n"
+                         "Prints the time of opening the sources through the item watcher beside FFmpeg opening the file\n"
+                         "as often.\n");
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     fwtest::TempFolder folder;
     const std::string path = folder.File("clip.mp4");

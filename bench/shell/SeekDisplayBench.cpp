@@ -18,6 +18,8 @@
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorTimelineArea.h"
 #include "support/EditorHostStandIn.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -58,6 +60,11 @@ double BareLabelUpdates(QLabel& label, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_seek_display [UPDATES]\n"
+                         "  UPDATES  time display updates (default 2000)\n"
+                         "Prints the mean time of an update beside a bare QLabel::setText with its repaint.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     QApplication app(argc, argv);
     DisplayHost host;

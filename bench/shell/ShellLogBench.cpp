@@ -25,6 +25,8 @@
 #include "shell/AppLogger.h"
 #include "shell/LogWindowController.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -83,6 +85,11 @@ double AppendPlain(QPlainTextEdit& view, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_shell_log\n"
+                         "Prints lines per second and peak memory of the log window beside QPlainTextEdit, and level-meter\n"
+                         "updates beside a bare QWidget::update.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     QApplication application(argc, argv);
     InstallMainThreadDispatcher();
     AppLogger::Instance();

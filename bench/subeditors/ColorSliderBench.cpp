@@ -49,6 +49,8 @@ extern "C" {
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -128,6 +130,12 @@ double EqFilterMs(const std::string& rawPath, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_color_slider [MOVES]\n"
+                         "  MOVES  slider moves (default 200)\n"
+                         "Prints the time from a slider value to its frame on screen beside a bare refreshFrame and ffmpeg's\n"
+                         "eq filter, then the most redraws waiting during a fast drag.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int moves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     QApplication app(argc, argv);
     InstallMainThreadDispatcher();

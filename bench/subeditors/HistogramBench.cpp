@@ -40,6 +40,8 @@
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -50,6 +52,12 @@ constexpr size_t kFrameBytes = static_cast<size_t>(kWidth) * kHeight * 4;
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_histogram [FRAMES]\n"
+                         "  FRAMES  frames (default 10, at least 2)\n"
+                         "Prints what the histogram adds per frame beside the colour player's round trip and ffmpeg's\n"
+                         "histogram filter.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int frames = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     QApplication app(argc, argv);
     InstallMainThreadDispatcher();

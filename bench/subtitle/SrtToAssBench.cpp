@@ -16,6 +16,7 @@
 #include "base/FileUtil.h"
 #include "subtitle/SubtitleReaders.h"
 #include "support/RunTool.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ double medianMs(int rounds, const std::function<bool()>& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_srt_to_ass [CUES] [ROUNDS]\n"
+                         "  CUES    cues of the generated file (default 20000)\n"
+                         "  ROUNDS  conversions timed (default 5)\n"
+                         "Prints the time of a conversion beside ffmpeg converting the same file.\n");
     const int cues = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     char folder[] = "/tmp/bench_srt_to_ass-XXXXXX";

@@ -15,6 +15,7 @@
 #include "subtitle/AssRenderer.h"
 #include "subtitle/LuaScriptSupport.h"
 #include "support/SubtitleBench.h"
+#include "support/BenchUsage.h"
 
 using namespace morvanta::ass;
 using fwbench::Clock;
@@ -36,6 +37,11 @@ std::string rebuild(std::int64_t durationMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_subtitle_render [FRAMES]\n"
+                         "  FRAMES  frames rendered (default 250, at least 25)\n"
+                         "Prints the time per changing and unchanged frame and of a package rebuild beside ffmpeg's ass\n"
+                         "filter.\n");
     const int frames = argc > 1 ? std::max(25, std::atoi(argv[1])) : 250;
     const std::int64_t durationMs = frames * 40LL;
     const std::string ass = rebuild(durationMs);

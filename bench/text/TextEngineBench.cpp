@@ -28,6 +28,7 @@
 #include "support/SubtitleBench.h"
 #include "text/GlyphCache.h"
 #include "text/SsaRenderer.h"
+#include "support/BenchUsage.h"
 
 using fwbench::Clock;
 
@@ -98,6 +99,11 @@ void glyphBench() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_text_engine [FRAMES]\n"
+                         "  FRAMES  frames rendered (default 100, at least 25)\n"
+                         "Prints the text engine's time per frame beside ffmpeg's ass filter, and the glyph cache's distance\n"
+                         "images beside FreeType's SDF renderer.\n");
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     const int frames = argc > 1 ? std::max(25, std::atoi(argv[1])) : 100;

@@ -40,6 +40,8 @@
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -70,6 +72,11 @@ std::string Folder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_timeline_paint\n"
+                         "Prints median, 95th percentile and maximum per frame of scrolling, zooming and play-head moves\n"
+                         "over a 400-clip timeline beside a QGraphicsView of the same rectangles.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -39,6 +39,8 @@
 #include "timeline/VEAudioClipView.h"
 #include "timeline/VEVideoClipView.h"
 #include "util/MainThread.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -91,6 +93,11 @@ struct BareClip {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_timeline_strips [FRAMES]\n"
+                         "  FRAMES  scroll steps timed (default 200, at least 10)\n"
+                         "Prints median and 95th percentile of a frame's repaint in milliseconds beside a bare QPainter pass.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

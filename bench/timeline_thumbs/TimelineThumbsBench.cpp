@@ -20,6 +20,7 @@
 #include "model/MediaFileBlock.h"
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ struct Counter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_timeline_thumbs [SECONDS]\n"
+                         "  SECONDS  length of the generated clip (default 60, at least 5)\n"
+                         "Prints the time until every visible slot has its picture beside the ffmpeg tool taking the same\n"
+                         "pictures.\n");
     const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 60;
     fwtest::TempFolder folder;
     const std::string clip = folder.File("long1080.mp4");

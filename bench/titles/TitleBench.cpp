@@ -19,6 +19,7 @@
 #include "text/MarkRenderer.h"
 #include "text/SsaRenderer.h"
 #include "text/TextView.h"
+#include "support/BenchUsage.h"
 
 using fwbench::Clock;
 
@@ -47,6 +48,11 @@ void drawtextBaseline(int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_titles [FRAMES]\n"
+                         "  FRAMES  title frames rendered (default 100, at least 10)\n"
+                         "Prints frames per second of a 3-line title beside ffmpeg's drawtext, and the time of a layout of\n"
+                         "2,000 characters.\n");
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;

@@ -20,6 +20,7 @@
 #include "BenchSupport.h"
 #include "support/MediaFixtures.h"
 #include "vfilter/CBaseTransform.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ double ffmpegFps(const std::string& scale, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_base_transform [FRAMES]\n"
+                         "  FRAMES  frames per scale function (default 30)\n"
+                         "Prints frames per second of the 3840x2160 to 1920x1080 downscale beside the ffmpeg tool.\n");
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {

@@ -24,6 +24,7 @@
 #include "gl/VideoTexture.h"
 #include "support/LutFixtures.h"
 #include "vfilter/CVideoLUT.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ std::array<double, 3> grade(double r, double g, double b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_lut [FRAMES]\n"
+                         "  FRAMES  frames per case (default 20)\n"
+                         "Prints frames per second of the LUT filter beside ffmpeg's lut3d on the same file.\n");
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {

@@ -27,6 +27,7 @@
 #include "vfilter/CSharpen.h"
 #include "vfilter/CVignetteEditor.h"
 #include "vfilter/Denoise.h"
+#include "support/BenchUsage.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ constexpr int kHeight = 1080;
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_pixel_filters [FRAMES]\n"
+                         "  FRAMES  frames per filter (default 20)\n"
+                         "Prints frames per second of each pixel filter beside the ffmpeg tool's nearest filter.\n");
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {

@@ -26,6 +26,7 @@
 #include "platform/VideoEffectLibraryOpener.h"
 
 #include "LoadedCatalogue.h"
+#include "support/BenchUsage.h"
 
 extern char** environ;
 
@@ -114,7 +115,12 @@ struct Costly {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_vidfx_filters\n"
+                         "Prints milliseconds per frame of every timed filter of the effect library at 256x144 and 1280x720\n"
+                         "beside the host's copy and ffmpeg's bilateral filter.\n");
+
     LoadedCatalogue loaded;
     if (!LoadCatalogue(loaded)) {
         return 1;

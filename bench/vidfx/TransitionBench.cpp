@@ -23,6 +23,7 @@
 #include "platform/VideoEffectLibraryOpener.h"
 
 #include "LoadedCatalogue.h"
+#include "support/BenchUsage.h"
 
 extern char** environ;
 
@@ -85,7 +86,12 @@ double ffmpegXfadeFps(const std::string& transition) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_vidfx_transitions\n"
+                         "Prints frames per second of every transition of the effect library at 1280x720 beside ffmpeg's\n"
+                         "xfade.\n");
+
     LoadedCatalogue loaded;
     if (!LoadCatalogue(loaded)) {
         return 1;

@@ -75,7 +75,6 @@ OutputMediaFile::~OutputMediaFile() {
 }
 
 bool OutputMediaFile::open(const std::string& path, std::string* error) {
-    av_log_set_level(48);
     if (format_ != nullptr) {
         fillError(error, "the output file is already open");
         return false;
@@ -169,7 +168,6 @@ bool OutputMediaFile::addFilter(const encoder::MediaParameter* input, const enco
 }
 
 bool OutputMediaFile::start(std::string* error) {
-    av_log_set_level(48);
     if (format_ == nullptr) {
         fillError(error, "the output file has not been opened");
         return false;

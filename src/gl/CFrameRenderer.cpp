@@ -122,9 +122,18 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     setViewport(width, height, scale);
     output_->allocateRGBA(width, height);
     // An untouched clip covers the whole output with an opaque picture: nothing to clear beneath it.
-    const bool direct = node != nullptr && !node->isEmpty() &&
-                        (drawUnchangedClip(node) || drawMixedClips(node) || drawColourFilteredClip(node) ||
-                         drawTitledClip(node) || drawLayeredClips(node) || drawProcessorFrame(node));
+    FramePath path = FramePath::Empty;
+    if (node != nullptr && !node->isEmpty()) {
+        path = drawUnchangedClip(node)        ? FramePath::UnchangedClip
+               : drawMixedClips(node)         ? FramePath::MixedClips
+               : drawColourFilteredClip(node) ? FramePath::ColourFiltered
+               : drawTitledClip(node)         ? FramePath::TitledClip
+               : drawLayeredClips(node)       ? FramePath::LayeredClips
+               : drawProcessorFrame(node)     ? FramePath::ProcessorFrame
+                                              : FramePath::FullChain;
+    }
+    ++framesByPath_[static_cast<size_t>(path)];
+    const bool direct = path != FramePath::Empty && path != FramePath::FullChain;
     if (!direct && !mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
         CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
         return false;

@@ -6,6 +6,8 @@
 //
 // Single-threaded: every call on the thread whose GL context is current.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,18 @@ class VideoTexture;
 
 class CFrameRenderer : public CGLPainter {
 public:
+    // The ways render draws a frame, in the order it tries them: one each frame.
+    enum class FramePath {
+        Empty,           // no tree or an empty one: the output cleared
+        UnchangedClip,   // drawUnchangedClip: one untouched clip (or its cropped middle) converted once
+        MixedClips,      // drawMixedClips: two untouched clips mixed in one pass
+        ColourFiltered,  // drawColourFilteredClip
+        TitledClip,      // drawTitledClip: a clip under its kept text picture
+        LayeredClips,    // drawLayeredClips: layers drawn on the processor
+        ProcessorFrame,  // drawProcessorFrame: the frame drawn whole on the processor as the export does
+        FullChain,       // every node through its clip chain, layer groups through their effects
+    };
+    static constexpr int kFramePathCount = 8;
     using OverlayFn = std::function<void()>;
     using SubtitleRefreshFn = std::function<void(const FrameNode*)>;
 
@@ -61,6 +75,8 @@ public:
     // The frames of a still picture alone drawn on the processor whose pixels were those of the
     // frame before (not drawn again), since the renderer was made.
     int64_t stillsShownAgain() const { return stillsShownAgain_; }
+    // The frames rendered by each way since the renderer was made.
+    int64_t framesBy(FramePath path) const { return framesByPath_[static_cast<size_t>(path)]; }
     VideoTexture* getPreviewTexture(FrameBufferObject** fbo = nullptr) const;
     void swapOutput();
     bool isReadBack() const { return readBack_; }
@@ -159,6 +175,7 @@ private:
     std::vector<uint8_t> layerPixels_;
     layered::StillLayout layerPixelsStill_;  // the still whose drawing layerPixels_ holds, if any
     int64_t stillsShownAgain_ = 0;
+    std::array<int64_t, kFramePathCount> framesByPath_{};
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;
     bool readBack_ = false;

@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/CLog.h"
 #include "gl/CGLPainter.h"
 #include "platform/EglContext.h"
 
 EglCompilerDevice::EglCompilerDevice() : CGLDevice(nullptr) {
     std::string error;
     ownContext_ = EglContext::create(nullptr, &error);
-    std::fprintf(stderr, "create share opengl context result: %s\n", ownContext_ ? "success" : error.c_str());
+    FW_LOG(LOG_DEBUG, "create share opengl context result: %s", ownContext_ ? "success" : error.c_str());
     context = ownContext_.get();
 }
 

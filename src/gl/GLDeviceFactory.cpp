@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/CLog.h"
 #include "gl/EglCompilerDevice.h"
 #include "gl/EglGLDevice.h"
 
@@ -18,8 +19,8 @@ std::atomic<int> gNvidiaFlag{0};
 }  // namespace
 
 CGLDevice* genGLDevice(void* shareContext, bool offscreen, bool forCompile) {
-    std::fprintf(stderr, "%s  share content:%p  offscreen:%d for compile:%d\n", "genGLDevice", shareContext,
-                 offscreen ? 1 : 0, forCompile ? 1 : 0);
+    FW_LOG(LOG_DEBUG, "genGLDevice share context:%p offscreen:%d for compile:%d", shareContext, offscreen ? 1 : 0,
+           forCompile ? 1 : 0);
     if (forCompile) {
         return new EglCompilerDevice();
     }

@@ -11,6 +11,7 @@ extern "C" {
 #include <cstring>
 #include <map>
 
+#include "base/CLog.h"
 #include "subtitle/AssExport.h"
 #include "text/FontConfig.h"
 
@@ -452,14 +453,14 @@ SimpleRenderData::SimpleRenderData(AssSize frameSize, std::string fontDir)
 }
 
 SimpleRenderData::~SimpleRenderData() {
-    std::fprintf(stderr, "%s %p\n", "~SimpleRenderData", static_cast<void*>(this));
+    FW_LOG(LOG_DEBUG, "~SimpleRenderData %p", static_cast<void*>(this));
 }
 
 std::shared_ptr<SimpleRenderData> makeSimpleRenderData(AssSize frameSize, const std::string& script,
                                                        const std::string& fontDir) {
     std::shared_ptr<SimpleRenderData> data(new SimpleRenderData(frameSize, fontDir));
     if (script.empty()) {
-        std::fprintf(stderr, "no ass text, do nothing.\n");
+        FW_LOG(LOG_DEBUG, "no ass text, do nothing.");
         return data;
     }
     if (data->setupLibass(fontDir)) {
@@ -531,14 +532,14 @@ void SimpleRenderData::buildImages() {
 SimpleRenderOldData::SimpleRenderOldData(AssSize frameSize) : RendererBase(std::string(), frameSize) {}
 
 SimpleRenderOldData::~SimpleRenderOldData() {
-    std::fprintf(stderr, "%s %p\n", "~SimpleRenderOldData", static_cast<void*>(this));
+    FW_LOG(LOG_DEBUG, "~SimpleRenderOldData %p", static_cast<void*>(this));
 }
 
 std::shared_ptr<SimpleRenderOldData> makeSimpleRenderOldData(AssSize frameSize, const std::string& script,
                                                              const std::string& /*fontDir*/) {
     std::shared_ptr<SimpleRenderOldData> data(new SimpleRenderOldData(frameSize));
     if (script.empty()) {
-        std::fprintf(stderr, "no ass text, do nothing.\n");
+        FW_LOG(LOG_DEBUG, "no ass text, do nothing.");
         return data;
     }
     data->fontDir_ = FontDirectories().empty() ? std::string() : FontDirectories().back();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/CLog.h"
 #include "subtitle/TextDecoding.h"
 
 namespace morvanta::ass {
@@ -210,7 +211,7 @@ TextBox dialogue_text_box(const AssDialogue& dialogue, const AssDocument& docume
     }
     text += Utf16ToUtf8(dialogue.Text());
     if (text.empty()) {
-        std::printf("[debug][subtitle]combine temp string is empt\n");
+        FW_LOG(LOG_DEBUG, "subtitle: the combined text is empty");
         return {};
     }
     const TextBox box =

@@ -16,6 +16,7 @@ extern "C" {
 #include <filesystem>
 #include <string>
 
+#include "base/CLog.h"
 #include "subtitle/AssColor.h"
 #include "subtitle/AssDocument.h"
 #include "subtitle/AssRenderer.h"
@@ -127,7 +128,7 @@ int objectGc(lua_State* L, const char* meta) {
     auto* handle = static_cast<Handle*>(object->handle);
     object->handle = nullptr;
     delete handle;
-    std::printf("bye, bye, %s = %p\n", meta, static_cast<void*>(handle));
+    FW_LOG(LOG_DEBUG, "script object released: %s = %p", meta, static_cast<void*>(handle));
     return 0;
 }
 
@@ -1090,7 +1091,7 @@ int u16_gc(lua_State* L) {
     auto* object = static_cast<Utf16Object*>(luaL_checkudata(L, 1, kUtf16Meta));
     delete object->text;
     object->text = nullptr;
-    std::fprintf(stderr, "bye, bye, UTF16Object = %p\n", static_cast<void*>(object));
+    FW_LOG(LOG_DEBUG, "script object released: UTF16Object = %p", static_cast<void*>(object));
     return 0;
 }
 int u16_tostring(lua_State* L) {

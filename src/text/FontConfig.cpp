@@ -205,7 +205,7 @@ void SetupFontConfig(const std::string& templateDir, const std::string& cacheDir
     setup.templateDir = templateDir;
     setup.cacheDir = cacheDir;
     setup.text = MakeFontConfigText(fontDirs, cacheDir);
-    std::fprintf(stderr, "fontconfig default xml:\n%s\n", setup.text.c_str());
+    FW_LOG(LOG_DEBUG, "fontconfig default xml:\n%s", setup.text.c_str());
     ConfigPtr config = LoadConfiguration();
     if (!config) {
         CLogLog1(LOG_ERROR, __FILE__, __LINE__, "the font configuration could not be loaded");

@@ -1,5 +1,6 @@
 #include "text/SystemFonts.h"
 
+#include "base/CLog.h"
 #include "text/FontConfig.h"
 #include "text/LocalFontInfo.h"
 #include "text/Utf8Append.h"
@@ -146,7 +147,7 @@ bool isArmCpu() {
     if (uname(&info) != 0) {
         return false;
     }
-    std::fprintf(stderr, "detect cpu type:%s.\n", info.machine);
+    FW_LOG(LOG_DEBUG, "detect cpu type:%s.", info.machine);
     const std::string machine = info.machine;
     return machine.rfind("arm", 0) == 0 || machine == "aarch64" || machine == "aarch64_be";
 }

@@ -21,6 +21,7 @@ extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
@@ -236,6 +237,25 @@ TEST(OutputMediaFileTest, VideoAndAudioReachTheTargetOnlyAfterClose) {
     EXPECT_NE(probed.find("codec_name=aac"), std::string::npos) << probed;
     EXPECT_NE(probed.find("sample_rate=44100"), std::string::npos) << probed;
     EXPECT_NEAR(outputMediaFileProbedDuration(probed), 2.0, 0.1) << probed;
+}
+
+// FFmpeg's log level is the process's (the program sets it at start): writing a file leaves it as
+// it was, so that the encoders' debug lines (a line per frame) reach neither stderr nor the log.
+TEST(OutputMediaFileTest, WritingAFileLeavesFFmpegsLogLevel) {
+    const int before = av_log_get_level();
+    av_log_set_level(AV_LOG_ERROR);
+    ScratchDir dir;
+    {
+        OutputMediaFile file;
+        Records records;
+        ASSERT_TRUE(setUp(file, dir / "level.mp4", records, true, true));
+        EXPECT_EQ(av_log_get_level(), AV_LOG_ERROR) << "after open and start";
+        feed(file, 5, true, true);
+        file.stop(false);
+        ASSERT_TRUE(file.close(true));
+    }
+    EXPECT_EQ(av_log_get_level(), AV_LOG_ERROR) << "after close";
+    av_log_set_level(before);
 }
 
 TEST(OutputMediaFileTest, AudioOnlyAndHevcTag) {

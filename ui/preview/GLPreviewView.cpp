@@ -498,7 +498,7 @@ void GLPreviewView::resetTrackArea() {
         }
         setMouseTracking(tracking_);
         if (tracking_) {
-            std::fprintf(stderr, "setup track area.\n");
+            FW_LOG(LOG_DEBUG, "setup track area.");
         }
         return;
     }

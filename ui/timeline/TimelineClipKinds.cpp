@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 #include "bridge/TimelineWrapper.h"
 #include "controls/LSegmentControl.h"
@@ -33,9 +34,11 @@ Resource* ResourceOf(BlockBase* block) {
     return resourceBlock != nullptr ? resourceBlock->GetResource() : nullptr;
 }
 
-// The picture at an effect's image path; null when it cannot be loaded.
+// The picture at an effect's image path; null when it names none or it cannot be loaded. A clip
+// without a picture asks again on every paint: a resource that names no picture opens no file.
 QImage ImageOf(const EffectResource* resource) {
-    return QImage(QString::fromUtf8(resource->GetImage()));
+    const std::string& path = resource->GetImage();
+    return path.empty() ? QImage() : QImage(QString::fromStdString(path));
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "support/SpinEventLoop.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 
 namespace {
 
@@ -125,6 +127,11 @@ void TimeColumns(LWaveManager& manager, const std::vector<std::pair<double, doub
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_ui_audioeditor_wave\n"
+                         "Prints milliseconds per waveform reload plus paint at ten zooms and over 50 wheel steps beside a\n"
+                         "bare drawPolyline and ffmpeg's showwavespic, and the engine's columns alone.\n", {"-platform"});
+    fwbench::QuietOffscreenSession();
     QApplication app(argc, argv);
     fwtest::TempFolder folder;
     const std::string file = folder.File("ten-minutes.wav");

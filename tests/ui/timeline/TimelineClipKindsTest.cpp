@@ -186,6 +186,52 @@ TEST_F(TimelineClipKindsTest, VideoEffectThumbnailOnlyFromAnExistingFile) {
     }
 }
 
+// Qt's messages while it lives.
+class QtMessages {
+public:
+    QtMessages() {
+        All().clear();
+        previous_ = qInstallMessageHandler(&QtMessages::Handler);
+    }
+    ~QtMessages() { qInstallMessageHandler(previous_); }
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+    static QStringList& All() {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void Handler(QtMsgType, const QMessageLogContext&, const QString& message) { All() << message; }
+    QtMessageHandler previous_;
+};
+
+// A clip whose resource names no picture has no thumbnail, and asking for it (as each paint of its
+// view does) opens no file.
+TEST_F(TimelineClipKindsTest, ClipsWhoseResourceNamesNoPictureOpenNoFile) {
+    TextEffectResource* text = TextEffect("\"Hi\"", "");
+    BlockBase* a = Place(kVideo, "clip4.mp4", 0);
+    BlockBase* b = Place(kVideo, "clip6.mp4", 0);
+    VideoEffectResource effect("fx3", "Plain", "", "", VideoEffectResource::kEffectTypeName, 2.0);
+    VideoEffectBlock effectBlock(&effect);
+    auto effectClip = TimelineClipData::clipDataWithCPointer(&effectBlock, Track(kEffect));
+    const std::pair<const char*, TimelineClipData*> clips[] = {
+        {"text", PlaceOn(kSubtitle, new TextEffectBlock(text), 0)},
+        {"transition", ClipOf(kVideo, Join(a, b, 3500.0))},
+        {"video effect", effectClip.get()},
+    };
+    QtMessages messages;
+    for (const auto& [kind, clip] : clips) {
+        ASSERT_NE(clip, nullptr) << kind;
+        for (int paint = 0; paint < 3; ++paint) {
+            EXPECT_TRUE(clip->thumb().isNull()) << kind;
+        }
+        EXPECT_TRUE(QtMessages::All().isEmpty()) << kind << ": " << QtMessages::All().join(" | ").toStdString();
+        QtMessages::All().clear();
+    }
+    effectClip->clearWatcher();
+}
+
 TEST_F(TimelineClipKindsTest, TemporaryClipOfADraggedGroup) {
     VideoEffectResource fade("t1", "Fade", "", "", VideoEffectResource::kTransitionTypeName, 1.0);
     VideoEffectResource wipe("t2", "Wipe", "", "", VideoEffectResource::kTransitionTypeName, 1.5);
