@@ -12,8 +12,11 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "base/CLog.h"
 
@@ -43,6 +46,17 @@ void AttachHardwareDevice(AVCodecContext* decoder) {
     }
     decoder->hw_device_ctx = av_buffer_ref(device);
     av_buffer_unref(&device);
+}
+
+// Decoder threads for a video stream decoded in software: one up to 1280 x 720 pixels, above that
+// half the machine's processors, two to four.
+int SoftwareThreadsFor(const AVCodecParameters* parameters) {
+    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO ||
+        static_cast<int64_t>(parameters->width) * parameters->height <= int64_t{1280} * 720) {
+        return 1;
+    }
+    const auto processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors / 2, 2, 4);
 }
 
 }  // namespace
@@ -80,6 +94,11 @@ AVCodecContext* OpenStreamDecoder(const AVStream* stream, int threadCount, bool 
         FW_LOG(LOG_WARN, "copy codec parameters for track %d failed. (%s)", stream->id, FFmpegErrorText(rc).c_str());
         avcodec_free_context(&decoder);
         return nullptr;
+    }
+    if (allowHardware && decoder->hw_device_ctx == nullptr) {
+        // Without a hardware decoder a large picture (a phone's 4K or 10-bit HEVC) decodes in
+        // software: a single thread takes seconds per thumbnail there.
+        threadCount = std::max(threadCount, SoftwareThreadsFor(stream->codecpar));
     }
     if (threadCount > 0) {
         decoder->thread_count = threadCount;

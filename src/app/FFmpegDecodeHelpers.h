@@ -31,7 +31,9 @@ std::string FFmpegErrorText(int code);
 // An open decoder for the stream, or null (each failure logged at level 2). The decoder is found by
 // codec id, else by the lower-cased codec tag. `threadCount` > 0 sets the decoder's thread count.
 // With `allowHardware`, large HEVC (above 1280x720) and H.264 (above 1920x1080) streams get a VAAPI
-// device when a render node opens; otherwise, or when that fails, decoding stays in software.
+// device when a render node opens; otherwise, or when that fails, decoding stays in software, and a
+// video stream of more than 1280x720 pixels then gets at least two decoder threads (half the
+// processors, at most four).
 AVCodecContext* OpenStreamDecoder(const AVStream* stream, int threadCount, bool allowHardware);
 
 // What the graph's buffer source is fed with.

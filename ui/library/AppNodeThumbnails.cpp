@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "controls/UiHelpers.h"
@@ -26,20 +27,58 @@ QString ThumbnailLengthText(double seconds) {
         .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+const QColor kCheckerLight(0x9c, 0x9c, 0x9c);
+const QColor kCheckerDark(0x6c, 0x6c, 0x6c);
+
+}  // namespace
+
+QImage EngineThumbnailImage(const uint8_t* rgba, int width, int height, int bytesPerRow) {
+    if (rgba == nullptr || width <= 0 || height <= 0 || bytesPerRow < width * 4) {
+        return {};
+    }
+    // The scaler writes straight (not premultiplied) alpha.
+    const QImage source(rgba, width, height, bytesPerRow, QImage::Format_RGBA8888);
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const uint8_t* row = rgba + static_cast<ptrdiff_t>(y) * bytesPerRow;
+        for (int x = 0; x < width; ++x) {
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (opaque) {
+        return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    // A picture with transparent parts: over a checkerboard, as picture programs show transparency.
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    constexpr int kSquare = 8;
+    for (int y = 0; y < height; y += kSquare) {
+        for (int x = 0; x < width; x += kSquare) {
+            const bool light = ((x / kSquare) + (y / kSquare)) % 2 == 0;
+            painter.fillRect(QRect(x, y, kSquare, kSquare), light ? kCheckerLight : kCheckerDark);
+        }
+    }
+    painter.drawImage(QRect(0, 0, width, height), source);
+    painter.end();
+    return picture;
+}
+
 QImage MakeMediaThumbnail(const uint8_t* rgba, int width, int height, int bytesPerRow, double seconds,
                           bool stampLength) {
     if (width <= 0 || height <= 0 || bytesPerRow <= 0) {
         return {};
     }
-    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    if (rgba != nullptr && bytesPerRow >= width * 4) {
-        const QImage source(rgba, width, height, bytesPerRow, QImage::Format_RGBA8888_Premultiplied);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRect(0, 0, width, height), source);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QImage picture = EngineThumbnailImage(rgba, width, height, bytesPerRow);
+    if (picture.isNull()) {
+        picture = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
     }
+    QPainter painter(&picture);
     if (stampLength) {
         const QString text = ThumbnailLengthText(seconds);
         QFont font;

@@ -308,7 +308,11 @@ QString ThumbnailLengthText(double seconds);
 // The tiles of a folder cover of `count` media (at most 3), first to last, in cover coordinates
 // with the origin at the lower left: portrait (orientation 3) 35 x 50, otherwise 78 x 40.
 std::vector<QRectF> FolderCoverTiles(int orientation, int count);
-// The frame thumbnail the engine decoded (packed RGBA rows, premultiplied), with the length label
-// unless `stampLength` is false; null when there is no usable picture.
+// A frame thumbnail the engine decoded (packed RGBA rows, straight alpha) as an image: as it is
+// when opaque, else over a checkerboard of 8-pixel squares of greys 0x9c and 0x6c (the top left
+// one light); null without a usable picture.
+QImage EngineThumbnailImage(const uint8_t* rgba, int width, int height, int bytesPerRow);
+// The frame thumbnail the engine decoded as EngineThumbnailImage shows it, with the length label
+// unless `stampLength` is false; transparent when there is no picture data.
 QImage MakeMediaThumbnail(const uint8_t* rgba, int width, int height, int bytesPerRow, double seconds,
                           bool stampLength);

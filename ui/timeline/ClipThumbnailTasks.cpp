@@ -206,7 +206,10 @@ void TimelineScreenShot::addTask(TimelineClipData* clip, double realTimeMs) {
     }
     const auto [visibleStart, visibleEnd] = media->c_resourceHandle()->GetVisibleRange();
     if (visibleStart < 0.0 || visibleEnd < 0.0) {
-        return;  // scrolled out of view: the strip stays as it is
+        // Scrolled out of view: the strip stays as it is, and the pictures and waveform still to
+        // decode for it are dropped, so that the clips on screen do not wait behind them.
+        dropOutOfView(media);
+        return;
     }
     if (!(media->displayFrame().width() >= kNoWidth)) {
         return;  // not laid out: no sizes to ask with
@@ -244,6 +247,18 @@ void TimelineScreenShot::addTask(TimelineClipData* clip, double realTimeMs) {
     if (auto* video = dynamic_cast<TimelineVideoClip*>(media); video != nullptr && !shots.empty()) {
         video->addScreenshot(shots, realTimeMs > 0.0001);
     }
+}
+
+void TimelineScreenShot::dropOutOfView(TimelineAVClip* clip) {
+    const std::shared_ptr<ClipThumbToken>& token = clip->thumbToken_;
+    if (token == nullptr || token->revoked || token->owner != this || !token->lastRequest) {
+        return;
+    }
+    // The token stays: what was decoded before still reaches the strip, and the clip asks anew
+    // when it comes back into view.
+    const TaskDecArg request = *token->lastRequest;
+    token->lastRequest.reset();
+    taskManager_->RemoveTask(request);
 }
 
 void TimelineScreenShot::removeTask(TimelineClipData* clip) {

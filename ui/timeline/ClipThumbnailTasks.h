@@ -96,6 +96,8 @@ public:
 private:
     static void OnResult(void* userdata, const void* record, int32_t status);
     std::shared_ptr<ClipThumbToken> tokenFor(TimelineClipData* clip);
+    // Cancels the decoding still asked for a clip that left the view (its token stays valid).
+    void dropOutOfView(TimelineAVClip* clip);
 
     QPointer<QObject> timeline_;  // the TimelineWrapper
     QPointer<QObject> ruler_;     // the LTimelineRulerView

@@ -535,6 +535,7 @@ void VELapClip::drawResizer(QPainter& painter, const QRectF& dirty) {
 
 void VEMainTrackKind::drawRect(QPainter& painter, const QRectF& dirty) {
     if (!clipgeo::DrawsBody(bounds().width())) {
+        drawNarrowMark(painter, dirty);
         return;
     }
     if (moving()) {

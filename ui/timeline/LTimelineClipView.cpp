@@ -345,12 +345,17 @@ void LTimelineClipView::drawRect(QPainter& painter, const QRectF& dirty) {
         drawBorder(painter, dirty);
         return;
     }
-    painter.save();
-    const QColor colour = selected() ? highlightedBorderColor() : palette().color(QPalette::Dark);
-    painter.setPen(QPen(colour, 2.0));
-    const double x = dirty.x() + dirty.width() / 2.0;
-    painter.drawLine(QPointF(x, dirty.y() + dirty.height()), QPointF(x, dirty.y()));
-    painter.restore();
+    drawNarrowMark(painter, dirty);
+}
+
+QColor LTimelineClipView::narrowMarkColor() const {
+    return selected() ? highlightedBorderColor() : Rgb(0x55, 0x55, 0x55);
+}
+
+void LTimelineClipView::drawNarrowMark(QPainter& painter, const QRectF& dirty) {
+    // The view is realised over whole pixels around its frame (never narrower than one), so the
+    // dirty rectangle is made of the columns the clip touches.
+    painter.fillRect(dirty, narrowMarkColor());
 }
 
 void LTimelineClipView::drawBackground(QPainter& painter, const QRectF& dirty) {

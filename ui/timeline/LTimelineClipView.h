@@ -177,9 +177,15 @@ public:
     const std::vector<QRectF>& cursorRects() const { return cursorRects_; }
 
     // ---- drawing ----
-    // The whole drawing of a dirty rectangle (bounds coordinates, y down): the stages below, or a
-    // centre line for a clip of 2 points or less.
+    // The whole drawing of a dirty rectangle (bounds coordinates, y down): the stages below, or the
+    // narrow mark for a clip of 2 points or less.
     virtual void drawRect(QPainter& painter, const QRectF& dirty);
+    // A clip of 2 points or less fills the whole pixel columns it covers (at least one) with one
+    // colour, so that at any zoom every clip leaves a mark and a row of such clips shows a band.
+    void drawNarrowMark(QPainter& painter, const QRectF& dirty);
+    // The narrow mark's colour: the highlighted border colour when selected, else a grey well
+    // apart from the table's rows.
+    QColor narrowMarkColor() const;
     virtual void drawBackground(QPainter& painter, const QRectF& dirty);
     virtual void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom);
     virtual void drawBorder(QPainter& painter, const QRectF& dirty);

@@ -15,6 +15,7 @@
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/LSegmentControl.h"
+#include "library/AppNodes.h"
 #include "model/BlockCanTrime.h"
 #include "model/GraphicItemEventType.h"
 #include "model/GraphicItemStatus.h"
@@ -290,9 +291,8 @@ QImage TimelineClipData::thumb() const {
     }
     if (Thumbnail* frame = media->GetThumbnail()) {
         if (frame->GetData() != nullptr && frame->GetWidth() > 0 && frame->GetHeight() > 0 && frame->GetLineSize() > 0) {
-            resThumb_ = QImage(frame->GetData(), frame->GetWidth(), frame->GetHeight(), frame->GetLineSize(),
-                               QImage::Format_RGBA8888_Premultiplied)
-                            .copy();
+            resThumb_ = EngineThumbnailImage(frame->GetData(), frame->GetWidth(), frame->GetHeight(),
+                                             frame->GetLineSize());
         }
     }
     if (resThumb_.isNull()) {

@@ -51,6 +51,7 @@ std::vector<TimelineSnapPoint> VEVideoClip::refPoints() const {
 void VEVideoClip::drawRect(QPainter& painter, const QRectF& dirty) {
     stripAfterZoom_.drawing(*this, videoClip());
     if (frame().width() <= 2.0) {
+        drawNarrowMark(painter, dirty);
         return;
     }
     if (moving()) {

@@ -7,9 +7,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AudioEffect.h"
 #include "AudioEffectInfo.h"
@@ -319,6 +324,77 @@ TEST(LibraryThumbnails, DecodedLaterStampedUnlessPictureOrTooNarrow) {
     const QImage small = MakeLibraryLeaf(LibraryNodeClass::Media, &narrow)->thumb();
     for (int x = 0; x < 40; ++x) {
         ASSERT_EQ(qRgb(0, 0, 200), small.pixel(x, 15)) << x;  // no label at all
+    }
+}
+
+// Pictures with transparency as picture programs write them (straight alpha in RGBA and 16-bit
+// RGBA, a palette with a transparent entry, grey with alpha; transparent pixels black or holding
+// a colour), probed by the engine and shown on the library tile: FFmpeg's own decoding of each file
+// says what every sampled pixel is; an opaque one shows its colour, a transparent one the
+// checkerboard (a light or dark grey), never black and never the colour hidden under it.
+TEST(LibraryThumbnails, PicturesWithTransparencyShowOverTheCheckerboard) {
+    ScratchDir scratch;
+    // 240 x 160, an opaque rectangle from (60, 40) to (180, 120) on a transparent field.
+    const std::string inside = "between(X,60,180)*between(Y,40,120)";
+    struct Shape {
+        const char* name;
+        std::string source;   // lavfi picture (RGBA)
+        std::string convert;  // how the file is written from it
+    };
+    const std::string yellowOnClear = "color=c=black:s=240x160:d=0.04,format=rgba,geq=r='if(" + inside + ",255,0)':g='if(" +
+                                      inside + ",255,0)':b=0:a='if(" + inside + ",255,0)'";
+    const std::string yellowOnHiddenGreen = "color=c=black:s=240x160:d=0.04,format=rgba,geq=r='if(" + inside +
+                                            ",255,0)':g=255:b=0:a='if(" + inside + ",255,0)'";
+    const std::vector<Shape> shapes = {
+        {"rgba.png", yellowOnClear, "format=rgba"},
+        {"hidden-green.png", yellowOnHiddenGreen, "format=rgba"},
+        {"rgba64.png", yellowOnHiddenGreen, "format=rgba64be"},
+        {"grey-alpha.png", yellowOnClear, "format=ya8"},
+        {"palette.png", yellowOnHiddenGreen,
+         "split[a][b];[a]palettegen=reserve_transparent=1[p];[b][p]paletteuse=alpha_threshold=128"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string path = scratch / shape.name;
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", shape.source, "-vf", shape.convert, "-frames:v", "1", path}));
+        // The independent reading: FFmpeg's decoder to straight RGBA.
+        const std::string raw = scratch / (std::string(shape.name) + ".rgba");
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-i", path, "-pix_fmt", "rgba", "-f", "rawvideo", raw}));
+        std::string pixels;
+        {
+            std::ifstream in(raw, std::ios::binary);
+            pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_EQ(pixels.size(), 240u * 160u * 4u);
+
+        std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
+        ASSERT_NE(nullptr, resource);
+        const QImage tile = MakeLibraryLeaf(LibraryNodeClass::Image, resource.get())->thumb();
+        ASSERT_EQ(tile.size(), QSize(300, 200));  // the cover box at the picture's own aspect
+        int clear = 0;
+        int solid = 0;
+        for (int y = 6; y < 160; y += 11) {
+            for (int x = 6; x < 240; x += 13) {
+                if (std::abs(x - 60) < 3 || std::abs(x - 180) < 3 || std::abs(y - 40) < 3 || std::abs(y - 120) < 3) {
+                    continue;  // edges blend in the scaling
+                }
+                const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) + (y * 240 + x) * 4;
+                const QColor shown = tile.pixelColor(static_cast<int>(x * 1.25), static_cast<int>(y * 1.25));
+                if (p[3] == 255) {
+                    ++solid;
+                    EXPECT_NEAR(shown.red(), p[0], 12) << x << "," << y;
+                    EXPECT_NEAR(shown.green(), p[1], 12) << x << "," << y;
+                    EXPECT_NEAR(shown.blue(), p[2], 12) << x << "," << y;
+                } else if (p[3] == 0) {
+                    ++clear;
+                    const bool grey = std::abs(shown.red() - shown.green()) <= 4 && std::abs(shown.green() - shown.blue()) <= 4;
+                    const bool checker = std::abs(shown.red() - 0x9c) <= 6 || std::abs(shown.red() - 0x6c) <= 6;
+                    EXPECT_TRUE(grey && checker) << x << "," << y << " shows " << shown.name().toStdString();
+                }
+            }
+        }
+        EXPECT_GT(clear, 20);
+        EXPECT_GT(solid, 20);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,44 @@ public:
     bool answers = true;
 };
 
-TEST(ClipViewBaseTest, NarrowClipsDrawACentreLineAndLiveChangesPickTheContentMode) {
+TEST(ClipViewBaseTest, NarrowClipsMarkTheirPixelsAndLiveChangesPickTheContentMode) {
     RecordingClip clip;
     clip.setFrame(QRectF(0, 0, 2.0, 40));
     QImage narrow = Draw(clip);
     EXPECT_TRUE(clip.log.empty());
-    // The centre line in the system dark grey over the whole height; nothing of the body colour.
-    EXPECT_GT(Count(narrow, QRect(0, 0, 2, 40), clip.palette().color(QPalette::Dark), 40), 40);
+    // The whole of it in the mark grey; nothing of the body colour.
+    EXPECT_EQ(Count(narrow, QRect(0, 0, 2, 40), QColor(0x55, 0x55, 0x55), 4), 80);
     EXPECT_EQ(Count(narrow, QRect(0, 0, 2, 40), QColor(30, 37, 54), 4), 0);
+
+    // Shown in a parent at sub-pixel places and widths (as at a far zoom): every pixel column the
+    // clip touches carries the mark, the columns beside it stay the parent's.
+    struct Narrow {
+        double x;
+        double width;
+        bool selected;
+    };
+    for (const Narrow& n : {Narrow{10.4, 0.3, false}, Narrow{10.5, 1.3, false}, Narrow{11.0, 2.0, true}}) {
+        QWidget parent;
+        parent.resize(30, 40);
+        parent.setAutoFillBackground(true);
+        QPalette palette = parent.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        parent.setPalette(palette);
+        auto* view = new RecordingClip();
+        view->setParent(&parent);
+        view->changeSelectedState(n.selected);
+        view->setFrame(QRectF(n.x, 0, n.width, 40));
+        view->show();
+        const QImage shown = parent.grab().toImage();
+        const int first = static_cast<int>(std::floor(n.x));
+        const int last = static_cast<int>(std::ceil(n.x + n.width)) - 1;
+        const QColor mark = n.selected ? QColor(Qt::white) : QColor(0x55, 0x55, 0x55);
+        for (int x = first; x <= last; ++x) {
+            EXPECT_EQ(Count(shown, QRect(x, 0, 1, 40), mark, 4), 40) << n.x << " + " << n.width << " at " << x;
+        }
+        EXPECT_EQ(Count(shown, QRect(first - 1, 0, 1, 40), Qt::black, 4), 40) << n.x;
+        EXPECT_EQ(Count(shown, QRect(last + 1, 0, 1, 40), Qt::black, 4), 40) << n.x;
+    }
 
     clip.setFrame(QRectF(0, 0, 2.5, 40));
     Draw(clip);

@@ -402,6 +402,84 @@ TEST_F(MediaThumbnailTasksTest, RealManagerFillsEachSlotWithItsMediaSecond) {
     EXPECT_EQ(filled, (std::vector<double>{0.0}));
 }
 
+// Six clips of six files on the main row. The first three are asked for and the view scrolls on at
+// once to the last three: the work still queued or running for the three that left is dropped (one
+// picture each at most, of the slot a worker was on), the three on screen get all their pictures,
+// and the three that left hold no sampler, no pending slot and no task.
+TEST_F(MediaThumbnailTasksTest, AScrollDropsTheWorkOfClipsThatLeftAndServesTheClipsOnScreen) {
+    constexpr int kClips = 6;
+    std::vector<TimelineVideoClip*> clips;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kClips; ++i) {
+        const std::string name = "colours10-" + std::to_string(i) + ".mp4";
+        Ensure(name, [](const std::string& path) {
+            std::filesystem::copy_file(MediaFile("colours10.mp4"), path);
+            return true;
+        });
+        paths.push_back(MediaFile(name));
+        // Laid out at 40 ms a point with nothing in view yet, so that nothing is asked before the test.
+        timeline.UpdateVisibleRange(true, 0.0, 0.0);
+        auto* clip = dynamic_cast<TimelineVideoClip*>(ClipOf(kVideo, Place(kVideo, name, i * 10000.0)));
+        ASSERT_NE(clip, nullptr);
+        clip->setDisplayFrame(QRectF(clip->start() / kMsPerPoint, 0, clip->duration() / kMsPerPoint, kClipHeight));
+        clips.push_back(clip);
+    }
+    Drain(50);
+    ASSERT_EQ(Tasks()->taskManager()->GroupCount(), 0u);
+    CDecTaskManager* manager = Tasks()->taskManager();
+    const auto cached = [&](int clip) {
+        size_t frames = 0;
+        manager->VisitGroups([&](const CDecTaskGroup& group) {
+            if (group.GetKey().path == paths[static_cast<size_t>(clip)]) {
+                frames += group.GetFrameCount();
+            }
+        });
+        return frames;
+    };
+
+    timeline.UpdateVisibleRange(true, 0.0, 30000.0);
+    for (int i = 0; i < 3; ++i) {
+        Tasks()->addTask(clips[static_cast<size_t>(i)], -1.0);
+    }
+    ASSERT_EQ(manager->LiveTaskCount(CDecTask::TYPE_VIDEO), 3u);
+    // Scrolled on before they are done: the clips that left are told so, those that came asked.
+    timeline.UpdateVisibleRange(true, 30000.0, 60000.0);
+    ASSERT_EQ(clips[0]->c_resourceHandle()->GetVisibleRange().first, -1.0);
+    size_t before = 0;
+    for (int i = 0; i < 3; ++i) {
+        before += cached(i);
+    }
+    for (TimelineVideoClip* clip : clips) {
+        Tasks()->addTask(clip, -1.0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Pictures(clips[static_cast<size_t>(i)]), 0u) << "a strip out of view is left as it was";
+    }
+    ASSERT_TRUE(SpinUntil(
+        [&] { return Pictures(clips[3]) == 3 && Pictures(clips[4]) == 3 && Pictures(clips[5]) == 3; }, 60000))
+        << Pictures(clips[3]) << " " << Pictures(clips[4]) << " " << Pictures(clips[5]);
+    ASSERT_TRUE(SpinUntil([&] { return manager->LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }, 60000));
+    Drain(200);
+    size_t after = 0;
+    for (int i = 0; i < 3; ++i) {
+        after += cached(i);
+    }
+    EXPECT_LE(after - before, 2u) << "pictures decoded for clips that had left the view";
+    manager->VisitGroups([&](const CDecTaskGroup& group) {
+        for (int i = 0; i < 3; ++i) {
+            if (group.GetKey().path == paths[static_cast<size_t>(i)]) {
+                EXPECT_EQ(group.GetSamplerCount(), 0u) << i;
+                EXPECT_TRUE(group.PendingSlots().empty()) << i;
+            }
+        }
+    });
+
+    // Back in view: asked again, and what was decoded before comes from the cache at once.
+    timeline.UpdateVisibleRange(true, 0.0, 30000.0);
+    Tasks()->addTask(clips[0], -1.0);
+    ASSERT_TRUE(SpinUntil([&] { return Pictures(clips[0]) == 3; }, 60000)) << Pictures(clips[0]);
+}
+
 // A seek inside a clip asks the real manager for the one picture at its time: it replaces the
 // picture of the slot before it (the strip keeps its slots), and nothing else changes.
 TEST_F(MediaThumbnailTasksTest, ASeekReplacesOneSlotWithThePictureAtItsTime) {
