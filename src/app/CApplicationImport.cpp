@@ -67,7 +67,9 @@ public:
         } else if ((type & MediaFileResource::MEDIA_IMAGE) != 0) {
             PlacePicture(job, media, existing);
         } else if ((type & MediaFileResource::MEDIA_SUBTITLE) != 0) {
-            if (!existing) {
+            // A subtitle file enters its list wrapped, also as the offline entry of one that cannot
+            // be read now.
+            if (!existing || media->IsOffline()) {
                 auto* subtitle = new SubtitleFileResource(&app_, media, nullptr);
                 PlaceInList(job, subtitle, media, false, CApplication::LIST_SUBTITLE);
             }

@@ -410,6 +410,11 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
     }
     const LoadSubProcess subProcess = ListSubProcess(listName);
     const int32_t kind = ListMediaKind(listName);
+    // The kind of the offline entry that stands for a file that cannot be read now: the list's
+    // media kind, or a subtitle file's.
+    const int32_t placeholderKind = kind != 0 ? kind
+                                    : subProcess == LSP_LOAD_SUBTITLE_FILE ? MediaFileResource::MEDIA_SUBTITLE
+                                                                           : 0;
     for (const Value& entry : entries->GetArray()) {
         const Value* path = FindJsonMember(entry, "path");
         const Value* uuid = FindJsonMember(entry, "uuid");
@@ -440,17 +445,17 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
         }
         // A file that is there but cannot be read now (a damaged disk, no permission, a file
         // replaced by something else) stays in the project as a missing one does.
-        queued.placeholder = {kind, path->GetString(), duration};
+        queued.placeholder = {placeholderKind, path->GetString(), duration};
         if (!FileExists(resolved)) {
             ReportLoadFailed({LP_LOAD_PROJECT, subProcess, LPE_LOAD_FILE_ERROR, resolved.c_str()});
-            if (kind == 0) {
+            if (placeholderKind == 0) {
                 continue;
             }
             // The entry stays as an offline resource: its clips keep their places, and the
             // project is written back as it was read. A later open finds the file again.
             FW_LOG(LOG_WARN, "media file %s is missing: its clips stay offline", resolved.c_str());
             queued.made = MediaFileResource::MakeOffline(this, id, queued.title, resolved, path->GetString(),
-                                                         duration, kind);
+                                                         duration, placeholderKind);
         }
         importQueue_.push_back(std::move(queued));
     }
@@ -477,6 +482,10 @@ void CApplication::ImportProjectMedia(std::vector<Resource*>& pictures) {
     std::set<Resource*> placed;
     for (const auto& [key, resource] : mediaMap_) {
         placed.insert(resource);
+        // A subtitle file's entry is the wrapper that owns its media file.
+        if (auto* subtitle = dynamic_cast<SubtitleFileResource*>(resource)) {
+            placed.insert(subtitle->GetMediaFile());
+        }
     }
     for (Resource* resource : made) {
         if (placed.count(resource) == 0) {

@@ -52,6 +52,10 @@ double SubtitleFileResource::GetDuration() {
 }
 
 ObjectAttribute* SubtitleFileResource::GetAttribute() {
+    // A file that cannot be read now gives its clips nothing to draw, as an offline media file does.
+    if (mediaFile_ != nullptr && mediaFile_->IsOffline()) {
+        return nullptr;
+    }
     const AttributeFactory factory = g_attributeFactory.load();
     return factory != nullptr ? factory(this, GetPath()) : nullptr;
 }

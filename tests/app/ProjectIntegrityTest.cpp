@@ -35,6 +35,8 @@
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "resource/SubtitleFileResource.h"
+#include "subtitle/subtitle_effect.h"
 #include "support/MediaFixtures.h"
 
 namespace fs = std::filesystem;
@@ -212,6 +214,80 @@ std::string LockText(const std::string& host, long long pid) {
 // live process of this machine or of another machine is reported as live and left as it is by an
 // open that goes on without the lock; one whose process is gone, a damaged one and a link in its
 // place are taken over by the open.
+// A subtitle file that cannot be read at an open (gone, or a folder in its place) stays in the
+// subtitle list with its clip, drawing nothing, and the project is written back as it was read; once
+// the file reads again its clip shows its cues.
+TEST_F(ProjectIntegrity, SubtitleEntriesThatCannotBeReadStayWithTheirClips) {
+    InstallSubtitleLibrary();
+    StartProjects();
+    ASSERT_TRUE(NewProject("Words"));
+    const std::string folder = app->GetProjectFolder();
+    const std::string cues = "1\n00:00:00,500 --> 00:00:02,000\nHello\n\n2\n00:00:03,000 --> 00:00:04,500\nWorld\n";
+    ASSERT_TRUE(fwtest::WriteText(folder + "/words.srt", cues));
+    MediaFileResource* media = CreateMediaFileResource(app.get(), (folder + "/words.srt").c_str(), nullptr);
+    ASSERT_NE(media, nullptr);
+    media->SetRelativePath(folder.c_str());
+    auto* words = new SubtitleFileResource(app.get(), media, nullptr);
+    app->GetResourceLists(CApplication::LIST_SUBTITLE)->AddChild(words);
+    app->GetMediaMap()[media->GetUuid()] = words;
+    MainTimeline* timeline = app->GetMainTimeline();
+    const int before = timeline->GetChildCount();
+    ASSERT_TRUE(Drop(words, 0.5, 1000));
+    ASSERT_EQ(Clips(), 1);
+    ASSERT_TRUE(Save());
+    const std::string saved = SavedTextWithoutTime(ReadAll(ProjectFile("Words")));
+    ASSERT_TRUE(app->CloseProject());
+    (void)before;
+
+    const auto subtitleClip = [&]() -> BlockResource* {
+        for (int i = 0; i < app->GetMainTimeline()->GetChildCount(); ++i) {
+            for (BlockResource* clip : ClipsOf(app->GetMainTimeline()->GetChild(i))) {
+                if (dynamic_cast<SubtitleFileResource*>(clip->GetResource()) != nullptr) {
+                    return clip;
+                }
+            }
+        }
+        return nullptr;
+    };
+    for (const bool folderInItsPlace : {false, true}) {
+        SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "the file gone");
+        fs::remove_all(folder + "/words.srt");
+        if (folderInItsPlace) {
+            fs::create_directory(folder + "/words.srt");
+        }
+        projectEvents.errorMessages.clear();
+        ASSERT_TRUE(Open(ProjectFile("Words")));
+        ASSERT_TRUE(app->IsProjectLoadSucceeded());
+        EXPECT_EQ(projectEvents.errorMessages, std::vector<std::string>{folder + "/words.srt"}) << "named";
+        ASSERT_EQ(app->GetResourceLists(CApplication::LIST_SUBTITLE)->GetChildCount(), 1);
+        auto* kept = dynamic_cast<SubtitleFileResource*>(app->GetResourceLists(CApplication::LIST_SUBTITLE)->GetChild(0));
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(kept->GetMediaFile(), nullptr);
+        EXPECT_TRUE(kept->GetMediaFile()->IsOffline());
+        std::unique_ptr<ObjectAttribute> nothing(kept->GetAttribute());
+        EXPECT_EQ(nothing, nullptr) << "an offline subtitle file draws nothing";
+        BlockResource* clip = subtitleClip();
+        ASSERT_NE(clip, nullptr) << "the clip keeps its place";
+        EXPECT_DOUBLE_EQ(clip->GetStart(), 1000.0);
+        ASSERT_TRUE(Save());
+        const std::string after = SavedTextWithoutTime(ReadAll(ProjectFile("Words")));
+        EXPECT_TRUE(after == saved) << "written back as it was read " << WhereTextsDiffer(after, saved);
+        ASSERT_TRUE(app->CloseProject());
+        fs::remove_all(folder + "/words.srt");
+    }
+
+    ASSERT_TRUE(fwtest::WriteText(folder + "/words.srt", cues));
+    projectEvents.errors.clear();
+    ASSERT_TRUE(Open(ProjectFile("Words")));
+    EXPECT_TRUE(projectEvents.errors.empty());
+    auto* back = dynamic_cast<SubtitleFileResource*>(app->GetResourceLists(CApplication::LIST_SUBTITLE)->GetChild(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->GetMediaFile()->IsOffline());
+    std::unique_ptr<ObjectAttribute> attribute(back->GetAttribute());
+    EXPECT_NE(attribute, nullptr) << "the cues draw again";
+    EXPECT_NE(subtitleClip(), nullptr);
+}
+
 TEST_F(ProjectIntegrity, AnOpenProjectHoldsALockThatOtherProgramsSee) {
     StartProjects();
     ASSERT_TRUE(NewProject("Locked"));
