@@ -72,9 +72,14 @@ protected:
     QPoint InWindow(QPointF tablePoint) const {
         return Table()->viewport()->mapTo(Window(), Table()->viewportPointFromTable(tablePoint).toPoint());
     }
-    // The window point in the middle of a row where a dragged item's left edge lies at `ms`.
+    // The window point in the middle of what shows of a row, where a dragged item's left edge lies
+    // at `ms`. Adding a row scrolls the table to it, so the rows above may stand partly above the
+    // viewport: a person aims at the part of the row they see.
     QPoint DropPoint(int row, double ms) const {
-        return InWindow(QPointF(Table()->rulerView()->posFromMsec(ms) + 21.0, Table()->rectOfRow(row).center().y()));
+        const QRectF rect = Table()->rectOfRow(row);
+        const QRectF shown = rect.intersected(Table()->visibleRect());
+        const double y = shown.height() > 0.0 ? shown.center().y() : rect.center().y();
+        return InWindow(QPointF(Table()->rulerView()->posFromMsec(ms) + 21.0, y));
     }
     // The screen rectangle of a table rectangle.
     QRect OnScreen(const QRectF& tableRect) const {
