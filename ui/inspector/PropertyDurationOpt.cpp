@@ -181,7 +181,9 @@ private:
         TimelineWrapper* timeline = clip != nullptr ? clip->timeline() : nullptr;
         VideoEditorAppWrapper* app = timeline != nullptr ? timeline->app() : nullptr;
         ProjConfigWrapper* project = app != nullptr ? app->projSetting() : nullptr;
-        return project != nullptr ? project->quickFrameRate() : 25.0;
+        // As the player's clock counts: a project that takes its rate from its clips (-1) counts 25.
+        const double rate = project != nullptr ? project->quickFrameRate() : 0.0;
+        return rate > 0.0 ? rate : 25.0;
     }
 
     void updateDurationTimeWithSlider(int row) {

@@ -5,6 +5,10 @@
 // button's border blue; the toolbar's undo brings all three back. The screen is read back at the widgets' rectangles.
 #include <gtest/gtest.h>
 
+#include "app/PlayerInfo.h"
+#include "app/ProjectInfo.h"
+#include "base/TimeText.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDropEvent>
@@ -685,6 +689,23 @@ TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimes
     EXPECT_TRUE(SpinUntil([&] { return view->playerDurLabel()->text() == QLatin1String("00:00:03.20"); }, 5000))
         << "the player's total reads " << view->playerDurLabel()->text().toStdString();
     EXPECT_EQ(view->playerDurLabel()->toolTip().toStdString(), "Hours:minutes:seconds.frames");
+    // A project that takes its rate from its clips (-1) counts as the player's clock counts it, never
+    // a negative zero.
+    IPlayerInfo* player = wrapper->c_app()->GetCurrentProject()->GetPlayerInfo();
+    ASSERT_NE(player, nullptr);
+    int num = 0;
+    int den = 0;
+    player->GetFrameRate(num, den);
+    player->SetFrameRate(-1, -1);
+    commands.Undo();  // the module shows the clip's times afresh at each change
+    commands.Redo();
+    Idle();
+    for (const char* name : {"headerDurationTimeLabel", "durationTimeLabel"}) {
+        auto* label = module->findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_EQ(label->text().toStdString(), "00:00:00.00 - " + MsToTimecode(static_cast<int64_t>(duration()), 25.0))
+            << name;
+    }
+    player->SetFrameRate(num, den);
     // Undo takes each entry back in turn.
     commands.Undo();
     EXPECT_NEAR(duration(), 3000.0, 0.5);
