@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -52,6 +53,27 @@ bool Remove(std::vector<LTimelineClipView*>& views, const LTimelineClipView* vie
     return true;
 }
 
+// The row places its children itself, and this layout, which holds none of them, keeps Qt from
+// asking for layout passes it has no use for. Without a layout, every child shown or hidden posts
+// the row a layout request, and Qt looks through the whole queue of posted events for one to join
+// it to, a queue that holds a repaint request of every view just shown: showing many views (a
+// zoom out, Fit) cost the square of their number. A layout is told instead, and this one has
+// nothing to do.
+class ChildlessLayout : public QLayout {
+public:
+    explicit ChildlessLayout(QWidget* parent) : QLayout(parent) {
+        setSizeConstraint(QLayout::SetNoConstraint);
+        setContentsMargins(0, 0, 0, 0);
+    }
+    void addItem(QLayoutItem* item) override { delete item; }
+    int count() const override { return 0; }
+    QLayoutItem* itemAt(int index) const override { (void)index; return nullptr; }
+    QLayoutItem* takeAt(int index) override { (void)index; return nullptr; }
+    QSize sizeHint() const override { return {}; }
+    // Nothing to lay out again: no request is posted.
+    void invalidate() override {}
+};
+
 }  // namespace
 
 // ---- the blank ----
@@ -87,6 +109,7 @@ void TimelineBlankView::mousePressEvent(QMouseEvent* event) {
 LTimelineTableCellView::LTimelineTableCellView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    new ChildlessLayout(this);
     using namespace ClipMenuTag;
     blankMenu_ = ClipMenu::Build({kPlayTimeline, kSeparator, kPaste, kAddMarkerInTimeline, kSeparator, kRippleDelete});
     connect(blankMenu_.get(), &QMenu::triggered, this, [this](QAction* item) {
