@@ -284,6 +284,8 @@ private:
     QRectF frame_;
     double realisedOffset_ = 0.0;
     bool hiddenOutOfRange_ = false;
+    // The frame changed since the widget was last realised (it repaints unless Qt does).
+    bool framePending_ = false;
     double progressX_ = 0.0;
     std::vector<QRectF> cursorRects_;
 };

@@ -235,7 +235,20 @@ QRectF LTimelineTableCellView::visibleRect() const {
     return {scrollX_, 0.0, w, static_cast<double>(height())};
 }
 
+void LTimelineTableCellView::holdRealisation() {
+    ++realisationHolds_;
+}
+
+void LTimelineTableCellView::releaseRealisation() {
+    if (realisationHolds_ > 0 && --realisationHolds_ == 0) {
+        realiseClipViews();
+    }
+}
+
 void LTimelineTableCellView::realiseClipViews() {
+    if (realisationHeld()) {
+        return;
+    }
     const QRectF visible = visibleRect();
     const double left = visible.x() - visible.width();
     const double right = visible.x() + 2.0 * visible.width();
