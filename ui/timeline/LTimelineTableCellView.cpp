@@ -512,7 +512,11 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
         const bool animated = shouldAnimate(animate) && visible.contains(target) && (visible.contains(current) || wasEmpty);
         QPropertyAnimation* running = frameAnimation(view);
         if (animated) {
-            animateFrame(view, current, target);
+            // A slide already on its way to the same frame (the layout at the end of a change of
+            // scale after the one at its start) goes on.
+            if (running == nullptr || running->endValue().toRectF() != target) {
+                animateFrame(view, current, target);
+            }
         } else {
             StopAnimation(view, running);
             if (current != target) {
