@@ -295,6 +295,16 @@ void LTimelineClipView::realise(double left, double right, double scrollX) {
     framePending_ = false;
 }
 
+bool LTimelineClipView::event(QEvent* event) {
+    // The repaint Qt asks for when the view was shown, when its row repaints itself whole.
+    if (event->type() == QEvent::UpdateLater) {
+        if (const LTimelineTableCellView* cell = tableCellView(); cell != nullptr && cell->repaintsShownViews()) {
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 QPointF LTimelineClipView::boundsPointFromWidget(QPointF widgetPoint) const {
     return {widgetPoint.x() + realisedOffset_, widgetPoint.y()};
 }

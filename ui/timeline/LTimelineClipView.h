@@ -256,6 +256,7 @@ public:
     virtual bool canClipArrange(int tag) const { (void)tag; return false; }
 
 protected:
+    bool event(QEvent* event) override;
     LTimelineClipView(QWidget* parent, bool setup);
 
     void paintEvent(QPaintEvent* event) override;

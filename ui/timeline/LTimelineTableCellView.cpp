@@ -241,7 +241,28 @@ void LTimelineTableCellView::holdRealisation() {
 
 void LTimelineTableCellView::releaseRealisation() {
     if (realisationHolds_ > 0 && --realisationHolds_ == 0) {
+        size_t hidden = 0;
+        for (const auto* list : {&clipCells_, &overlayCells_}) {
+            for (const LTimelineClipView* view : *list) {
+                hidden += view->isHidden() ? 1 : 0;
+            }
+        }
         realiseClipViews();
+        size_t hiddenAfter = 0;
+        for (const auto* list : {&clipCells_, &overlayCells_}) {
+            for (const LTimelineClipView* view : *list) {
+                hiddenAfter += view->isHidden() ? 1 : 0;
+            }
+        }
+        // Qt repaints each view it shows through its list of widgets to paint, checking each
+        // against every sibling above it: for many views (Fit) the row repaints itself whole
+        // instead, and the views' own requests, queued before the call below, are dropped.
+        constexpr size_t kManyShown = 64;
+        if (hidden > hiddenAfter + kManyShown && isVisible() && !repaintsShownViews_) {
+            repaintsShownViews_ = true;
+            update();
+            QMetaObject::invokeMethod(this, [this] { repaintsShownViews_ = false; }, Qt::QueuedConnection);
+        }
     }
 }
 

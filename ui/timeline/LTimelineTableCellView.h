@@ -153,6 +153,9 @@ public:
     void holdRealisation();
     void releaseRealisation();
     bool realisationHeld() const { return realisationHolds_ > 0; }
+    // True from a release that showed many views until the event loop has handed those views their
+    // own repaint requests: the row repaints itself whole, and its children with it, instead.
+    bool repaintsShownViews() const { return repaintsShownViews_; }
 
     // ---- clip views ----
     const std::vector<LTimelineClipView*>& clipCells() const { return clipCells_; }
@@ -298,6 +301,7 @@ private:
     double scrollX_ = 0.0;
     double viewportWidth_ = -1.0;  // < 0: the cell's own width
     int realisationHolds_ = 0;
+    bool repaintsShownViews_ = false;
     // A layout put off to the end of the timeline's operation.
     struct PendingLayout {
         bool asked = false;
