@@ -242,24 +242,32 @@ LTimelineTableCellView* LTimelineClipView::tableCellView() const {
 void LTimelineClipView::setFrame(const QRectF& frame) {
     const bool sizeChanged = frame.size() != frame_.size();
     frame_ = frame;
-    if (LTimelineTableCellView* cell = tableCellView()) {
-        const QRectF visible = cell->visibleRect();
-        realise(visible.x() - visible.width(), visible.x() + 2.0 * visible.width(), cell->scrollX());
-    } else {
-        realise(frame.x(), frame.x() + std::min(frame.width(), kMaxLoneWidth), 0.0);
+    framePending_ = true;
+    LTimelineTableCellView* cell = tableCellView();
+    // A row that holds its realisation (while the scale changes and the view scrolls after it)
+    // places the view once, when it lets go.
+    if (cell == nullptr || !cell->realisationHeld()) {
+        if (cell != nullptr) {
+            const QRectF visible = cell->visibleRect();
+            realise(visible.x() - visible.width(), visible.x() + 2.0 * visible.width(), cell->scrollX());
+        } else {
+            realise(frame.x(), frame.x() + std::min(frame.width(), kMaxLoneWidth), 0.0);
+        }
+        placeProgressView();
     }
     if (sizeChanged) {
         resetCursorRects();
     }
-    placeProgressView();
-    update();
 }
 
 void LTimelineClipView::realise(double left, double right, double scrollX) {
+    const bool shownBefore = isVisible();
+    const QRect widgetBefore = geometry();
     const double from = std::max(frame_.x(), left);
     const double to = std::min(frame_.x() + frame_.width(), right);
     if (!(to > from) || frame_.height() <= 0.0) {
         realisedOffset_ = 0.0;
+        framePending_ = false;
         if (!isHidden()) {
             hide();
             hiddenOutOfRange_ = true;
@@ -278,6 +286,23 @@ void LTimelineClipView::realise(double left, double right, double scrollX) {
         hiddenOutOfRange_ = false;
         show();
     }
+    // Qt repaints the whole of a view it just showed, moved or resized (and not through its list of
+    // widgets to paint, each of which it checks against every sibling above it); a new frame
+    // that left the widget where it was is asked for here.
+    if (framePending_ && !(isVisible() && (!shownBefore || geometry() != widgetBefore))) {
+        update();
+    }
+    framePending_ = false;
+}
+
+bool LTimelineClipView::event(QEvent* event) {
+    // The repaint Qt asks for when the view was shown, when its row repaints itself whole.
+    if (event->type() == QEvent::UpdateLater) {
+        if (const LTimelineTableCellView* cell = tableCellView(); cell != nullptr && cell->repaintsShownViews()) {
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 QPointF LTimelineClipView::boundsPointFromWidget(QPointF widgetPoint) const {

@@ -262,6 +262,7 @@ public:
     virtual bool canClipArrange(int tag) const { (void)tag; return false; }
 
 protected:
+    bool event(QEvent* event) override;
     LTimelineClipView(QWidget* parent, bool setup);
 
     void paintEvent(QPaintEvent* event) override;
@@ -290,6 +291,8 @@ private:
     QRectF frame_;
     double realisedOffset_ = 0.0;
     bool hiddenOutOfRange_ = false;
+    // The frame changed since the widget was last realised (it repaints unless Qt does).
+    bool framePending_ = false;
     double progressX_ = 0.0;
     std::vector<QRectF> cursorRects_;
 };

@@ -376,7 +376,33 @@ double LTimelineRulerView::scalePercent() const {
     return 100.0 * std::pow(std::max(0.0, unit_.factorPercentage()), 0.25);
 }
 
+namespace {
+
+// Tells the ruler's client that a change of scale (with its scroll) begins, and that it ended.
+class RescaleScope {
+public:
+    RescaleScope(LTimelineRulerClient* client, LTimelineRulerView* ruler) : client_(client), ruler_(ruler) {
+        if (client_ != nullptr) {
+            client_->rulerViewWillRescale(ruler_);
+        }
+    }
+    ~RescaleScope() {
+        if (client_ != nullptr) {
+            client_->rulerViewDidRescale(ruler_);
+        }
+    }
+    RescaleScope(const RescaleScope&) = delete;
+    RescaleScope& operator=(const RescaleScope&) = delete;
+
+private:
+    LTimelineRulerClient* client_;
+    LTimelineRulerView* ruler_;
+};
+
+}  // namespace
+
 void LTimelineRulerView::setScalePercent(double percent, bool moreEvent) {
+    const RescaleScope rescale(client(), this);
     const QRectF visible = visibleRect();
     const double f = unit_.conversionFactor();
     if (!changeByPercent_) {
@@ -432,6 +458,7 @@ void LTimelineRulerView::pri_fitSizeToDuration(double durationMs) {
     if (!(durationMs > 0.0)) {
         return;
     }
+    const RescaleScope rescale(client(), this);
     const double frameWidth = scrollView_ != nullptr ? scrollView_->width() : width();
     const double scroller = verticalScrollerWidth();
     const double available = frameWidth - (scroller > 0.0 ? scroller + 2.0 : 0.0) - originOffset_;
@@ -454,12 +481,14 @@ void LTimelineRulerView::pri_fitSizeToDuration(double durationMs) {
 }
 
 void LTimelineRulerView::fitSizeToDuration(double durationMs) {
+    const RescaleScope rescale(client(), this);
     pri_fitSizeToDuration(durationMs);
     scrollDocumentTo(0.0);
     QTimer::singleShot(250, this, [this] { postScroll(2); });
 }
 
 void LTimelineRulerView::fitSizeToTimeRange(double locationMs, double lengthMs) {
+    const RescaleScope rescale(client(), this);
     pri_fitSizeToDuration(lengthMs);
     scrollDocumentTo(posFromMsec(locationMs));
     QTimer::singleShot(250, this, [this] { postScroll(2); });
@@ -565,6 +594,7 @@ void LTimelineRulerView::scaleRulerStart(double rulerX) {
 }
 
 void LTimelineRulerView::scaleRulerUpdate(double deltaX) {
+    const RescaleScope rescale(client(), this);
     distanceAtMouseDown_ += distanceAtMouseDown_ < 0.0 ? -deltaX : deltaX;
     if (deltaTimeAtMouseDown_ != 0.0) {
         updateRulerView(distanceAtMouseDown_ / deltaTimeAtMouseDown_);

@@ -51,6 +51,10 @@ public:
     virtual void rulerViewStartScale(LTimelineRulerView* ruler) = 0;
     virtual void rulerViewScaleToFactor(LTimelineRulerView* ruler, double factor) = 0;
     virtual void rulerViewEndScale(LTimelineRulerView* ruler) = 0;
+    // Around a whole change of scale and the scroll that follows it (nested for Fit): the client
+    // may put off placing what depends on both until the end.
+    virtual void rulerViewWillRescale(LTimelineRulerView* ruler) { (void)ruler; }
+    virtual void rulerViewDidRescale(LTimelineRulerView* ruler) { (void)ruler; }
     // Snap targets (document x), or none when the client offers none.
     virtual std::optional<std::vector<double>> rulerViewAutoSnapLocations(LTimelineRulerView*) { return std::nullopt; }
     // The document's width when the client keeps it itself (a scroll area without a document

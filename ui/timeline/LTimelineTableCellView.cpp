@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -52,6 +53,27 @@ bool Remove(std::vector<LTimelineClipView*>& views, const LTimelineClipView* vie
     return true;
 }
 
+// The row places its children itself, and this layout, which holds none of them, keeps Qt from
+// asking for layout passes it has no use for. Without a layout, every child shown or hidden posts
+// the row a layout request, and Qt looks through the whole queue of posted events for one to join
+// it to, a queue that holds a repaint request of every view just shown: showing many views (a
+// zoom out, Fit) cost the square of their number. A layout is told instead, and this one has
+// nothing to do.
+class ChildlessLayout : public QLayout {
+public:
+    explicit ChildlessLayout(QWidget* parent) : QLayout(parent) {
+        setSizeConstraint(QLayout::SetNoConstraint);
+        setContentsMargins(0, 0, 0, 0);
+    }
+    void addItem(QLayoutItem* item) override { delete item; }
+    int count() const override { return 0; }
+    QLayoutItem* itemAt(int index) const override { (void)index; return nullptr; }
+    QLayoutItem* takeAt(int index) override { (void)index; return nullptr; }
+    QSize sizeHint() const override { return {}; }
+    // Nothing to lay out again: no request is posted.
+    void invalidate() override {}
+};
+
 }  // namespace
 
 // ---- the blank ----
@@ -87,6 +109,7 @@ void TimelineBlankView::mousePressEvent(QMouseEvent* event) {
 LTimelineTableCellView::LTimelineTableCellView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    new ChildlessLayout(this);
     using namespace ClipMenuTag;
     blankMenu_ = ClipMenu::Build({kPlayTimeline, kSeparator, kPaste, kAddMarkerInTimeline, kSeparator, kRippleDelete});
     connect(blankMenu_.get(), &QMenu::triggered, this, [this](QAction* item) {
@@ -212,7 +235,41 @@ QRectF LTimelineTableCellView::visibleRect() const {
     return {scrollX_, 0.0, w, static_cast<double>(height())};
 }
 
+void LTimelineTableCellView::holdRealisation() {
+    ++realisationHolds_;
+}
+
+void LTimelineTableCellView::releaseRealisation() {
+    if (realisationHolds_ > 0 && --realisationHolds_ == 0) {
+        size_t hidden = 0;
+        for (const auto* list : {&clipCells_, &overlayCells_}) {
+            for (const LTimelineClipView* view : *list) {
+                hidden += view->isHidden() ? 1 : 0;
+            }
+        }
+        realiseClipViews();
+        size_t hiddenAfter = 0;
+        for (const auto* list : {&clipCells_, &overlayCells_}) {
+            for (const LTimelineClipView* view : *list) {
+                hiddenAfter += view->isHidden() ? 1 : 0;
+            }
+        }
+        // Qt repaints each view it shows through its list of widgets to paint, checking each
+        // against every sibling above it: for many views (Fit) the row repaints itself whole
+        // instead, and the views' own requests, queued before the call below, are dropped.
+        constexpr size_t kManyShown = 64;
+        if (hidden > hiddenAfter + kManyShown && isVisible() && !repaintsShownViews_) {
+            repaintsShownViews_ = true;
+            update();
+            QMetaObject::invokeMethod(this, [this] { repaintsShownViews_ = false; }, Qt::QueuedConnection);
+        }
+    }
+}
+
 void LTimelineTableCellView::realiseClipViews() {
+    if (realisationHeld()) {
+        return;
+    }
     const QRectF visible = visibleRect();
     const double left = visible.x() - visible.width();
     const double right = visible.x() + 2.0 * visible.width();
@@ -476,7 +533,11 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
         const bool animated = shouldAnimate(animate) && visible.contains(target) && (visible.contains(current) || wasEmpty);
         QPropertyAnimation* running = frameAnimation(view);
         if (animated) {
-            animateFrame(view, current, target);
+            // A slide already on its way to the same frame (the layout at the end of a change of
+            // scale after the one at its start) goes on.
+            if (running == nullptr || running->endValue().toRectF() != target) {
+                animateFrame(view, current, target);
+            }
         } else {
             StopAnimation(view, running);
             if (current != target) {

@@ -146,6 +146,16 @@ public:
     QPointF widgetPoint(QPointF documentPoint) const { return {documentPoint.x() - scrollX_, documentPoint.y()}; }
     // Realises every clip view over the visible part plus one viewport width either side.
     void realiseClipViews();
+    // While held (nested holds count), views keep the frames they are given without placing their
+    // widgets, and the row realises every view once when the last hold ends: a scale change moves
+    // every frame and then scrolls the view, and each view is placed (shown, hidden, moved) once,
+    // at the scroll it ends at, instead of at each step.
+    void holdRealisation();
+    void releaseRealisation();
+    bool realisationHeld() const { return realisationHolds_ > 0; }
+    // True from a release that showed many views until the event loop has handed those views their
+    // own repaint requests: the row repaints itself whole, and its children with it, instead.
+    bool repaintsShownViews() const { return repaintsShownViews_; }
 
     // ---- clip views ----
     const std::vector<LTimelineClipView*>& clipCells() const { return clipCells_; }
@@ -290,6 +300,8 @@ private:
     double alphaValue_ = 1.0;
     double scrollX_ = 0.0;
     double viewportWidth_ = -1.0;  // < 0: the cell's own width
+    int realisationHolds_ = 0;
+    bool repaintsShownViews_ = false;
     // A layout put off to the end of the timeline's operation.
     struct PendingLayout {
         bool asked = false;

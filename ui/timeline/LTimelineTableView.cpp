@@ -29,6 +29,7 @@
 #include "timeline/ClipMouseTracking.h"
 #include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelinePointer.h"
+#include "timeline/LTimelineTableCellView.h"
 #include "timeline/LTimelineTableViewDelegate.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
@@ -1213,6 +1214,33 @@ void LTimelineTableView::rulerViewScaleToFactor(LTimelineRulerView* ruler, doubl
     }
     placeOverlays();
     pointer_->display(true, zoomString());
+}
+
+void LTimelineTableView::rulerViewWillRescale(LTimelineRulerView* ruler) {
+    (void)ruler;
+    if (rescaleDepth_++ > 0) {
+        return;
+    }
+    for (const Row& row : rows_) {
+        if (auto* cell = qobject_cast<LTimelineTableCellView*>(row.widget.data())) {
+            cell->holdRealisation();
+            rescaleHeld_.emplace_back(cell);
+        }
+    }
+}
+
+void LTimelineTableView::rulerViewDidRescale(LTimelineRulerView* ruler) {
+    (void)ruler;
+    if (rescaleDepth_ == 0 || --rescaleDepth_ > 0) {
+        return;
+    }
+    const std::vector<QPointer<LTimelineTableCellView>> held = std::move(rescaleHeld_);
+    rescaleHeld_.clear();
+    for (const QPointer<LTimelineTableCellView>& cell : held) {
+        if (cell) {
+            cell->releaseRealisation();
+        }
+    }
 }
 
 void LTimelineTableView::rulerViewEndScale(LTimelineRulerView* ruler) {

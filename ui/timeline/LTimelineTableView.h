@@ -31,6 +31,7 @@
 
 class ClipMouseTracking;
 class LTimelinePointer;
+class LTimelineTableCellView;
 class LTimelineTableViewDelegate;
 class QMenu;
 class QTimer;
@@ -221,6 +222,9 @@ public:
     void rulerViewStartScale(LTimelineRulerView* ruler) override;
     void rulerViewScaleToFactor(LTimelineRulerView* ruler, double factor) override;
     void rulerViewEndScale(LTimelineRulerView* ruler) override;
+    // The rows place their clip views once, at the end of the change of scale and its scroll.
+    void rulerViewWillRescale(LTimelineRulerView* ruler) override;
+    void rulerViewDidRescale(LTimelineRulerView* ruler) override;
     std::optional<std::vector<double>> rulerViewAutoSnapLocations(LTimelineRulerView* ruler) override;
     std::optional<double> rulerViewDocumentWidth(LTimelineRulerView* ruler) override;
 
@@ -282,6 +286,9 @@ private:
     LTimelineRulerView* ruler_ = nullptr;             // child
     LTimelinePointer* pointer_ = nullptr;             // child of the viewport
     std::vector<Row> rows_;
+    // The row cells holding their realisation through a change of scale (rulerViewWillRescale).
+    std::vector<QPointer<LTimelineTableCellView>> rescaleHeld_;
+    int rescaleDepth_ = 0;
     int selectedRow_ = -1;
     QRectF frame_;
     QRectF contentFrameForScroll_;

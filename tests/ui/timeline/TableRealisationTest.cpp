@@ -1,0 +1,197 @@
+// The track table over a real 2000-clip main track shown by the program's row cell: after each
+// zoom, Fit, scroll and live zoom step, the views the row shows are exactly those over the part in
+// view plus one viewport width either side, each where a fresh layout puts it, and each view is
+// shown or hidden at most once per step (a change of scale places the views once, at the scroll it
+// ends at), without Qt asking the row for layout passes as views appear.
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TableTestRig.h"
+#include "TimelineFixture.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/LTimelineTableCellView.h"
+#include "timeline/TrackCellSupport.h"
+
+using namespace tabletest;
+using namespace timelinetest;
+
+namespace {
+
+constexpr int kClips = 2000;
+constexpr double kClipMs = 4000.0;
+
+// Counts the show and hide events of every clip view and the layout requests of one widget.
+class PlacementWatch : public QObject {
+public:
+    std::map<const QObject*, int> placements;
+    int layoutRequests = 0;
+    const QObject* row = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && qobject_cast<LTimelineClipView*>(watched) != nullptr) {
+            ++placements[watched];
+        }
+        if (event->type() == QEvent::LayoutRequest && watched == row) {
+            ++layoutRequests;
+        }
+        return false;
+    }
+};
+
+class TableRealisation : public TimelineFixture {
+protected:
+    void SetUp() override {
+        TimelineFixture::SetUp();
+        // Every reading of the clock lies 2 s after the last: frames are set, never animated.
+        TimelineWrapper::setClock([] {
+            static auto now = std::chrono::steady_clock::now();
+            now += std::chrono::seconds(2);
+            return now;
+        });
+        MediaFileResource* media = Media("clip4.mp4");
+        for (int i = 0; i < kClips; ++i) {
+            auto* block = new MediaFileBlock(media);
+            ASSERT_TRUE(block->InitAttribute());
+            ASSERT_TRUE(ModelTrack(kVideo)->AddBlock(block, i * kClipMs));
+        }
+        dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->PackBlocks();
+        ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().size() >= static_cast<size_t>(kClips); }, 60000));
+        const int rows = static_cast<int>(wrapper->tracks().size());
+        for (int i = 0; i < rows; ++i) {
+            delegate.heights.push_back(60.0);
+            delegate.content.trackHeights.push_back(60.0);
+        }
+        delegate.content.durationMs = kClips * kClipMs;
+        delegate.makeCell = [this](LTimelineTableView*, int row) {
+            LTimelineTableCellView* made = row == kVideo ? MakeTrackRowCell(Track(row)->type()) : new LTimelineTableCellView();
+            made->setObjectValue(Track(row));
+            cells.push_back(made);
+            return made;
+        };
+        table = new LTimelineTableView(&window);
+        table->setDelegate(&delegate);
+        table->rulerView()->setMeasurementUnits(QStringLiteral("frames"));
+        table->rulerView()->updateRulerView(2.0);
+        window.resize(900, 400);
+        table->setGeometry(0, 0, 900, 400);
+        table->reloadData();
+        for (LTimelineTableCellView* cell : cells) {
+            cell->createClipsView();
+            cell->layoutSubViews(false, false);
+        }
+        table->resetTimelineScrollRect();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        main = cells.at(kVideo);
+        ASSERT_EQ(main->clipCells().size(), static_cast<size_t>(kClips));
+        watch.row = main;
+        qApp->installEventFilter(&watch);
+    }
+    void TearDown() override {
+        qApp->removeEventFilter(&watch);
+        table->setDelegate(nullptr);
+        delete table;
+        TimelineFixture::TearDown();
+    }
+
+    // Runs a step with the event loop after it, then checks the main row: every view has the
+    // frame a fresh layout gives it, the shown views are exactly those over the realised range,
+    // each at the widget rectangle of that range, and no view was shown or hidden twice.
+    // Answers how many views are shown.
+    size_t Step(const std::string& name, const std::function<void()>& step) {
+        watch.placements.clear();
+        watch.layoutRequests = 0;
+        step();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        const double scroll = table->horizontalOffset();
+        const double width = table->viewport()->width();
+        EXPECT_DOUBLE_EQ(main->visibleRect().x(), scroll) << name;
+        const double left = scroll - width;
+        const double right = scroll + 2.0 * width;
+        size_t shown = 0;
+        size_t wrongFrame = 0;
+        size_t wrongShown = 0;
+        size_t wrongPlace = 0;
+        for (const LTimelineClipView* view : main->clipCells()) {
+            const QRectF frame = view->frame();
+            if (frame != main->targetFrameForClipView(view)) {
+                ++wrongFrame;
+            }
+            const double from = std::max(frame.x(), left);
+            const double to = std::min(frame.right(), right);
+            const bool inRange = to > from && frame.height() > 0.0;
+            if (inRange != !view->isHidden()) {
+                ++wrongShown;
+            }
+            if (view->isHidden()) {
+                continue;
+            }
+            ++shown;
+            const double wx0 = std::floor(from - scroll);
+            const double wx1 = std::max(std::ceil(to - scroll), wx0 + 1.0);
+            const QRect expected(static_cast<int>(wx0), static_cast<int>(std::lround(frame.y())), static_cast<int>(wx1 - wx0),
+                                 std::max(1, static_cast<int>(std::lround(frame.height()))));
+            if (view->geometry() != expected) {
+                ++wrongPlace;
+            }
+        }
+        EXPECT_EQ(wrongFrame, 0u) << name << ": views not at a fresh layout's frame";
+        EXPECT_EQ(wrongShown, 0u) << name << ": views shown out of range or hidden in range";
+        EXPECT_EQ(wrongPlace, 0u) << name << ": shown views not at their realised rectangle";
+        size_t twice = 0;
+        for (const auto& [view, count] : watch.placements) {
+            twice += count > 1 ? 1 : 0;
+        }
+        EXPECT_EQ(twice, 0u) << name << ": views shown and hidden again in one step";
+        EXPECT_EQ(watch.layoutRequests, 0) << name << ": layout requests to the row";
+        return shown;
+    }
+
+    RecordingDelegate delegate{&log};
+    Log log;
+    QWidget window;
+    LTimelineTableView* table = nullptr;
+    std::vector<LTimelineTableCellView*> cells;
+    LTimelineTableCellView* main = nullptr;
+    PlacementWatch watch;
+};
+
+}  // namespace
+
+TEST_F(TableRealisation, ZoomFitAndScrollShowTheViewsInRangeEachPlacedOnce) {
+    LTimelineRulerView* ruler = table->rulerView();
+    const double middle = 0.5 * kClips * kClipMs;
+    // Ranges of about 900 points over clips of 200: a handful shown, not the row.
+    const size_t scrolled = Step("scroll to the middle", [&] {
+        table->horizontalScrollBar()->setValue(static_cast<int>(std::lround(ruler->posFromMsec(middle))));
+    });
+    EXPECT_GT(scrolled, 5u);
+    EXPECT_LT(scrolled, 40u);
+    ruler->setMarkerLocation(ruler->posFromMsec(middle + 1000.0));
+    const double percent = ruler->scalePercent();
+    const size_t zoomedIn = Step("zoom in", [&] { ruler->setScalePercent(std::min(100.0, percent + 10.0), false); });
+    EXPECT_GT(zoomedIn, 0u);
+    EXPECT_LT(zoomedIn, 40u);
+    EXPECT_LT(Step("zoom out", [&] { ruler->setScalePercent(std::max(0.5, percent - 10.0), false); }), static_cast<size_t>(kClips));
+    EXPECT_EQ(Step("Fit", [&] { ruler->fitSizeToDuration(kClips * kClipMs); }), static_cast<size_t>(kClips));
+    EXPECT_LT(Step("back from Fit", [&] { ruler->setScalePercent(percent, false); }), 40u);
+    EXPECT_LT(Step("scroll a viewport and a half", [&] {
+                  table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->value() + 1350);
+              }),
+              40u);
+    const double live = ruler->scalePercent();
+    Step("a live zoom step", [&] { ruler->setScalePercent(std::max(0.5, live - 5.0), true); });
+    Step("the live zoom's end", [&] { ruler->setScalePercent(std::max(0.5, live - 5.0), false); });
+}
