@@ -34,8 +34,8 @@
 
 namespace {
 
-// A thousand clips: at Fit each is under two pixels wide, where a clip draws no body.
-constexpr int kClips = 1000;
+// Two thousand clips: at Fit each is under one pixel wide, where a clip draws no body.
+constexpr int kClips = 2000;
 constexpr double kClipMs = 400.0;
 
 class TimelineFitMarksWindowTest : public MainWindowScreen<shelltest::EditorCoordinationFixture> {
