@@ -24,6 +24,26 @@ std::int64_t pixels(FT_Pos value) {
     return static_cast<std::int64_t>(value) >> 6;
 }
 
+// Loads the glyph's outline at the face's current size and gives its metrics in pixels; false, with
+// a line, when FreeType cannot load it.
+bool loadOutlineMetrics(FT_Face face, std::uint32_t index, GlyphMetrics* m) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0) {
+        std::printf("ERROR::FREETYTPE: Failed to load Glyph Bitmap\n");
+        return false;
+    }
+    const FT_Glyph_Metrics& fm = face->glyph->metrics;
+    m->layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
+    m->width = pixels(fm.width);
+    m->height = pixels(fm.height);
+    m->bearingX = pixels(fm.horiBearingX);
+    m->bearingY = pixels(fm.horiBearingY);
+    m->advance = pixels(fm.horiAdvance);
+    m->vertBearingX = pixels(fm.vertBearingX);
+    m->vertBearingY = pixels(fm.vertBearingY);
+    m->vertAdvance = pixels(fm.vertAdvance);
+    return true;
+}
+
 void reportFreeTypeError(const char* prefix, FT_Error error) {
     const char* text = FT_Error_String(error);
     std::printf("%s%s\n", prefix, text != nullptr ? text : "");
@@ -170,21 +190,10 @@ std::shared_ptr<CharGlyph> Font::glyphOfIndex(std::uint32_t glyphIndex, int pixe
         indexImages_.emplace(glyphIndex, image);
     }
     setCharSize(pixelSize);
-    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_BITMAP) != 0) {
-        std::printf("ERROR::FREETYTPE: Failed to load Glyph Bitmap\n");
+    GlyphMetrics m;
+    if (!loadOutlineMetrics(face, glyphIndex, &m)) {
         return nullptr;
     }
-    const FT_Glyph_Metrics& fm = face->glyph->metrics;
-    GlyphMetrics m;
-    m.layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
-    m.width = pixels(fm.width);
-    m.height = pixels(fm.height);
-    m.bearingX = pixels(fm.horiBearingX);
-    m.bearingY = pixels(fm.horiBearingY);
-    m.advance = pixels(fm.horiAdvance);
-    m.vertBearingX = pixels(fm.vertBearingX);
-    m.vertBearingY = pixels(fm.vertBearingY);
-    m.vertAdvance = pixels(fm.vertAdvance);
     const float margin = image ? static_cast<float>(pixelSize) / 3.0f : 0.0f;
     auto glyph = std::make_shared<CharGlyph>(codePoint, glyphIndex, currentSize_, m, margin, image, this);
     indexGlyphs_[key] = glyph;
@@ -325,21 +334,10 @@ std::shared_ptr<CharGlyph> Font::glyph(char32_t codePoint, int pixelSize) {
         images_.emplace(codePoint, image);
     }
     setCharSize(pixelSize);
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0) {
-        std::printf("ERROR::FREETYTPE: Failed to load Glyph Bitmap\n");
+    GlyphMetrics m;
+    if (!loadOutlineMetrics(face, index, &m)) {
         return nullptr;
     }
-    const FT_Glyph_Metrics& fm = face->glyph->metrics;
-    GlyphMetrics m;
-    m.layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
-    m.width = pixels(fm.width);
-    m.height = pixels(fm.height);
-    m.bearingX = pixels(fm.horiBearingX);
-    m.bearingY = pixels(fm.horiBearingY);
-    m.advance = pixels(fm.horiAdvance);
-    m.vertBearingX = pixels(fm.vertBearingX);
-    m.vertBearingY = pixels(fm.vertBearingY);
-    m.vertAdvance = pixels(fm.vertAdvance);
     auto glyph = std::make_shared<CharGlyph>(codePoint, index, currentSize_, m, static_cast<float>(pixelSize) / 3.0f,
                                              image, this);
     glyphs_[key] = glyph;
