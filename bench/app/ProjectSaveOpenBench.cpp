@@ -57,6 +57,7 @@
 #include "platform/MainQueue.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "support/BenchAppWrapper.h"
 #include "support/MediaFixtures.h"
 #include "util/MainThread.h"
 #include "support/BenchUsage.h"
@@ -217,27 +218,7 @@ Stall LongestStall(const std::function<void()>& start, const std::function<bool(
 }
 
 // What the window's delegates hear of: the plug-ins loaded, saves ended, loads ended.
-struct BenchDelegate : AppWrapperDelegate, AppWrapperLoadProjDelegate {
-    void appWrapperStartLoadPlugin(VideoEditorAppWrapper*) override {}
-    void appWrapperLoadPluginProgress(VideoEditorAppWrapper*, double, const QString&) override {}
-    void appWrapperFinishedLoadPlugin(VideoEditorAppWrapper*) override { pluginsLoaded = true; }
-    void appWrapperStartSaveProject(VideoEditorAppWrapper*) override {}
-    void appWrapperFinishedSaveProject(VideoEditorAppWrapper*, bool success, std::error_code) override {
-        ++saveEnds;
-        saveFailed = saveFailed || !success;
-    }
-    void appWrapperStartLoadProject(VideoEditorAppWrapper*) override {}
-    void appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double, const QString&) override {}
-    void appWrapperFinishedLoadProject(VideoEditorAppWrapper*, const QStringList&, bool result) override {
-        ++loadEnds;
-        loaded = result;
-    }
-    bool pluginsLoaded = false;
-    int saveEnds = 0;
-    bool saveFailed = false;
-    int loadEnds = 0;
-    bool loaded = false;
-};
+using BenchDelegate = fwbench::BenchAppDelegate;
 
 // Runs this thread's event loop until `done` or 60 s; false on the time-out.
 bool SpinUntil(const std::function<bool()>& done) {
@@ -488,16 +469,10 @@ int main(int argc, char** argv) {
         InstallMainThreadDispatcher();
         InstallLibraryNodeFactory();
         BenchDelegate delegate;
-        VideoEditorAppWrapper::Options options;
-        options.name = "FramewickBench";
-        options.installPrefix = FW_STAGE_DIR;
-        options.families.videoEffects = std::make_unique<VideoEffectLoader>();
-        std::unique_ptr<VideoEditorAppWrapper> wrapper = VideoEditorAppWrapper::create(&delegate, std::move(options));
-        if (!wrapper || !SpinUntil([&] { return delegate.pluginsLoaded && !wrapper->c_app()->IsLoading(); })) {
-            std::fprintf(stderr, "the application wrapper did not start\n");
+        std::unique_ptr<VideoEditorAppWrapper> wrapper = fwbench::StartAppWrapper(delegate);
+        if (!wrapper) {
             return 1;
         }
-        wrapper->setLoadProjDelegate(&delegate);
         // The copy of the last autosave above would be offered for restoring.
         std::filesystem::remove(file + ".autosave");
         if (!wrapper->openProject(QString::fromStdString(file)) || !SpinUntil([&] { return delegate.loadEnds > 0; }) ||

@@ -51,6 +51,7 @@
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "support/BenchAppWrapper.h"
 #include "support/FrameTimes.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
@@ -132,22 +133,7 @@ struct ProjectFile {
     int clips = 0;
 };
 
-struct BenchDelegate : AppWrapperDelegate, AppWrapperLoadProjDelegate {
-    void appWrapperStartLoadPlugin(VideoEditorAppWrapper*) override {}
-    void appWrapperLoadPluginProgress(VideoEditorAppWrapper*, double, const QString&) override {}
-    void appWrapperFinishedLoadPlugin(VideoEditorAppWrapper*) override { pluginsLoaded = true; }
-    void appWrapperStartSaveProject(VideoEditorAppWrapper*) override {}
-    void appWrapperFinishedSaveProject(VideoEditorAppWrapper*, bool, std::error_code) override {}
-    void appWrapperStartLoadProject(VideoEditorAppWrapper*) override {}
-    void appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double, const QString&) override {}
-    void appWrapperFinishedLoadProject(VideoEditorAppWrapper*, const QStringList&, bool result) override {
-        ++loadEnds;
-        loaded = result;
-    }
-    bool pluginsLoaded = false;
-    int loadEnds = 0;
-    bool loaded = false;
-};
+using BenchDelegate = fwbench::BenchAppDelegate;
 
 template <typename Track>
 Track* TrackOf(MainTimeline* timeline) {
@@ -536,16 +522,10 @@ int main(int argc, char** argv) {
     InstallLibraryNodeFactory();
     InstallTimelineObjectFactory();
     BenchDelegate delegate;
-    VideoEditorAppWrapper::Options options;
-    options.name = "FramewickBench";
-    options.installPrefix = FW_STAGE_DIR;
-    options.families.videoEffects = std::make_unique<VideoEffectLoader>();
-    std::unique_ptr<VideoEditorAppWrapper> wrapper = VideoEditorAppWrapper::create(&delegate, std::move(options));
-    if (!wrapper || !SpinUntil([&] { return delegate.pluginsLoaded && !wrapper->c_app()->IsLoading(); })) {
-        std::fprintf(stderr, "the application wrapper did not start\n");
+    std::unique_ptr<VideoEditorAppWrapper> wrapper = fwbench::StartAppWrapper(delegate);
+    if (!wrapper) {
         return 1;
     }
-    wrapper->setLoadProjDelegate(&delegate);
     PaintWatch watch;
     qtApp.installEventFilter(&watch);
 

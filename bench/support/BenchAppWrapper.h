@@ -1,0 +1,63 @@
+#pragma once
+// The application wrapper started as the program starts it, for benchmarks over the real bridge.
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "app/VideoEffectLoader.h"
+#include "bridge/VideoEditorAppWrapper.h"
+
+namespace fwbench {
+
+// Hears the wrapper's plug-in, save and load reports.
+struct BenchAppDelegate : AppWrapperDelegate, AppWrapperLoadProjDelegate {
+    void appWrapperStartLoadPlugin(VideoEditorAppWrapper*) override {}
+    void appWrapperLoadPluginProgress(VideoEditorAppWrapper*, double, const QString&) override {}
+    void appWrapperFinishedLoadPlugin(VideoEditorAppWrapper*) override { pluginsLoaded = true; }
+    void appWrapperStartSaveProject(VideoEditorAppWrapper*) override {}
+    void appWrapperFinishedSaveProject(VideoEditorAppWrapper*, bool success, std::error_code) override {
+        ++saveEnds;
+        saveFailed = saveFailed || !success;
+    }
+    void appWrapperStartLoadProject(VideoEditorAppWrapper*) override {}
+    void appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double, const QString&) override {}
+    void appWrapperFinishedLoadProject(VideoEditorAppWrapper*, const QStringList&, bool result) override {
+        ++loadEnds;
+        loaded = result;
+    }
+    bool pluginsLoaded = false;
+    int saveEnds = 0;
+    bool saveFailed = false;
+    int loadEnds = 0;
+    bool loaded = false;
+};
+
+// The wrapper over the stage's plug-ins and video effects, once its plug-ins have loaded (within
+// two minutes), with `delegate` hearing its loads; null, with a line, when it does not start.
+inline std::unique_ptr<VideoEditorAppWrapper> StartAppWrapper(BenchAppDelegate& delegate) {
+    VideoEditorAppWrapper::Options options;
+    options.name = "FramewickBench";
+    options.installPrefix = FW_STAGE_DIR;
+    options.families.videoEffects = std::make_unique<VideoEffectLoader>();
+    std::unique_ptr<VideoEditorAppWrapper> wrapper = VideoEditorAppWrapper::create(&delegate, std::move(options));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (wrapper != nullptr && !(delegate.pluginsLoaded && !wrapper->c_app()->IsLoading()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (wrapper == nullptr || !delegate.pluginsLoaded || wrapper->c_app()->IsLoading()) {
+        std::fprintf(stderr, "the application wrapper did not start\n");
+        return nullptr;
+    }
+    wrapper->setLoadProjDelegate(&delegate);
+    return wrapper;
+}
+
+}  // namespace fwbench
