@@ -182,6 +182,14 @@ protected:
         }
         return picture;
     }
+    // True once the preview's ink stands still: two grabs 150 ms apart give the same bounds, which
+    // `ink` then holds (a first grab may catch the preview while it still draws the frame before).
+    bool SettledInk(QRectF& ink) const {
+        const QRectF first = InkBounds();
+        QTest::qWait(150);
+        ink = InkBounds();
+        return !ink.isEmpty() && ink == first;
+    }
     // The white text's bounds in the picture, in fractions of the picture with y down (empty when none).
     QRectF InkBounds() const {
         const QImage screen = ScreenImage();
@@ -278,7 +286,7 @@ TEST_F(TitleEditingTest, ATitleDraggedInThePreviewMovesItsTextAndKeepsThePlaceAs
     ASSERT_NE(title, nullptr);
     SeekPreview(2000.0);
     QRectF before;
-    ASSERT_TRUE(SpinUntil([&] { return !(before = InkBounds()).isEmpty(); }, 15000)) << "the title's text";
+    ASSERT_TRUE(SpinUntil([&] { return SettledInk(before); }, 15000)) << "the title's text";
     const SubtitleFrame frame = SubtitleGetFrame(title);
     title = nullptr;
     Shot("before-drag");
@@ -313,7 +321,7 @@ TEST_F(TitleEditingTest, ATitleDraggedInThePreviewMovesItsTextAndKeepsThePlaceAs
     // The preview after the next frame still shows the text at its new place.
     SeekPreview(2000.0);
     QRectF after;
-    ASSERT_TRUE(SpinUntil([&] { return !(after = InkBounds()).isEmpty(); }, 15000));
+    ASSERT_TRUE(SpinUntil([&] { return SettledInk(after); }, 15000));
     EXPECT_NEAR(after.left() - before.left(), 0.25, 0.03);
     EXPECT_NEAR(after.top() - before.top(), -0.2, 0.03);
 
