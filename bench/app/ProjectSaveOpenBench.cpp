@@ -265,17 +265,10 @@ int main(int argc, char** argv) {
                          "autosaved beside the idle loop's own.\n", {"-platform"});
     fwbench::QuietOffscreenSession();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    char pattern[] = "/tmp/fw_bench_project_XXXXXX";
-    const char* root = mkdtemp(pattern);
-    if (root == nullptr) {
+    const std::string work = fwbench::MakeScratchHome("fw_bench_project");
+    if (work.empty()) {
         return 1;
     }
-    const std::string work = root;
-    // The program's data, settings and user folders go below the scratch folder.
-    setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
-    setenv("HOME", (work + "/home").c_str(), 1);
-    std::filesystem::create_directories(work + "/home");
     if (getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -37,6 +40,22 @@ struct BenchAppDelegate : AppWrapperDelegate, AppWrapperLoadProjDelegate {
     int loadEnds = 0;
     bool loaded = false;
 };
+
+// A fresh scratch folder named after `name` ("/tmp/<name>_XXXXXX") that holds the program's data,
+// settings and home for the run (XDG_DATA_HOME, XDG_CONFIG_HOME and HOME point below it); "" when it
+// cannot be made.
+inline std::string MakeScratchHome(const std::string& name) {
+    std::string pattern = "/tmp/" + name + "_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    setenv("HOME", (pattern + "/home").c_str(), 1);
+    std::error_code ec;
+    std::filesystem::create_directories(pattern + "/home", ec);
+    return pattern;
+}
 
 // The wrapper over the stage's plug-ins and video effects, once its plug-ins have loaded (within
 // two minutes), with `delegate` hearing its loads; null, with a line, when it does not start.

@@ -52,6 +52,8 @@
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
 #include "support/BenchAppWrapper.h"
+#include "support/BenchUsage.h"
+#include "support/OffscreenQuiet.h"
 #include "support/FrameTimes.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
@@ -426,22 +428,28 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_timeline_scale [REPEATS [MEMORY-EDITS [keep]]]\n"
+                         "  REPEATS       times each edit is timed at each size (default 10, at least 2)\n"
+                         "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
+                         "  keep          the projects written stay in the scratch folder\n"
+                         "  FW_SCALE_ONLY=N in the environment: one size only\n"
+                         "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
+                         "to the next painted frame beside the same command on the model alone, its growth from 1000 to 2000\n"
+                         "clips, the open of the 1000-clip project, the memory after 50 and after MEMORY-EDITS edits, and the\n"
+                         "summary line.\n",
+                         {"-platform"});
+    fwbench::QuietOffscreenSession();
     const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
         kSizes = {std::atoi(only)};
     }
     // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
     const int memoryEdits = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
-    char pattern[] = "/tmp/fw_bench_scale_XXXXXX";
-    const char* root = mkdtemp(pattern);
-    if (root == nullptr) {
+    const std::string work = fwbench::MakeScratchHome("fw_bench_scale");
+    if (work.empty()) {
         return 1;
     }
-    const std::string work = root;
-    setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
-    setenv("HOME", (work + "/home").c_str(), 1);
-    std::filesystem::create_directories(work + "/home");
     if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
