@@ -4,8 +4,9 @@
 // (the real model, bridge and timeline widgets; offscreen unless a display is given). Each edit is
 // timed from its command to the next painted frame of the window: Delete, Ripple Delete, Undo,
 // Redo, a split at the play-head, a trim at a clip's edge, a move of one clip, a paste, Select All,
-// zoom in, zoom out and Fit. Beside it, in the same run, the same commands on the engine's model
-// alone (no interface watching it): the baseline. Printed per edit: median and 95th percentile at
+// zoom in and zoom out (a step of the scale slider each), the slider to 0 (every clip in view) and
+// back, and Fit. Beside it, in the same run, the same commands on the engine's model alone (no
+// interface watching it): the baseline. Printed per edit: median and 95th percentile at
 // each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips;
 // then the time to open the 1000-clip project to its first painted frame and the resident memory
 // after 50 and after 500 edits of it.
@@ -51,6 +52,7 @@
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "shell/EditorTimelineArea.h"
 #include "support/BenchAppWrapper.h"
 #include "support/BenchUsage.h"
 #include "support/OffscreenQuiet.h"
@@ -181,7 +183,8 @@ bool Fill(MainTimeline* timeline, const std::vector<MediaFileResource*>& video, 
 
 const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Redo", "Split at play-head",
                                          "Trim at an edge", "Move one clip", "Paste", "Select All",
-                                         "Zoom in", "Zoom out", "Fit"};
+                                         "Zoom in", "Zoom out", "Zoom slider to 0",
+                                         "Zoom slider back", "Fit"};
 
 using Samples = std::map<std::string, std::vector<double>>;
 
@@ -409,9 +412,12 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         settle();
         timed("Select All", [&] { window.table()->selectAll(); });
         selectOnly(nullptr);
+        // Zoom In and Zoom Out are one step of the scale slider (0 to 100); at 0 every clip is in view.
         const double scale = ruler->scalePercent();
-        timed("Zoom in", [&] { ruler->setScalePercent(std::min(1.0, scale + 0.1), false); });
+        timed("Zoom in", [&] { ruler->setScalePercent(scale + EditorTimelineArea::kScaleStep, false); });
         timed("Zoom out", [&] { ruler->setScalePercent(scale, false); });
+        timed("Zoom slider to 0", [&] { ruler->setScalePercent(0.0, false); });
+        timed("Zoom slider back", [&] { ruler->setScalePercent(scale, false); });
         timed("Fit", [&] { ruler->fitSizeToDuration(wrapper->duration()); });
         ruler->setScalePercent(scale, false);
         settle();
@@ -633,25 +639,40 @@ int main(int argc, char** argv) {
                 std::printf(" | %9.1f /%9.1f (    n/a )    ", row.window.median, row.window.p95);
             }
         }
-        const double growth = rows[2000].window.p95 / std::max(0.001, rows[250].window.p95);
-        const double modelGrowth =
-            rows[250].hasModel ? rows[2000].model.p95 / std::max(0.001, rows[250].model.p95) : 0.0;
-        const double late = rows[2000].window.p95 / std::max(0.001, rows[1000].window.p95);
-        std::printf(" | %8.1f x (%6.1f x)          | %6.2f x\n", growth, modelGrowth, late);
-        if (rows[1000].window.p95 > worst1000) {
+        // Growth is printed only when both sizes ran (FW_SCALE_ONLY runs one).
+        const bool ran250 = rows.count(250) != 0, ran1000 = rows.count(1000) != 0, ran2000 = rows.count(2000) != 0;
+        if (ran250 && ran2000) {
+            const double growth = rows[2000].window.p95 / std::max(0.001, rows[250].window.p95);
+            const double modelGrowth =
+                rows[250].hasModel ? rows[2000].model.p95 / std::max(0.001, rows[250].model.p95) : 0.0;
+            std::printf(" | %8.1f x (%6.1f x)         ", growth, modelGrowth);
+        } else {
+            std::printf(" | %8s   (%6s  )         ", "n/a", "n/a");
+        }
+        const double late = ran1000 && ran2000 ? rows[2000].window.p95 / std::max(0.001, rows[1000].window.p95) : 0.0;
+        if (ran1000 && ran2000) {
+            std::printf(" | %6.2f x\n", late);
+        } else {
+            std::printf(" | %6s\n", "n/a");
+        }
+        if (ran1000 && rows[1000].window.p95 > worst1000) {
             worst1000 = rows[1000].window.p95;
             worstGrowth = late;
             worstName = name;
         }
     }
-    std::printf("\nopen of the 1000-clip project to its first painted frame: %.0f ms (target 5000 ms)\n", openMs);
+    if (openMs > 0.0) {
+        std::printf("\nopen of the 1000-clip project to its first painted frame: %.0f ms (target 5000 ms)\n", openMs);
+    }
     if (memoryEdits > 0) {
         std::printf("resident memory after 50 edits: %.1f MB, after %d: %.1f MB (%+.1f %%; target within 10 %%)\n",
                     memoryAfter50, memoryEdits, memoryAfter500,
                     100.0 * (memoryAfter500 - memoryAfter50) / std::max(1.0, memoryAfter50));
     }
-    std::printf("worst edit at 1000 clips: %s\n", worstName.c_str());
-    std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: %.2f x\n", worst1000, worstGrowth);
+    if (worst1000 >= 0.0) {
+        std::printf("worst edit at 1000 clips: %s\n", worstName.c_str());
+        std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: %.2f x\n", worst1000, worstGrowth);
+    }
     wrapper.reset();
     // With a third argument "keep" the projects stay (to open them in the program).
     if (argc > 3 && std::string(argv[3]) == "keep") {
