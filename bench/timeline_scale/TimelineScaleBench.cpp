@@ -2,7 +2,8 @@
 // with an overlay row and an audio row of a quarter as many clips each, are written by the engine,
 // opened through the application wrapper and shown by the track table with the program's row cells
 // (the real model, bridge and timeline widgets; offscreen unless a display is given). Each edit is
-// timed from its command to the next painted frame of the window: Delete, Ripple Delete, Undo,
+// made where the window shows (the edited clip scrolled to the middle of the view) and timed from
+// its command to the next painted frame of the window: Delete, Ripple Delete, Undo,
 // Redo, a split at the play-head, a trim at a clip's edge, a move of one clip, a paste, Select All,
 // zoom in and zoom out (a step of the scale slider each), the slider to 0 (every clip in view) and
 // back, and Fit. Beside it, in the same run, the same commands on the engine's model alone (no
@@ -367,19 +368,31 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         }
         settle();
     };
+    // The edits are made where the window shows, as a person makes them: the edited clip in the
+    // middle of the view.
+    const auto showAt = [&](BlockBase* block) {
+        if (block != nullptr) {
+            const double x = ruler->posFromMsec(block->GetStart()) - window.table()->viewport()->width() / 2.0;
+            window.table()->scrollPoint(QPointF(std::max(0.0, x), 0.0));
+            settle();
+        }
+    };
     for (int r = 0; r < repeats; ++r) {
         const int middle = main->GetChildCount() / 2 + r;
+        showAt(BlockAt(main, middle));
         selectOnly(BlockAt(main, middle));
         timed("Delete", [&] { wrapper->deleteClips(); });
         timed("Undo", [&] { wrapper->undo(); });
         timed("Redo", [&] { wrapper->redo(); });
         timed("Undo", [&] { wrapper->undo(); });
         BlockBase* over = BlockAt(overlay, overlay->GetChildCount() / 2);
+        showAt(over);
         selectOnly(over);
         timed("Ripple Delete", [&] { wrapper->rippleDeleteClips(); });
         wrapper->undo();
         settle();
         BlockBase* split = BlockAt(main, middle);
+        showAt(split);
         selectOnly(split);
         timeline->SetPointerPosition(split->GetStart() + split->GetDuration() / 2);
         timed("Split at play-head", [&] { wrapper->splitRes(false); });
@@ -394,6 +407,7 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         wrapper->undo();
         settle();
         BlockBase* moved = BlockAt(overlay, overlay->GetChildCount() / 2);
+        showAt(moved);
         selectOnly(moved);
         TimelineClipData* movedClip = window.clipOf(moved);
         timed("Move one clip", [&] {
@@ -404,6 +418,7 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         });
         wrapper->undo();
         settle();
+        showAt(BlockAt(main, middle));
         selectOnly(BlockAt(main, middle));
         wrapper->doCopy();
         timeline->SetPointerPosition(BlockAt(main, middle)->GetStart());
@@ -411,6 +426,8 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         wrapper->undo();
         settle();
         timed("Select All", [&] { window.table()->selectAll(); });
+        // Unselected as a click on the table's empty part does it.
+        window.table()->deselectClipsExcept(std::nullopt);
         selectOnly(nullptr);
         // Zoom In and Zoom Out are one step of the scale slider (0 to 100); at 0 every clip is in view.
         const double scale = ruler->scalePercent();

@@ -48,6 +48,13 @@ void BlockBase::OnTitleChanged(GraphicItem* item, void* /*data*/, int /*event*/,
 void BlockBase::AssignTimes(double startMs, double durationMs) {
     startMs_ = startMs;
     durationMs_ = durationMs;
+    NoteTimesChanged();
+}
+
+void BlockBase::NoteTimesChanged() {
+    if (GraphicItem* parent = GetParent()) {
+        parent->NoteChildrenChanged();
+    }
 }
 
 void BlockBase::AssignStoredTimes(double startMs, double durationMs) {
@@ -74,6 +81,7 @@ void BlockBase::BoundStoredDuration(double longestMs) {
     if (durationMs_ <= 0.0 || durationMs_ > longestMs + kToleranceMs) {
         durationMs_ = longestMs;
         timesCorrected_ = true;
+        NoteTimesChanged();
     }
 }
 
@@ -93,6 +101,7 @@ void BlockBase::SetStart(double startMs) {
     const double start = std::max(0.0, startMs);
     if (Differs(startMs_, start)) {
         startMs_ = start;
+        NoteTimesChanged();
         NotifyEvent(nullptr, GIET_MOVE);
     }
     if (const auto* parent = dynamic_cast<const BlockBase*>(GetParent())) {
@@ -115,6 +124,7 @@ void BlockBase::SetDuration(double durationMs) {
         return;
     }
     durationMs_ = durationMs;
+    NoteTimesChanged();
     NotifyEvent(nullptr, GIET_RESIZE);
     if (const auto* parent = dynamic_cast<const BlockBase*>(GetParent())) {
         const auto [parentStart, parentEnd] = parent->GetVisibleRange();
@@ -127,6 +137,7 @@ bool BlockBase::MoveBy(double deltaMs) {
         return false;
     }
     startMs_ = std::max(0.0, startMs_ + deltaMs);
+    NoteTimesChanged();
     NotifyEvent(nullptr, GIET_MOVE);
     return true;
 }

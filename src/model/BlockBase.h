@@ -113,6 +113,8 @@ protected:
 
 private:
     static void OnTitleChanged(GraphicItem* item, void* data, int event, void* user);
+    // Tells the parent its children's times changed.
+    void NoteTimesChanged();
 
     double startMs_ = 0.0;
     double durationMs_ = 0.0;

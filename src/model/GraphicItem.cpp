@@ -160,6 +160,7 @@ bool GraphicItem::AddChild(GraphicItem* item) {
     FW_LOG(LOG_DEBUG, "%p (%s:%s) add to %p (%s:%s)", static_cast<void*>(item), item->typeName_.c_str(),
            item->title_.c_str(), static_cast<void*>(this), typeName_.c_str(), title_.c_str());
     children_.push_back(item);
+    NoteChildrenChanged();
     AttachChild(item);
     NotifyEvent(item, GIET_CHILD_ADD);
     return true;
@@ -178,6 +179,7 @@ void GraphicItem::InsertChild(int index, GraphicItem* item) {
     } else {
         children_.insert(children_.begin() + index, item);
     }
+    NoteChildrenChanged();
     FW_LOG(LOG_DEBUG, "%p (%s:%s) insert into %p (%s:%s)", static_cast<void*>(item), item->typeName_.c_str(),
            item->title_.c_str(), static_cast<void*>(this), typeName_.c_str(), title_.c_str());
     AttachChild(item);
@@ -198,6 +200,7 @@ GraphicItem* GraphicItem::RemoveChildAt(int index) {
     child->RemoveEventWatchers(nullptr, this);
     // The index may have shifted if a watcher reordered the list: erase by identity.
     std::erase(children_, child);
+    NoteChildrenChanged();
     FW_LOG(LOG_DEBUG, "remove %p (%s:%s) from %p (%s:%s)", static_cast<void*>(child),
            child->typeName_.c_str(), child->title_.c_str(), static_cast<void*>(this), typeName_.c_str(),
            title_.c_str());
@@ -221,6 +224,8 @@ void GraphicItem::MoveTo(GraphicItem* newParent, int index) {
     } else {
         newParent->children_.insert(newParent->children_.begin() + index, this);
     }
+    oldParent->NoteChildrenChanged();
+    newParent->NoteChildrenChanged();
     if (oldParent->trackSelection_) {
         RemoveEventWatcher(&GraphicItem::OnChildStatusChanged, GIET_STATUS_CHANGE, oldParent);
     }
@@ -237,6 +242,7 @@ bool GraphicItem::TakeChildOutQuietly(GraphicItem* child) {
         return false;
     }
     children_.erase(it);
+    NoteChildrenChanged();
     return true;
 }
 
@@ -249,6 +255,7 @@ void GraphicItem::PutChildBackQuietly(int index, GraphicItem* child) {
     } else {
         children_.insert(children_.begin() + index, child);
     }
+    NoteChildrenChanged();
     child->parent_ = this;
 }
 
@@ -260,6 +267,7 @@ void GraphicItem::Clear() {
         if (!children_.empty() && children_.front() == child) {
             children_.erase(children_.begin());
         }
+        NoteChildrenChanged();
     }
     connects_.clear();
 }
@@ -304,6 +312,7 @@ void GraphicItem::MoveChildFromTo(int from, int to) {
     GraphicItem* child = children_[static_cast<size_t>(from)];
     children_.erase(children_.begin() + from);
     children_.insert(children_.begin() + to, child);
+    NoteChildrenChanged();
     NotifyEvent(child, GIET_ORDER_CHANGE);
 }
 
@@ -349,6 +358,7 @@ void GraphicItem::MoveChildToIndex(GraphicItem* child, int index) {
 
 void GraphicItem::SortChildren(const ChildComparator& less) {
     std::stable_sort(children_.begin(), children_.end(), less);
+    NoteChildrenChanged();
     NotifyEvent(nullptr, GIET_ORDER_CHANGE);
 }
 

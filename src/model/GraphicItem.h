@@ -99,6 +99,10 @@ public:
     void SendChildToBack(GraphicItem* child);
     void MoveChildToIndex(GraphicItem* child, int index);
     void SortChildren(const ChildComparator& less);
+    // Counts the changes of the children list and of the children's times (a child block reports
+    // its own): what is worked out from the children holds while it stands still.
+    uint64_t ChildrenVersion() const { return childrenVersion_; }
+    void NoteChildrenChanged() { ++childrenVersion_; }
 
     void EnableSelectionTracking();
     bool IsSelectionTracked() const { return trackSelection_; }
@@ -158,4 +162,5 @@ private:
     bool trackSelection_ = false;
     std::string typeName_;
     std::vector<GraphicItem*> children_;
+    uint64_t childrenVersion_ = 0;
 };

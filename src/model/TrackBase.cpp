@@ -34,12 +34,17 @@ int TrackBase::GetInsertIndexAt(double /*startMs*/) {
 }
 
 double TrackBase::LargestChildEnd() const {
+    if (largestEnd_.has_value() && largestEndVersion_ == ChildrenVersion()) {
+        return *largestEnd_;
+    }
     double end = 0.0;
     for (int i = 0; i < GetChildCount(); ++i) {
         if (const auto* block = dynamic_cast<const BlockBase*>(GetChild(i))) {
             end = std::max(end, block->GetEnd());
         }
     }
+    largestEnd_ = end;
+    largestEndVersion_ = ChildrenVersion();
     return end;
 }
 
@@ -168,7 +173,21 @@ bool TrackBase::SetBlockStart(BlockBase* block, double startMs) {
     if (block == nullptr) {
         return false;
     }
+    // When only this block moved and it did not reach the others' largest end, that end stands
+    // and the new largest is the greater of it and the block's new end (a ripple of many clips
+    // moves each without going over all of them again). Whatever else changed on the way (a
+    // watcher of the move) leaves the largest end to be worked out anew.
+    const uint64_t versionBefore = ChildrenVersion();
+    const double startBefore = block->GetStart();
+    const bool othersReachLargest = block->GetParent() == this && largestEnd_.has_value() &&
+                                    largestEndVersion_ == versionBefore && block->GetEnd() < *largestEnd_;
+    const double largestBefore = largestEnd_.value_or(0.0);
     block->SetStart(startMs);
+    const uint64_t ownChanges = block->GetStart() != startBefore ? 1 : 0;
+    if (othersReachLargest && ChildrenVersion() == versionBefore + ownChanges) {
+        largestEnd_ = std::max(largestBefore, block->GetEnd());
+        largestEndVersion_ = ChildrenVersion();
+    }
     const double end = startMs + block->GetDuration();
     const double newLength = end > lengthMs_ ? end : LargestChildEnd();
     if (StoreLength(newLength)) {

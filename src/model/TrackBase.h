@@ -3,6 +3,8 @@
 // It keeps its content length (the end of its last clip) and its position among the tracks, and
 // keeps the timeline's selection and length current as clips come and go.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/BlockBase.h"
@@ -60,6 +62,7 @@ public:
 protected:
     // The timeline this track stands in, or null.
     TimelineBase* GetTimeline() const;
+    // The largest end of the block children (0 for none); kept while the children stand still.
     double LargestChildEnd() const;
     // Stores the length and fires GIET_LENGTH_CHANGE when it differs by more than 0.001 ms.
     bool StoreLength(double lengthMs);
@@ -74,6 +77,9 @@ private:
     int index_ = -1;
     double lengthMs_ = 0.0;
     bool lengthDirty_ = false;
+    // LargestChildEnd as of the children's version it was worked out at.
+    mutable std::optional<double> largestEnd_;
+    mutable uint64_t largestEndVersion_ = 0;
     ResourceResolver resolver_ = nullptr;
     void* resolverApplication_ = nullptr;
 };

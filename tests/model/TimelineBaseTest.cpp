@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +135,75 @@ TEST(TimelineBase, TrackAndTimelineLengths) {
     track->RecalcLength();
     EXPECT_DOUBLE_EQ(track->GetLength(), 0);
     EXPECT_DOUBLE_EQ(timeline.GetLength(), 3000);
+}
+
+// The track's length is the largest end of its clips after each move of one clip, whatever else
+// changed the clips' times or the list since the last move (a trim, a shift, a removal, a watcher
+// of the move that stretches another clip): the largest end it keeps between moves is never stale.
+TEST(TimelineBase, TrackLengthIsTheLargestEndAfterEveryMove) {
+    struct Fixture {
+        TestTimeline timeline;
+        TestTrack* track = new TestTrack();
+        std::vector<TestBlock*> blocks;
+        Fixture() {
+            timeline.AddChild(track);
+            for (int i = 0; i < 6; ++i) {
+                blocks.push_back(new TestBlock(0, 1000));
+                track->AddBlock(blocks.back(), 1000.0 * i);
+            }
+        }
+        double LargestEnd() const {
+            double end = 0.0;
+            for (int i = 0; i < track->GetChildCount(); ++i) {
+                end = std::max(end, dynamic_cast<BlockBase*>(track->GetChild(i))->GetEnd());
+            }
+            return end;
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void(Fixture&)> between;
+        int moved;
+        double to;
+    } cases[] = {
+        {"a ripple: each later clip one place left", nullptr, 2, 1000},
+        {"the last clip moved left", nullptr, 5, 2000},
+        {"the last clip moved right", nullptr, 5, 9000},
+        {"a middle clip past the end", nullptr, 2, 8000},
+        {"after the last clip was lengthened", [](Fixture& f) { f.blocks[5]->SetDuration(4000); }, 1, 500},
+        {"after the last clip was shortened", [](Fixture& f) { f.blocks[5]->SetDuration(10); }, 1, 500},
+        {"after the last clip was shifted", [](Fixture& f) { f.blocks[5]->MoveBy(-3000); }, 1, 500},
+        {"after the last clip was removed", [](Fixture& f) { delete f.track->RemoveChild(f.blocks[5]); }, 1, 500},
+        {"after a clip was added far out", [](Fixture& f) { f.track->InsertChild(0, new TestBlock(20000, 10)); }, 1, 500},
+        {"a watcher of the move shortens the last clip",
+         [](Fixture& f) {
+             f.blocks[1]->AddEventWatcher(
+                 [](GraphicItem*, void*, int, void* user) { static_cast<TestBlock*>(user)->SetDuration(10); }, GIET_MOVE,
+                 f.blocks[5]);
+         },
+         1, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        // The track has worked out its length once before the change.
+        ASSERT_TRUE(f.track->SetBlockStart(f.blocks[0], 0));
+        EXPECT_DOUBLE_EQ(f.track->GetLength(), 6000);
+        if (c.between) {
+            c.between(f);
+        }
+        if (std::string(c.what).rfind("a ripple", 0) == 0) {
+            for (int i = c.moved; i < 6; ++i) {
+                ASSERT_TRUE(f.track->SetBlockStart(f.blocks[i], 1000.0 * (i - 1)));
+                EXPECT_DOUBLE_EQ(f.track->GetLength(), f.LargestEnd()) << i;
+            }
+            EXPECT_DOUBLE_EQ(f.track->GetLength(), 5000);
+            continue;
+        }
+        ASSERT_TRUE(f.track->SetBlockStart(f.blocks[c.moved], c.to));
+        EXPECT_DOUBLE_EQ(f.track->GetLength(), f.LargestEnd());
+        EXPECT_DOUBLE_EQ(f.timeline.GetLength(), f.LargestEnd());
+    }
 }
 
 TEST(TimelineBase, BatchInsertDefersTheTimelineLength) {

@@ -57,11 +57,18 @@ QRectF ClipStripLayout::tileFrame(std::size_t index, std::size_t count, const Cl
 TimelineResLayer::TimelineResLayer(TimelineClipData* clip, std::size_t index)
     : clip_(clip), curIndex_(static_cast<qint64>(index) + 1) {
     contents_ = generateImage();
+    plainOf_ = plainColour().rgba();
 }
 
 void TimelineResLayer::setDragged(bool dragged) {
     dragged_ = dragged;
-    contents_ = generateImage();
+    // The strip sets every tile's flag at each of its updates (after each layout of a row of many
+    // clips); the image is made again only when it would look different.
+    const QRgb colour = plainColour().rgba();
+    if (plainOf_ != colour) {
+        contents_ = generateImage();
+        plainOf_ = colour;
+    }
 }
 
 void TimelineResLayer::setFrame(const QRectF& frame) {
@@ -75,11 +82,14 @@ void TimelineResLayer::setPresentedCenter(const QPointF& centre) {
 }
 
 QImage TimelineResLayer::generateImage() const {
+    return Filled(plainColour());
+}
+
+QColor TimelineResLayer::plainColour() const {
     if (dragged_) {
-        QColor grey = QColor::fromRgbF(45.0F / 255.0F, 45.0F / 255.0F, 45.0F / 255.0F, 0.9F);
-        return Filled(grey);
+        return QColor::fromRgbF(45.0F / 255.0F, 45.0F / 255.0F, 45.0F / 255.0F, 0.9F);
     }
-    return Filled(clip_ != nullptr ? clip_->color() : QColor(Qt::transparent));
+    return clip_ != nullptr ? clip_->color() : QColor(Qt::transparent);
 }
 
 void TimelineResLayer::paint(QPainter& painter) const {

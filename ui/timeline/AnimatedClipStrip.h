@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -61,11 +62,14 @@ public:
     TimelineClipData* dataClip() const { return clip_.data(); }
     qint64 curIndex() const { return curIndex_; }
     bool beingDragged() const { return dragged_; }
-    // Stores the flag; the tile's plain image is made anew.
+    // Stores the flag; the tile's plain image is made anew when its colour is not the one shown.
     void setDragged(bool dragged);
     // The picture the tile shows (its own plain image unless the strip gave it another).
     const QImage& contents() const { return contents_; }
-    void setContents(const QImage& image) { contents_ = image; }
+    void setContents(const QImage& image) {
+        contents_ = image;
+        plainOf_.reset();
+    }
 
     // The tile's laid-out frame, and where it is drawn now (differs while it moves).
     QRectF frame() const { return frame_; }
@@ -75,6 +79,7 @@ public:
 
     // 96 × 54 of one colour: 45/255 grey at 0.9 while dragged, else the clip's colour.
     QImage generateImage() const;
+    QColor plainColour() const;
     // Paints the tile at its presented frame: its contents, its number, and the dashed white
     // frame while dragged.
     void paint(QPainter& painter) const;
@@ -84,6 +89,8 @@ private:
     qint64 curIndex_ = 0;
     bool dragged_ = false;
     QImage contents_;
+    // The colour of the plain image the contents are (none when the strip gave another picture).
+    std::optional<QRgb> plainOf_;
     QRectF frame_;
     QRectF presented_;
 };

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <utility>
+#include <vector>
 
 namespace clipgeo {
 
@@ -155,20 +155,81 @@ bool LapClipContains(QPointF p, const QRectF& f, double lapOffset) {
            PointInRect(p, QRectF(f.x() + L + kLapHitTab, f.y(), f.width() - kLapHitTab - L, f.height() - kLapStrip));
 }
 
+namespace {
+
+// The left edges of the tabs placed so far, in order, and their runs: tabs so close that no tab fits
+// between one and the next (their left edges less than two tabs apart). A tab pushed right of one
+// tab of a run goes right of the whole run at once, so a long row whose tabs all touch (every clip
+// narrower than its tab, at Fit) is placed in n log n, not in a walk over the run per tab.
+class PlacedTabs {
+public:
+    explicit PlacedTabs(size_t count) {
+        lefts_.reserve(count);
+        next_.reserve(count);
+    }
+    // The first left edge from `left` rightwards where a tab covers none of the placed ones.
+    double freeLeft(double left) {
+        const auto covered = std::lower_bound(lefts_.begin(), lefts_.end(), left + kLapHitTab);
+        if (covered == lefts_.begin()) {
+            return left;
+        }
+        const auto k = static_cast<size_t>(covered - lefts_.begin()) - 1;
+        if (!(left < lefts_[k] + kLapHitTab)) {
+            return left;
+        }
+        return lefts_[runEnd(k)] + kLapHitTab;
+    }
+    void add(double left) {
+        const auto at = std::upper_bound(lefts_.begin(), lefts_.end(), left);
+        const auto k = static_cast<size_t>(at - lefts_.begin());
+        lefts_.insert(at, left);
+        if (k + 1 < lefts_.size()) {
+            // Out of order: the runs are worked out again.
+            next_.resize(lefts_.size());
+            for (size_t j = 0; j < lefts_.size(); ++j) {
+                next_[j] = j + 1 < lefts_.size() && touches(j) ? j + 1 : j;
+            }
+            return;
+        }
+        next_.push_back(k);
+        if (k > 0 && touches(k - 1)) {
+            next_[k - 1] = k;  // the last tab ended its run
+        }
+    }
+
+private:
+    bool touches(size_t j) const { return lefts_[j + 1] - lefts_[j] < 2.0 * kLapHitTab; }
+    size_t runEnd(size_t k) {
+        while (next_[k] != k) {
+            next_[k] = next_[next_[k]];
+            k = next_[k];
+        }
+        return k;
+    }
+
+    std::vector<double> lefts_;
+    std::vector<size_t> next_;
+};
+
+}  // namespace
+
 std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vector<double>& lefts,
                                const std::vector<bool>& tabbed) {
     constexpr size_t kNoView = static_cast<size_t>(-1);
     std::vector<double> offsets(starts.size(), 0.0);
-    // The earlier tabbed views by start (for those starting less than 10 ms apart) and their tabs'
-    // left edges (for the tabs a tab would cover): a row of many clips is placed in n log n.
-    std::multimap<double, size_t> byStart;
-    std::multiset<double> tabLefts;
+    // The earlier tabbed views by start (for those starting less than 10 ms apart), kept sorted: a
+    // row's views come in time order, so each lands at the end.
+    std::vector<std::pair<double, size_t>> byStart;
+    byStart.reserve(starts.size());
+    PlacedTabs placed(starts.size());
     for (size_t i = 0; i < starts.size(); ++i) {
         if (!tabbed[i]) {
             continue;
         }
         size_t last = kNoView;
-        for (auto it = byStart.lower_bound(starts[i] - 10.0); it != byStart.end() && it->first <= starts[i] + 10.0; ++it) {
+        const auto near = std::lower_bound(byStart.begin(), byStart.end(), starts[i] - 10.0,
+                                           [](const std::pair<double, size_t>& e, double t) { return e.first < t; });
+        for (auto it = near; it != byStart.end() && it->first <= starts[i] + 10.0; ++it) {
             if (std::fabs(it->first - starts[i]) < 10.0 && (last == kNoView || it->second > last)) {
                 last = it->second;
             }
@@ -176,22 +237,11 @@ std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vec
         if (last != kNoView) {
             offsets[i] = offsets[last] + kLapHitTab;
         }
-        // Past the earlier tabs it covers: each step goes right of the rightmost covered one (no
-        // place before it is free), until it covers none; offsets only grow.
-        for (;;) {
-            const double left = lefts[i] + offsets[i];
-            auto covered = tabLefts.lower_bound(left + kLapHitTab);
-            if (covered == tabLefts.begin()) {
-                break;
-            }
-            --covered;
-            if (!(left < *covered + kLapHitTab)) {
-                break;
-            }
-            offsets[i] = *covered + kLapHitTab - lefts[i];
-        }
-        byStart.emplace(starts[i], i);
-        tabLefts.insert(lefts[i] + offsets[i]);
+        // Past the earlier tabs it covers (offsets only grow).
+        offsets[i] = placed.freeLeft(lefts[i] + offsets[i]) - lefts[i];
+        const std::pair<double, size_t> entry(starts[i], i);
+        byStart.insert(std::upper_bound(byStart.begin(), byStart.end(), entry), entry);
+        placed.add(lefts[i] + offsets[i]);
     }
     return offsets;
 }

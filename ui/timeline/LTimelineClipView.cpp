@@ -242,7 +242,7 @@ LTimelineTableCellView* LTimelineClipView::tableCellView() const {
 void LTimelineClipView::setFrame(const QRectF& frame) {
     const bool sizeChanged = frame.size() != frame_.size();
     frame_ = frame;
-    framePending_ = true;
+    repaintPending_ = true;
     LTimelineTableCellView* cell = tableCellView();
     // A row that holds its realisation (while the scale changes and the view scrolls after it)
     // places the view once, when it lets go.
@@ -267,7 +267,7 @@ void LTimelineClipView::realise(double left, double right, double scrollX) {
     const double to = std::min(frame_.x() + frame_.width(), right);
     if (!(to > from) || frame_.height() <= 0.0) {
         realisedOffset_ = 0.0;
-        framePending_ = false;
+        repaintPending_ = false;
         if (!isHidden()) {
             hide();
             hiddenOutOfRange_ = true;
@@ -289,10 +289,10 @@ void LTimelineClipView::realise(double left, double right, double scrollX) {
     // Qt repaints the whole of a view it just showed, moved or resized (and not through its list of
     // widgets to paint, each of which it checks against every sibling above it); a new frame
     // that left the widget where it was is asked for here.
-    if (framePending_ && !(isVisible() && (!shownBefore || geometry() != widgetBefore))) {
+    if (repaintPending_ && !(isVisible() && (!shownBefore || geometry() != widgetBefore))) {
         update();
     }
-    framePending_ = false;
+    repaintPending_ = false;
 }
 
 bool LTimelineClipView::event(QEvent* event) {
@@ -311,11 +311,20 @@ QPointF LTimelineClipView::boundsPointFromWidget(QPointF widgetPoint) const {
 
 void LTimelineClipView::viewDidEndLiveResize() {
     liveChangeMask_ = 0;
-    update();
+    repaintWhenRealised();
 }
 
 void LTimelineClipView::viewWillEndLiveZoom() {
     liveChangeMask_ = 0;
+    repaintWhenRealised();
+}
+
+void LTimelineClipView::repaintWhenRealised() {
+    const LTimelineTableCellView* cell = tableCellView();
+    if (cell != nullptr && cell->realisationHeld()) {
+        repaintPending_ = true;
+        return;
+    }
     update();
 }
 

@@ -276,6 +276,9 @@ protected:
     void setCursorRects(std::vector<QRectF> rects) { cursorRects_ = std::move(rects); }
 
 private:
+    // A repaint now, or at the row's next realisation while it holds it.
+    void repaintWhenRealised();
+
     TimelineCellRateIndicator* progressView_ = nullptr;
     bool selected_ = false;
     bool moving_ = false;
@@ -291,8 +294,10 @@ private:
     QRectF frame_;
     double realisedOffset_ = 0.0;
     bool hiddenOutOfRange_ = false;
-    // The frame changed since the widget was last realised (it repaints unless Qt does).
-    bool framePending_ = false;
+    // The view is to repaint at its next realisation unless Qt repaints it then anyway: its frame
+    // changed, or a live change ended while its row held the realisation (a repaint asked for
+    // before a hide costs Qt a walk of its whole list of widgets to paint).
+    bool repaintPending_ = false;
     double progressX_ = 0.0;
     std::vector<QRectF> cursorRects_;
 };

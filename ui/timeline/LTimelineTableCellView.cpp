@@ -530,7 +530,10 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
             view->setFrame(clipgeo::SliverOf(target));
         }
         const QRectF current = view->frame();
-        const bool animated = shouldAnimate(animate) && visible.contains(target) && (visible.contains(current) || wasEmpty);
+        // A frame that stays where it is has nothing to slide (an undo's second of animation
+        // would otherwise start a slide for every view in sight at each layout).
+        const bool animated = current != target && shouldAnimate(animate) && visible.contains(target) &&
+                              (visible.contains(current) || wasEmpty);
         QPropertyAnimation* running = frameAnimation(view);
         if (animated) {
             // A slide already on its way to the same frame (the layout at the end of a change of

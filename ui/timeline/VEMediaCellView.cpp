@@ -137,12 +137,14 @@ void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
         if (running != nullptr) {
             running->stop();
         }
-        if (shouldAnimate(animate)) {
+        if (view->frame() == target) {
+            // Nothing to slide.
+        } else if (shouldAnimate(animate)) {
             if (view->frame().isEmpty()) {
                 view->setFrame(TransitionGrowStartFrame(target));
             }
             animateFrame(view, view->frame(), target);
-        } else if (view->frame() != target) {
+        } else {
             view->setFrame(target);
         }
         view->setDisplayFrame(target);

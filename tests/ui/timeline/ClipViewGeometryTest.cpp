@@ -1,7 +1,12 @@
 // The arithmetic of clip views and row cells in the design's numbers, without painting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "timeline/ClipViewGeometry.h"
 
@@ -122,6 +127,62 @@ TEST(ClipViewGeometryTest, TabsStandSideBySideAndNeverCoverEachOther) {
         ASSERT_EQ(offsets.size(), c.offsets.size());
         for (size_t i = 0; i < offsets.size(); ++i) {
             EXPECT_NEAR(offsets[i], c.offsets[i], 1e-9) << i;
+        }
+    }
+
+    // Rows of many clips against the rule itself (each tab at the first place from its own where it
+    // covers no earlier tab, found over the earlier tabs in order): in time order and shuffled,
+    // sparse, and every clip narrower than its tab (at Fit each tab goes right of all the earlier ones).
+    const auto byRule = [](const std::vector<double>& starts, const std::vector<double>& lefts,
+                           const std::vector<bool>& tabbed) {
+        std::vector<double> offsets(starts.size(), 0.0);
+        std::vector<double> placed;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            if (!tabbed[i]) {
+                continue;
+            }
+            for (size_t j = 0; j < i; ++j) {
+                if (tabbed[j] && std::fabs(starts[j] - starts[i]) < 10.0) {
+                    offsets[i] = offsets[j] + kLapHitTab;
+                }
+            }
+            double left = lefts[i] + offsets[i];
+            for (const double other : placed) {
+                if (left < other + kLapHitTab && other < left + kLapHitTab) {
+                    left = other + kLapHitTab;
+                }
+            }
+            offsets[i] = left - lefts[i];
+            placed.insert(std::upper_bound(placed.begin(), placed.end(), left), left);
+        }
+        return offsets;
+    };
+    std::mt19937 random(7);
+    for (const double pointsPerClip : {0.6, 5.0, 12.0, 40.0}) {
+        for (const bool shuffled : {false, true}) {
+            SCOPED_TRACE(std::to_string(pointsPerClip) + (shuffled ? " points a clip, shuffled" : " points a clip"));
+            std::vector<size_t> order(200);
+            std::iota(order.begin(), order.end(), 0);
+            if (shuffled) {
+                std::shuffle(order.begin(), order.end(), random);
+            }
+            std::vector<double> starts;
+            std::vector<double> lefts;
+            std::vector<bool> tabbed;
+            for (size_t k : order) {
+                // Now and then two clips start together.
+                const size_t place = k % 37 == 5 ? k - 1 : k;
+                starts.push_back(200.0 * static_cast<double>(place));
+                lefts.push_back(pointsPerClip * static_cast<double>(place));
+                tabbed.push_back(k % 11 != 3);
+            }
+            const std::vector<double> got = LapOffsets(starts, lefts, tabbed);
+            const std::vector<double> want = byRule(starts, lefts, tabbed);
+            size_t differ = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                differ += std::fabs(got[i] - want[i]) > 1e-6 ? 1 : 0;
+            }
+            EXPECT_EQ(differ, 0u);
         }
     }
 

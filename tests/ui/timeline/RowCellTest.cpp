@@ -111,6 +111,7 @@ TEST_F(RowCellTest, ClipsAreLaidOutByTimeAndNeverNarrowerThanTwoPoints) {
 
 TEST_F(RowCellTest, FramesAnimateOnlyAfterAnUndoAndOnlyWithinView) {
     TimedClip* a = Add(new TimedClip(400, 2400));
+    TimedClip* still = Add(new TimedClip(6000, 7000));
     // Outside the animation window: frames jump.
     ASSERT_TRUE(SpinUntil([] { return !TimelineWrapper::canAnimate(); }, 3000));
     a->setTimes(800, 2800);
@@ -118,11 +119,19 @@ TEST_F(RowCellTest, FramesAnimateOnlyAfterAnUndoAndOnlyWithinView) {
     EXPECT_EQ(cell.frameAnimation(a), nullptr);
     EXPECT_EQ(a->frame(), QRectF(30, 0, 50, 40));
 
-    // Within a second after an undo: in view, it animates; to a place out of view, it jumps.
+    // Within a second after an undo: a view that stays where it is does not slide (each layout of
+    // that second, a zoom's among them, would start one for every view in sight); in view, it
+    // animates; to a place out of view, it jumps.
     TimelineWrapper::markAnimationMoment();
+    const size_t slidesBefore = cell.findChildren<QPropertyAnimation*>().size();
+    cell.layoutSubViews(false, false);
+    EXPECT_EQ(cell.frameAnimation(a), nullptr);
+    EXPECT_EQ(cell.frameAnimation(still), nullptr);
+    EXPECT_EQ(cell.findChildren<QPropertyAnimation*>().size(), slidesBefore);
     a->setTimes(1200, 3200);
     cell.layoutSubViews(false, false);
     EXPECT_NE(cell.frameAnimation(a), nullptr);
+    EXPECT_EQ(cell.frameAnimation(still), nullptr);
     a->setTimes(400000, 402000);
     cell.layoutSubViews(false, false);
     EXPECT_EQ(cell.frameAnimation(a), nullptr);
