@@ -181,7 +181,7 @@ void TimelineClipData::initWithCPointer(BlockBase* block, TimelineTrackWrapper* 
     }
     color_ = ColorOf(block->GetBackgroundColor().GetValue());
     if (block->HasStatusFlag(GIS_SELECTED)) {
-        dateOnSelected_ = QDateTime::currentDateTime();
+        dateOnSelected_ = QDateTime::currentDateTimeUtc();
         clipSelectStatus_ = true;
     }
     foreColor_ = ColorOf(block->GetForegroundColor().GetValue());
@@ -456,7 +456,7 @@ void TimelineClipData::setSelectedState(bool selected) {
         if (!block->HasStatusFlag(GIS_SELECTED)) {
             block->SetStatusFlag(GIS_SELECTED);
         }
-        dateOnSelected_ = QDateTime::currentDateTime();
+        dateOnSelected_ = QDateTime::currentDateTimeUtc();
     } else if (block->HasStatusFlag(GIS_SELECTED)) {
         block->ClearStatusFlag(GIS_SELECTED);
     }
