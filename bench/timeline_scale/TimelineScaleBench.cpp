@@ -126,8 +126,11 @@ double UntilPainted(PaintWatch& watch, const std::function<void()>& command) {
     while (watch.paints == before && Ms(returned) < 30.0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    // What the painted frame set off in the same turn (the rest of the posted work).
+    // What the painted frame set off in the same turn (the rest of the posted work), and the
+    // objects let go meanwhile, as the program's event loop deletes them at each turn (a bare
+    // processEvents leaves them to the end of the process).
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return Ms(start);
 }
 
@@ -359,6 +362,7 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     const auto selectOnly = [&](BlockBase* block) {
         timeline->UnselectAll();

@@ -172,15 +172,19 @@ bool TimelineBase::RemoveTrack() {
 }
 
 void TimelineBase::AddSelectedBlock(BlockBase* block) {
-    if (block != nullptr &&
-        std::find(selectedBlocks_.begin(), selectedBlocks_.end(), block) == selectedBlocks_.end()) {
+    if (block != nullptr && selectedSet_.insert(block).second) {
         selectedBlocks_.push_back(block);
     }
 }
 
 void TimelineBase::RemoveSelectedBlock(BlockBase* block) {
-    if (block != nullptr) {
-        std::erase(selectedBlocks_, block);
+    if (block != nullptr && selectedSet_.erase(block) != 0) {
+        // Listed once; an unselect of every clip removes them in the order they were added, each
+        // found at the front.
+        const auto listed = std::find(selectedBlocks_.begin(), selectedBlocks_.end(), block);
+        if (listed != selectedBlocks_.end()) {
+            selectedBlocks_.erase(listed);
+        }
     }
 }
 
@@ -312,6 +316,7 @@ void TimelineBase::DeleteRegisteredConnects() {
 
 void TimelineBase::Clear() {
     selectedBlocks_.clear();
+    selectedSet_.clear();
     commandManager_.Clear();
     lengthMs_ = 0.0;
     DeleteRegisteredConnects();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/BlockBase.h"
@@ -135,6 +136,8 @@ private:
 
     CommandManager commandManager_;
     std::vector<BlockBase*> selectedBlocks_;
+    // The same blocks, for the question whether one is among them (Select All adds every clip).
+    std::unordered_set<const BlockBase*> selectedSet_;
     double lengthMs_ = 0.0;
     std::vector<TimelineButtonListener> buttonListeners_;
     std::map<int, Button> buttons_;

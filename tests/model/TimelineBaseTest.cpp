@@ -241,6 +241,24 @@ TEST(TimelineBase, SelectionFollowsBlocksAcrossTracks) {
     timeline.RemoveSelectedBlock(nullptr);
     timeline.RemoveSelectedBlock(block);
     EXPECT_TRUE(timeline.GetSelectedBlocks().empty());
+
+    // The list keeps the order of selection, each block once (`block` kept its flag when it was
+    // taken off the list above, so only the call adds it).
+    auto* other = new TestBlock(0, 1000);
+    auto* third = new TestBlock(0, 1000);
+    second->AddBlock(other, 2000);
+    second->AddBlock(third, 4000);
+    for (BlockBase* b : {block, other, third}) {
+        b->SetStatusFlag(GIS_SELECTED);
+    }
+    timeline.AddSelectedBlock(block);
+    other->ClearStatusFlag(GIS_SELECTED);
+    other->SetStatusFlag(GIS_SELECTED);
+    EXPECT_EQ(timeline.GetSelectedBlocks(), (std::vector<BlockBase*>{third, block, other}));
+    timeline.UnselectAll();
+    EXPECT_TRUE(timeline.GetSelectedBlocks().empty());
+    timeline.AddSelectedBlock(third);
+    EXPECT_EQ(timeline.GetSelectedBlocks(), std::vector<BlockBase*>{third});
 }
 
 TEST(TimelineBase, RenumberFiresOnlyOnChange) {
