@@ -692,7 +692,11 @@ int main(int argc, char** argv) {
     }
     if (worst1000 >= 0.0) {
         std::printf("worst edit at 1000 clips: %s\n", worstName.c_str());
-        std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: %.2f x\n", worst1000, worstGrowth);
+        if (worstGrowth > 0.0) {
+            std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: %.2f x\n", worst1000, worstGrowth);
+        } else {
+            std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: n/a\n", worst1000);
+        }
     }
     wrapper.reset();
     // With a third argument "keep" the projects stay (to open them in the program).
