@@ -1065,6 +1065,9 @@ TEST_F(ProgramWindowsTest, LooseProjectFilesTitleTheWindowAndADamagedOneSaysWhy)
     }
     EXPECT_EQ(Window()->windowTitle().toStdString(), "Made.mfw");
     for (const char* name : {"first.fwd", "second.fwd"}) {
+        // The program takes a file once its main window is in front again (the load of the one
+        // before may still show its progress under load).
+        ASSERT_TRUE(SpinUntil([&] { return delegate->canTakeHandOver(); }, 30000)) << name;
         ASSERT_TRUE(delegate->openFile(QString::fromStdString((loose / name).string()))) << name;
         ASSERT_TRUE(SpinUntil([&] { return App()->hasProject() && App()->projectFilePath().endsWith(QLatin1String(name)); },
                               60000))
