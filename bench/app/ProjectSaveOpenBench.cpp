@@ -42,7 +42,6 @@
 #include <vector>
 
 #include "app/CMacApplication.h"
-#include "app/CreateMediaFileResource.h"
 #include "app/NewProjectSettings.h"
 #include "app/ProjectJson.h"
 #include "app/StreamThumbnailCache.h"
@@ -61,6 +60,7 @@
 #include "support/MediaFixtures.h"
 #include "util/MainThread.h"
 #include "support/BenchUsage.h"
+#include "support/ImportedMedia.h"
 #include "support/OffscreenQuiet.h"
 
 namespace {
@@ -307,13 +307,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
                 return 1;
             }
-            MediaFileResource* resource = CreateMediaFileResource(&app, path.c_str(), nullptr);
+            MediaFileResource* resource = fwbench::ImportInto(app, path, CApplication::LIST_VIDEO);
             if (resource == nullptr) {
                 return 1;
             }
-            resource->SetRelativePath(folder.c_str());
-            app.GetMediaMap()[resource->GetUuid()] = resource;
-            app.GetResourceLists(CApplication::LIST_VIDEO)->AddChild(resource);
             media.push_back(resource);
         }
         MainTimeline* timeline = app.GetMainTimeline();

@@ -71,7 +71,6 @@
 #include <vector>
 
 #include "app/CMacApplication.h"
-#include "app/CreateMediaFileResource.h"
 #include "app/LocalFontConfiguration.h"
 #include "app/NewProjectSettings.h"
 #include "app/ProjectInfo.h"
@@ -104,6 +103,7 @@
 #include "subtitle/DialoguePresetLoader.h"
 #include "subtitle/subtitle_effect.h"
 #include "support/EffectApplication.h"
+#include "support/ImportedMedia.h"
 #include "support/ResourceById.h"
 #include "support/SpawnCapture.h"
 #include "support/BenchUsage.h"
@@ -711,19 +711,6 @@ CVideoAttribute* VideoOf(MediaFileBlock* block) {
     return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
 }
 
-// A file of the project folder imported as the program imports it; null when it cannot be.
-MediaFileResource* ImportInto(CMacApplication& app, const std::string& path, int list) {
-    MediaFileResource* resource = CreateMediaFileResource(&app, path.c_str(), nullptr);
-    if (resource == nullptr) {
-        std::fprintf(stderr, "cannot import %s\n", path.c_str());
-        return nullptr;
-    }
-    resource->SetRelativePath(app.GetProjectFolder().c_str());
-    app.GetMediaMap()[resource->GetUuid()] = resource;
-    app.GetResourceLists(list)->AddChild(resource);
-    return resource;
-}
-
 ISpeedAttribute* SpeedOf(MediaFileBlock* block) {
     auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
     return media != nullptr ? dynamic_cast<ISpeedAttribute*>(media->getSpeedAttribute()) : nullptr;
@@ -783,11 +770,11 @@ int PlaceEditedCase(CMacApplication& app, Resource* dissolve, Resource* title) {
         std::fprintf(stderr, "the project lacks a main, overlay or effect track\n");
         return 1;
     }
-    MediaFileResource* a = ImportInto(app, folder + "/" + kEditedA.file, CApplication::LIST_VIDEO);
-    MediaFileResource* b = ImportInto(app, folder + "/" + kEditedB.file, CApplication::LIST_VIDEO);
-    MediaFileResource* c = ImportInto(app, folder + "/" + kEditedC.file, CApplication::LIST_VIDEO);
-    MediaFileResource* d = ImportInto(app, folder + "/" + kEditedD.file, CApplication::LIST_VIDEO);
-    MediaFileResource* picture = ImportInto(app, folder + "/" + kEditedPicture, CApplication::LIST_IMAGE);
+    MediaFileResource* a = fwbench::ImportInto(app, folder + "/" + kEditedA.file, CApplication::LIST_VIDEO);
+    MediaFileResource* b = fwbench::ImportInto(app, folder + "/" + kEditedB.file, CApplication::LIST_VIDEO);
+    MediaFileResource* c = fwbench::ImportInto(app, folder + "/" + kEditedC.file, CApplication::LIST_VIDEO);
+    MediaFileResource* d = fwbench::ImportInto(app, folder + "/" + kEditedD.file, CApplication::LIST_VIDEO);
+    MediaFileResource* picture = fwbench::ImportInto(app, folder + "/" + kEditedPicture, CApplication::LIST_IMAGE);
     if (a == nullptr || b == nullptr || c == nullptr || d == nullptr || picture == nullptr) {
         return 1;
     }
@@ -1043,14 +1030,10 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
         clips.push_back(files.second);
     }
     for (const std::string& path : clips) {
-        MediaFileResource* resource = CreateMediaFileResource(app.get(), path.c_str(), nullptr);
+        MediaFileResource* resource = fwbench::ImportInto(*app, path, CApplication::LIST_VIDEO);
         if (resource == nullptr) {
-            std::fprintf(stderr, "cannot import %s\n", path.c_str());
             return 1;
         }
-        resource->SetRelativePath(projectFolder.c_str());
-        app->GetMediaMap()[resource->GetUuid()] = resource;
-        app->GetResourceLists(CApplication::LIST_VIDEO)->AddChild(resource);
         auto* block = new MediaFileBlock(resource);
         // Picture in picture: the second clip lies on the overlay track over the whole first one.
         TrackBase* track = inset && !blocks.empty() ? static_cast<TrackBase*>(overlay) : main;

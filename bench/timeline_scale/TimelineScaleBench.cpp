@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "app/CMacApplication.h"
-#include "app/CreateMediaFileResource.h"
 #include "app/NewProjectSettings.h"
 #include "app/ProjectInfo.h"
 #include "app/VideoEffectLoader.h"
@@ -58,6 +57,7 @@
 #include "support/BenchUsage.h"
 #include "support/OffscreenQuiet.h"
 #include "support/FrameTimes.h"
+#include "support/ImportedMedia.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
@@ -517,13 +517,10 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
                     return 1;
                 }
-                MediaFileResource* resource = CreateMediaFileResource(&app, path.c_str(), nullptr);
+                MediaFileResource* resource = fwbench::ImportInto(app, path, CApplication::LIST_VIDEO);
                 if (resource == nullptr) {
                     return 1;
                 }
-                resource->SetRelativePath(folder.c_str());
-                app.GetMediaMap()[resource->GetUuid()] = resource;
-                app.GetResourceLists(CApplication::LIST_VIDEO)->AddChild(resource);
                 video.push_back(resource);
             }
             const std::string voicePath = folder + "/voice.m4a";
@@ -531,13 +528,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ffmpeg could not make the sound\n");
                 return 1;
             }
-            MediaFileResource* voice = CreateMediaFileResource(&app, voicePath.c_str(), nullptr);
+            MediaFileResource* voice = fwbench::ImportInto(app, voicePath, CApplication::LIST_AUDIO);
             if (voice == nullptr) {
                 return 1;
             }
-            voice->SetRelativePath(folder.c_str());
-            app.GetMediaMap()[voice->GetUuid()] = voice;
-            app.GetResourceLists(CApplication::LIST_AUDIO)->AddChild(voice);
             if (!Fill(app.GetMainTimeline(), video, voice, clips)) {
                 std::fprintf(stderr, "the timeline was not filled\n");
                 return 1;
