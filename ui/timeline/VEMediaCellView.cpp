@@ -137,15 +137,16 @@ void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
         if (running != nullptr) {
             running->stop();
         }
-        if (view->frame() == target) {
-            // Nothing to slide.
-        } else if (shouldAnimate(animate)) {
-            if (view->frame().isEmpty()) {
-                view->setFrame(TransitionGrowStartFrame(target));
+        // A frame that stays where it is has nothing to slide.
+        if (view->frame() != target) {
+            if (shouldAnimate(animate)) {
+                if (view->frame().isEmpty()) {
+                    view->setFrame(TransitionGrowStartFrame(target));
+                }
+                animateFrame(view, view->frame(), target);
+            } else {
+                view->setFrame(target);
             }
-            animateFrame(view, view->frame(), target);
-        } else {
-            view->setFrame(target);
         }
         view->setDisplayFrame(target);
         view->update();
