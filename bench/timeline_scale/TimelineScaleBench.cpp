@@ -7,8 +7,8 @@
 // Redo, a split at the play-head, a trim at a clip's edge, a move of one clip, a paste, Select All,
 // zoom in and zoom out (a step of the scale slider each), the slider to 0 (every clip in view) and
 // back, and Fit. Beside it, in the same run, the same commands on the engine's model alone (no
-// interface watching it): the baseline. Printed per edit: median and 95th percentile at
-// each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips;
+// interface watching it) and a bare repaint of the unchanged window: the baselines. Printed per
+// edit: median and 95th percentile at each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips;
 // then the time to open the 1000-clip project to its first painted frame and the resident memory
 // after 50 and after 500 edits of it.
 // Targets: at 1000 clips every edit within 50 ms (p95); at 2000 clips within 2x its 1000-clip
@@ -185,10 +185,13 @@ bool Fill(MainTimeline* timeline, const std::vector<MediaFileResource*>& video, 
 
 // ---- the edits ----
 
+// The window's own floor, beside the edits that have no model command (zoom, Fit): the table's view
+// repainted with nothing changed. Not an edit, so not among the worst.
+const std::string kBareRepaint = "(bare repaint)";
 const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Redo", "Split at play-head",
                                          "Trim at an edge", "Move one clip", "Paste", "Select All",
                                          "Zoom in", "Zoom out", "Zoom slider to 0",
-                                         "Zoom slider back", "Fit"};
+                                         "Zoom slider back", "Fit", kBareRepaint};
 
 using Samples = std::map<std::string, std::vector<double>>;
 
@@ -442,6 +445,7 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         timed("Fit", [&] { ruler->fitSizeToDuration(wrapper->duration()); });
         ruler->setScalePercent(scale, false);
         settle();
+        timed(kBareRepaint, [&] { window.table()->viewport()->update(); });
     }
     return out;
 }
@@ -670,7 +674,7 @@ int main(int argc, char** argv) {
         } else {
             std::printf(" | %6s\n", "n/a");
         }
-        if (ran1000 && rows[1000].window.p95 > worst1000) {
+        if (ran1000 && name != kBareRepaint && rows[1000].window.p95 > worst1000) {
             worst1000 = rows[1000].window.p95;
             worstGrowth = late;
             worstName = name;
