@@ -8,9 +8,9 @@
 // zoom in and zoom out (a step of the scale slider each), the slider to 0 (every clip in view) and
 // back, and Fit. Beside it, in the same run, the same commands on the engine's model alone (no
 // interface watching it) and a bare repaint of the unchanged window: the baselines. Printed per
-// edit: median and 95th percentile at each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips;
-// then the time to open the 1000-clip project to its first painted frame and the resident memory
-// after 50 and after 500 edits of it.
+// edit: median and 95th percentile at each size, and the growth of the 95th percentile from 250 to
+// 2000 and from 1000 to 2000 clips; then the time to open the 1000-clip project to its first painted
+// frame and the resident memory after 50 and after 500 edits of it.
 // Targets: at 1000 clips every edit within 50 ms (p95); at 2000 clips within 2x its 1000-clip
 // figure; the open within 5 s; memory after 500 edits within 10 % of memory after 50.
 // The last line: "worst p95 at 1000 clips: N ms; growth 1000 to 2000: R x".
