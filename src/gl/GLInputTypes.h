@@ -30,6 +30,8 @@ enum KeyValue : int32_t {
     DeleteForward = 4,
     DeleteBackward = 5,
     Escape = 8,
+    LineStart = 9,  // Home: the caret to the start of its line (where its direction starts it)
+    LineEnd = 10,   // End: the caret to the line's other end
 };
 
 // Passed when a reference-line drag enters the view.

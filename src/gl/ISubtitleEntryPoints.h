@@ -48,7 +48,7 @@ public:
     virtual void insertText(ObjectAttribute* /*title*/, const std::u16string& /*text*/) {}
     // backspace 0 deletes forward, 1 backward.
     virtual void deleteText(ObjectAttribute* /*title*/, int /*backspace*/) {}
-    // direction 0 left, 1 right, 2 up, 3 down.
+    // direction 0 left, 1 right, 2 up, 3 down, 4 the line's start, 5 its end.
     virtual void moveCursor(ObjectAttribute* /*title*/, int /*direction*/) {}
     // A pointer event: phase 0 press, 1 drag, 2 release, at (x, y) normalised to the view. With
     // textFlag 1 it places the text cursor or extends the selection (flag 1); with textFlag 0 it opens

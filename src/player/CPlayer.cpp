@@ -435,24 +435,37 @@ void CPlayer::pause() {
 
 void CPlayer::nextFrame() {
     CPLAYER_LOG("nextFrame cmd");
+    playHeadMoves(-1.0);
     transformer->refreshPreviewShapes();
     priv->nextFrame();
 }
 
 void CPlayer::prevFrame() {
     CPLAYER_LOG("prevFrame cmd");
+    playHeadMoves(-1.0);
     transformer->refreshPreviewShapes();
     priv->prevFrame();
 }
 
+void CPlayer::playHeadMoves(double time) {
+    // A title edited in the preview belongs to the frame it was opened on: typing goes on only
+    // while the play-head stays (a seek to the same time, as a refresh asks, keeps it).
+    if (time < 0.0 || std::fabs(time - lastSeekTime) > 1e-6) {
+        ctrlMgr()->endTextEditing();
+    }
+    lastSeekTime = time;
+}
+
 double CPlayer::seek(void* seekData, double time) {
     CPLAYER_LOG("seek2 time %d", static_cast<int>(time));
+    playHeadMoves(time);
     transformer->refreshPreviewShapes();  // the clips' geometry as edited so far, for the decoders
     return priv->seek(seekData, false, time);
 }
 
 double CPlayer::fileSeek(void* seekData, double fileTime) {
     CPLAYER_LOG("fileSeek2 %d", static_cast<int>(fileTime));
+    playHeadMoves(-1.0);
     transformer->refreshPreviewShapes();
     return priv->seek(seekData, true, fileTime);
 }

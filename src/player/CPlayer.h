@@ -86,6 +86,8 @@ public:
     std::vector<RefLine> getRefLines() const;
     void setRefLines(const std::vector<RefLine>& lines);
     CGLCtrlMgr* ctrlMgr() const;
+    // The play-head goes to `time` (-1: somewhere else): a title being edited stops being edited.
+    void playHeadMoves(double time);
     CPlayerPrivate& getPrivate() { return *priv; }
     GraphicItem* getTimeline() const { return timeline; }
     CApplication* getApplication() const { return application; }
@@ -115,6 +117,7 @@ private:
     double audioDuration = 0.0;
     double totalDuration = 0.0;
     double startOffset = 0.0;
+    double lastSeekTime = -1.0;  // the time of the last seek, -1 after a frame step or a file seek
     int32_t requestedRate[2] = {-1, 1};
     int32_t effectiveRate[2] = {25, 1};
     double clipCutStart = -1.0;

@@ -120,6 +120,13 @@ bool CGLCtrlMgr::isTransformEnabled() const {
     return transformCtrl->isActive();
 }
 
+void CGLCtrlMgr::endTextEditing() {
+    if (subtitleCtrl->isTextEditing()) {
+        subtitleCtrl->endTextEditing();
+        requestControlsUpdate();
+    }
+}
+
 void CGLCtrlMgr::releaseAttribute(ObjectAttribute* attribute) {
     // The player calls this while the block is being destroyed, with the attribute that its frame
     // nodes carry (a clip's video attribute): the block itself is never read here.

@@ -62,6 +62,8 @@ public:
     // that carried it (its own attribute, or its clip's video attribute) and lets go of a crop
     // window of that video attribute, here and in the children.
     void releaseAttribute(ObjectAttribute* attribute);
+    // Ends the editing of a title's text in the preview, when one is edited.
+    void endTextEditing();
     // The crop being edited on this preview and its children; a non-null cropper reports the new
     // aspect ratio.
     void setCropTarget(CVideoCropper* cropper);

@@ -92,7 +92,9 @@ DragArea::MouseShape CGLMainEnv::onDoubleClick(MouseButton button, int modifiers
     if (transform != nullptr) {
         transform->onDoubleClick(button, modifiers, shape, pos);
     }
-    if (retargetSubtitle()) {
+    // A double click that selected a title edits its text at once, as on a title selected before;
+    // only outside its text box (a handle) is it the press of a drag.
+    if (retargetSubtitle() && !subtitle->onDoubleClick(button, modifiers, shape, pos)) {
         subtitle->onMouseDown(button, modifiers, shape, pos);
     }
     return shape;

@@ -351,6 +351,12 @@ bool CGLSubtitleCtrl::onKey(KeyValue key) {
         case ArrowRight:
             subtitles.moveCursor(attribute, 1);
             break;
+        case LineStart:
+            subtitles.moveCursor(attribute, 4);
+            break;
+        case LineEnd:
+            subtitles.moveCursor(attribute, 5);
+            break;
         case DeleteForward:
             subtitles.deleteText(attribute, 0);
             break;

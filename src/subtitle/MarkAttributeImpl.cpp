@@ -569,6 +569,8 @@ void MarkAttributeImpl::moveCursor(int direction) {
             case 1: view.cursorMoveRight(); break;
             case 2: view.cursorMoveUp(); break;
             case 3: view.cursorMoveDown(); break;
+            case 4: view.cursorMoveToLineStart(); break;
+            case 5: view.cursorMoveToLineEnd(); break;
             default: break;
         }
     });

@@ -409,7 +409,13 @@ void MarkRenderer::_draw_cursor(_MarkRendererPriv& priv, TextView& view) {
             const int line = view.lineOfPosition(p);
             return line == TextView::NotFound ? static_cast<int>(lines.size()) - 1 : line;
         };
-        if (!lines.empty() && count > 0) {
+        const bool feedEnds = count > 0 && caret == count - 1 &&
+                              chars[static_cast<std::size_t>(caret)].codePoint() == 10;
+        if (!lines.empty() && count > 0 && !feedEnds && view.hasRightToLeft()) {
+            // Where the caret's line puts it among characters of both directions.
+            const TextView::CaretPlace place = view.caretPlace(caret);
+            r = onLine(std::round(place.x) - 2.0f, lines[static_cast<std::size_t>(place.line)]);
+        } else if (!lines.empty() && count > 0) {
             const TextLine& lastLine = lines.back();
             if (caret < 0) {
                 r = onLine(std::round(view.leadingEdge(0)) - 2.0f, lines[0]);

@@ -297,10 +297,23 @@ public:
     // Whether the caret and selection invariants hold (stops the program when not: an internal fault).
     void _valid_selection() const;
 
+    // Over text with right-to-left characters Left and Right step to the caret place beside on the
+    // screen and Up and Down keep the caret's x (TextViewCaret.cpp); otherwise they step logically.
     void cursorMoveLeft();
     void cursorMoveRight();
     void cursorMoveUp();
     void cursorMoveDown();
+    // Home and End: to the line's start where its reading starts (its right end in a right-to-left
+    // paragraph) and to its other end.
+    void cursorMoveToLineStart();
+    void cursorMoveToLineEnd();
+    // Where the caret after character `caret` is shown: its line and x (local coordinates).
+    struct CaretPlace {
+        int line = 0;
+        float x = 0;
+    };
+    CaretPlace caretPlace(int caret) const;
+    bool hasRightToLeft() const;
 
     // ---- mouse (view points are in render coordinates)
     TextPointF toLocal(TextPointF viewPoint) const;
@@ -357,6 +370,18 @@ private:
     float charRight(int i) const;
     // On a shaped line: the character in [first, last] whose cell holds x or lies nearest to it.
     int cellNearest(int first, int last, float x) const;
+    // The caret places of a line, left to right on the screen, with their x.
+    struct CaretStop {
+        int caret = 0;
+        float x = 0;
+    };
+    std::vector<CaretStop> caretStops(int line) const;
+    int caretLine(int caret) const;
+    bool paragraphRightToLeft(int line) const;
+    // The visual moves; false when the text is left to right throughout (the logical ones apply).
+    bool moveVisually(bool right);
+    bool moveVertically(int step);
+    void moveToLineEnd(bool end);
 
     glte::FontCache* fonts_;
     TextRectF frame_;
@@ -372,6 +397,8 @@ private:
     int _cursorPos = CursorHeaderPos;
     int _selectStart = NotFound;
     int _selectEnd = NotFound;
+    float desiredX_ = 0;             // the x Up and Down keep, while the caret is desiredFor_
+    int desiredFor_ = NotFound;
     bool mTransformChanged = false;
     float scale_ = 1.0f;
     float angle_ = 0.0f;

@@ -126,6 +126,9 @@ void TextView::cursorMoveLeft() {
         _setCursorPos(_selectEnd, true);
         return;
     }
+    if (moveVisually(false)) {
+        return;
+    }
     if (_cursorPos == CursorHeaderPos) {
         return;
     }
@@ -140,6 +143,9 @@ void TextView::cursorMoveRight() {
         _setCursorPos(_selectStart - 1, true);
         return;
     }
+    if (moveVisually(true)) {
+        return;
+    }
     if (_cursorPos >= characterCount() - 1) {
         return;
     }
@@ -152,6 +158,9 @@ void TextView::cursorMoveUp() {
     }
     if (hasSelection()) {
         _setCursorPos(_selectEnd, true);
+        return;
+    }
+    if (moveVertically(-1)) {
         return;
     }
     if (_cursorPos == CursorHeaderPos) {
@@ -178,6 +187,9 @@ void TextView::cursorMoveDown() {
     }
     if (hasSelection()) {
         _setCursorPos(_selectStart - 1, true);
+        return;
+    }
+    if (moveVertically(1)) {
         return;
     }
     const int line = lineOfPosition(_cursorPos);

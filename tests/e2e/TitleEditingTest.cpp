@@ -184,14 +184,15 @@ protected:
     }
     // True once the preview's ink stands still: two grabs 150 ms apart give the same bounds, which
     // `ink` then holds (a first grab may catch the preview while it still draws the frame before).
-    bool SettledInk(QRectF& ink) const {
-        const QRectF first = InkBounds();
+    bool SettledInk(QRectF& ink, const QRectF& within = QRectF(0, 0, 1, 1)) const {
+        const QRectF first = InkBounds(within);
         QTest::qWait(150);
-        ink = InkBounds();
+        ink = InkBounds(within);
         return !ink.isEmpty() && ink == first;
     }
-    // The white text's bounds in the picture, in fractions of the picture with y down (empty when none).
-    QRectF InkBounds() const {
+    // The white text's bounds in the picture, in fractions of the picture with y down (empty when none),
+    // looked for `within` that part of it.
+    QRectF InkBounds(const QRectF& within = QRectF(0, 0, 1, 1)) const {
         const QImage screen = ScreenImage();
         const QRect picture = PictureOnScreen(screen);
         if (picture.width() < 100) {
@@ -199,8 +200,12 @@ protected:
         }
         int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
         int count = 0;
-        for (int y = picture.top(); y <= picture.bottom(); ++y) {
-            for (int x = picture.left(); x <= picture.right(); ++x) {
+        const QRect part(picture.left() + static_cast<int>(within.left() * picture.width()),
+                         picture.top() + static_cast<int>(within.top() * picture.height()),
+                         static_cast<int>(within.width() * picture.width()),
+                         static_cast<int>(within.height() * picture.height()));
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x) {
                 if (NearWhite(screen.pixel(x, y))) {
                     ++count;
                     x0 = std::min(x0, x);
@@ -343,6 +348,124 @@ TEST_F(TitleEditingTest, ATitleDraggedInThePreviewMovesItsTextAndKeepsThePlaceAs
     steps.Redo();
     Idle();
     EXPECT_NEAR(SubtitleGetFrame(TitleAttribute()).x, moved.x, 1e-4);
+}
+
+// The Plain Title edited in the preview as a person edits it: one double-click on its text starts
+// editing (the box does not move with it), a click in the left half of its first letter puts the
+// caret before it and a key typed straight after the click lands there, Left steps the caret (not the
+// play-head), a drag over the end of the text selects it and the next key replaces it; Escape ends
+// editing (a key then leaves the text) and, once the box is put away, the keys reach the window's
+// own commands again (Right steps the play-head). The title and the saved project hold the text
+// typed.
+TEST_F(TitleEditingTest, ATitleEditedInThePreviewTakesTheKeysTypedAfterAClickInItsText) {
+    SMTextOpt* module = TitleSelected(QStringLiteral("Plain Title"));
+    ASSERT_NE(module, nullptr);
+    const auto* mark = dynamic_cast<MarkPropertyMgrWrapper*>(module->propertyWrapper().get());
+    ASSERT_NE(mark, nullptr);
+    ASSERT_EQ(mark->getText().toStdString(), "Title");
+    SeekPreview(2000.0);
+    const SubtitleFrame frame = SubtitleGetFrame(TitleAttribute());
+    // Inside the title's box (y down), clear of the dashed line that shows the box while it is edited.
+    const QRectF inside(frame.x + 0.02, 1.0 - frame.y - frame.height + 0.02, frame.width - 0.04, frame.height - 0.04);
+    QRectF ink;
+    ASSERT_TRUE(SpinUntil([&] { return SettledInk(ink, inside); }, 15000)) << "the title's text";
+    const QImage screen = ScreenImage();
+    const QRect picture = PictureOnScreen(screen);
+    ASSERT_GT(picture.width(), 100);
+    // A point of the picture (fractions, y down) in the window.
+    const auto at = [&](double fx, double fy) {
+        return Window()->mapFromGlobal(
+            QPointF(picture.left() + fx * picture.width(), picture.top() + fy * picture.height()).toPoint());
+    };
+    QWindow* window = Window()->windowHandle();
+    auto* preview = static_cast<QWidget*>(View()->previewContainer()->holdView());
+    const auto editing = [&] { return preview->inputMethodQuery(Qt::ImEnabled).toBool(); };
+    const double midY = ink.top() + ink.height() / 2.0;
+
+    QTest::mouseMove(window, at(ink.center().x(), midY));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at(ink.center().x(), midY));
+    ASSERT_TRUE(SpinUntil(editing, 3000)) << "one double-click starts editing the text";
+    // A drag right after it selects text; it does not move the box.
+    QTest::mousePress(window, Qt::LeftButton, {}, at(ink.center().x(), midY));
+    for (int i = 1; i <= 6; ++i) {
+        QTest::mouseMove(window, at(ink.center().x() + 0.03 * i, midY + 0.01 * i));
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(ink.center().x() + 0.18, midY + 0.06));
+    const SubtitleFrame afterDrag = SubtitleGetFrame(TitleAttribute());
+    EXPECT_NEAR(afterDrag.x, frame.x, 1e-4) << "a drag while editing leaves the box where it is";
+    EXPECT_NEAR(afterDrag.y, frame.y, 1e-4);
+    Shot("editing-selected");
+
+    // A click in the left half of the "T", the key straight after it.
+    const double firstLetter = ink.left() + 2.0 / picture.width();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(firstLetter, midY));
+    QTest::keyClick(window, Qt::Key_X);
+    EXPECT_TRUE(SpinUntil([&] { return mark->getText() == QStringLiteral("xTitle"); }, 3000))
+        << "the key lands where the click put the caret: " << mark->getText().toStdString();
+    // Left steps the caret back before the "x", not the play-head.
+    Idle();
+    const double playHead = View()->playHead()->getMarkerLoctionInMsec();
+    QTest::keyClick(window, Qt::Key_Left);
+    QTest::keyClick(window, Qt::Key_Y);
+    EXPECT_TRUE(SpinUntil([&] { return mark->getText() == QStringLiteral("yxTitle"); }, 3000))
+        << mark->getText().toStdString();
+    Idle();
+    EXPECT_DOUBLE_EQ(View()->playHead()->getMarkerLoctionInMsec(), playHead) << "Left moved the caret only";
+    EXPECT_TRUE(editing());
+    Shot("editing-typed");
+
+    // A drag from the right end of the text leftwards over its last letters selects them; the next
+    // key replaces them.
+    QRectF typed;
+    ASSERT_TRUE(SpinUntil([&] { return SettledInk(typed, inside); }, 15000));
+    const double right = typed.right() - 2.0 / picture.width();
+    const double typedMid = typed.top() + typed.height() / 2.0;
+    QTest::mousePress(window, Qt::LeftButton, {}, at(right, typedMid));
+    for (int i = 1; i <= 6; ++i) {
+        QTest::mouseMove(window, at(right - typed.width() * 0.3 * i / 6.0, typedMid));
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(right - typed.width() * 0.3, typedMid));
+    QTest::keyClick(window, Qt::Key_Z);
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            const QString text = mark->getText();
+            return text.startsWith(QStringLiteral("yxTi")) && text.endsWith(QLatin1Char('z')) && text.size() < 7;
+        },
+        3000))
+        << "the dragged letters are replaced: " << mark->getText().toStdString();
+    const QString edited = mark->getText();
+
+    // Escape ends editing: a key typed then leaves the text. A second Escape puts the title's box
+    // away, and Right is the window's again (it steps the play-head).
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(SpinUntil([&] { return !editing(); }, 3000)) << "Escape ends editing";
+    QTest::keyClick(window, Qt::Key_Q);
+    QTest::keyClick(window, Qt::Key_Escape);
+    Idle();
+    const double beforeRight = View()->playHead()->getMarkerLoctionInMsec();
+    QTest::keyClick(window, Qt::Key_Right);
+    // (The marker stands where the clip was clicked, the preview where it was sought: Right steps
+    // from the preview's frame.)
+    EXPECT_TRUE(SpinUntil([&] { return View()->playHead()->getMarkerLoctionInMsec() != beforeRight; }, 3000))
+        << "Right steps the play-head once editing has ended";
+    EXPECT_EQ(mark->getText().toStdString(), edited.toStdString()) << "the keys after editing leave the text";
+
+    // Editing again, then the play-head moves: editing ends, and a key typed then leaves the text.
+    SeekPreview(2000.0);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at(ink.center().x(), midY));
+    ASSERT_TRUE(SpinUntil(editing, 3000)) << "a double-click on the title again";
+    SeekPreview(2400.0);
+    EXPECT_TRUE(SpinUntil([&] { return !editing(); }, 3000)) << "the play-head moving ends editing";
+    QTest::keyClick(window, Qt::Key_W);
+    Idle();
+    EXPECT_EQ(mark->getText().toStdString(), edited.toStdString());
+
+    std::vector<QString> texts;
+    TitleTexts(Save(), texts);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].toStdString(), edited.toStdString()) << "the saved project holds the text typed";
 }
 
 }  // namespace

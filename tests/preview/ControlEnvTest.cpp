@@ -162,17 +162,32 @@ TEST(MainEnvironment, RoutesEachEventByThePrioritiesOfTheMainPreview) {
          dbl,
          {"R:double", "S:double", "T:double"},
          DragArea::Arrow},
-        {"a double click that selects a title presses the subtitle",
+        {"a double click that selects a title is the subtitle's double click (it edits the text)",
+         [](MainRig& r) {
+             r.transform.consumes = {"double"};
+             r.transform.shape = DragArea::Move;
+             r.selectOn("double", &r.title);
+             r.subtitle.after = [](Recording<CGLSubtitleCtrl>& s, const std::string&) {
+                 if (s.getAttribute() != nullptr) {
+                     s.consumes = {"double"};
+                     s.shape = DragArea::TextCursor;
+                 }
+             };
+         },
+         dbl,
+         {"R:double", "S:double", "T:double", "S:double"},
+         DragArea::TextCursor},
+        {"a double click that selects a title outside its box presses the subtitle",
          [](MainRig& r) {
              r.transform.consumes = {"double"};
              r.transform.shape = DragArea::Move;
              r.selectOn("double", &r.title);
              r.subtitle.consumes = {"down"};
-             r.subtitle.shape = DragArea::TextCursor;
+             r.subtitle.shape = DragArea::ResizeVertical;
          },
          dbl,
-         {"R:double", "S:double", "T:double", "S:down"},
-         DragArea::TextCursor},
+         {"R:double", "S:double", "T:double", "S:double", "S:down"},
+         DragArea::ResizeVertical},
         {"drag events go to the lines only",
          [](MainRig& r) {
              r.lines.consumes = {"dragEnter", "dragMove"};

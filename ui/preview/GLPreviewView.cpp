@@ -85,6 +85,31 @@ int heldButtonOf(Qt::MouseButtons buttons) {
 
 }  // namespace
 
+bool GLPreviewView::IsTextEditingKey(const QKeyEvent& key) {
+    // Commands (Ctrl, Meta) stay the window's: saving, undo, the menus.
+    if ((key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0) {
+        return false;
+    }
+    switch (key.key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            return true;
+        default:
+            break;
+    }
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
 GLPreviewView::GLPreviewView(EglGLDevice* device, QWidget* parent) : QWidget(parent), device_(device) {
     // A native window of its own, painted by GL only.
     setAttribute(Qt::WA_NativeWindow);
@@ -125,6 +150,13 @@ bool GLPreviewView::event(QEvent* event) {
     // A screen change alters the pixel ratio.
     if (event->type() == QEvent::ScreenChangeInternal) {
         reportFrame();
+    }
+    // While a title is edited its keys are the text's, never a window shortcut's (Left and Right
+    // would step the play-head, Space play): they come to keyPressEvent.
+    if (event->type() == QEvent::ShortcutOverride && textInputActive() &&
+        IsTextEditingKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     return QWidget::event(event);
 }
@@ -194,7 +226,11 @@ void GLPreviewView::mousePressEvent(QMouseEvent* event) {
     if (!mouseAllowed() || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
         return;
     }
+    // The picture is where the press is worked on: it goes no further up, where a view that takes
+    // the focus on a click in its background would take the keys away from a title being edited.
+    event->accept();
     sendMouse(kPress, buttonOf(event->button()), event->position(), event->modifiers());
+    keepKeysWhileEditing();
 }
 
 void GLPreviewView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -205,6 +241,14 @@ void GLPreviewView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     sendMouse(kDoublePress, buttonOf(event->button()), event->position(), event->modifiers());
+    keepKeysWhileEditing();
+}
+
+void GLPreviewView::keepKeysWhileEditing() {
+    // A title being edited takes the keys typed from now on, wherever the focus was.
+    if (textInputActive() && !hasFocus()) {
+        setFocus(Qt::MouseFocusReason);
+    }
 }
 
 void GLPreviewView::mouseReleaseEvent(QMouseEvent* event) {
@@ -212,6 +256,7 @@ void GLPreviewView::mouseReleaseEvent(QMouseEvent* event) {
     if (!mouseAllowed()) {
         return;
     }
+    event->accept();
     sendMouse(kRelease, buttonOf(event->button()), event->position(), event->modifiers());
 }
 
@@ -259,7 +304,9 @@ void GLPreviewView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (textInputActive()) {
-        // What the input context does with keys while a title is being typed.
+        // What the input context does with keys while a title is being typed. They end here: a
+        // view above must not take them as its own (the play-head's arrows).
+        event->setAccepted(IsTextEditingKey(*event));
         switch (event->key()) {
             case Qt::Key_Left:
                 doCommand(Command::MoveLeft);
@@ -272,6 +319,12 @@ void GLPreviewView::keyPressEvent(QKeyEvent* event) {
                 return;
             case Qt::Key_Down:
                 doCommand(Command::MoveDown);
+                return;
+            case Qt::Key_Home:
+                doCommand(Command::MoveToLineStart);
+                return;
+            case Qt::Key_End:
+                doCommand(Command::MoveToLineEnd);
                 return;
             case Qt::Key_Delete:
                 doCommand(Command::DeleteForward);
@@ -316,6 +369,12 @@ void GLPreviewView::doCommand(Command command) {
             break;
         case Command::MoveDown:
             device_->onKey(ArrowDown);
+            break;
+        case Command::MoveToLineStart:
+            device_->onKey(LineStart);
+            break;
+        case Command::MoveToLineEnd:
+            device_->onKey(LineEnd);
             break;
         case Command::DeleteForward:
             device_->onKey(DeleteForward);

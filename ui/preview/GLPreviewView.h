@@ -12,6 +12,7 @@
 #include <optional>
 
 class EglGLDevice;
+class QKeyEvent;
 class QMimeData;
 
 class GLPreviewView : public QWidget {
@@ -27,6 +28,8 @@ public:
         MoveRight,
         MoveUp,
         MoveDown,
+        MoveToLineStart,
+        MoveToLineEnd,
         DeleteForward,
         DeleteBackward,
         InsertNewline,
@@ -71,6 +74,10 @@ public:
     // when it differs from the current one.
     void updateCursor(int shape);
 
+    // Whether `key` belongs to the text while a title is edited (arrows, Home, End, deletion,
+    // Return, Escape and typed characters without Ctrl or Meta).
+    static bool IsTextEditingKey(const QKeyEvent& key);
+
     QPaintEngine* paintEngine() const override { return nullptr; }
     // Text input is enabled while the device's is; the candidate window opens at the view.
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -100,6 +107,8 @@ private:
     void sendMouse(int type, int button, const QPointF& local, Qt::KeyboardModifiers modifiers);
     void reportFrame();
     bool textInputActive() const;
+    // Takes the focus when a title is being edited (after a press or double-click started it).
+    void keepKeysWhileEditing();
     void handleDragStart(int32_t lineType, uint32_t lineColor);
     void handleDragMove(const QPointF& point);
     void handleDragExit();

@@ -141,6 +141,8 @@ TEST(PreviewViewInput, KeysAndTextReachTheDevice) {
     QTest::keyClick(&rig.view, Qt::Key_Right);
     QTest::keyClick(&rig.view, Qt::Key_Up);
     QTest::keyClick(&rig.view, Qt::Key_Down);
+    QTest::keyClick(&rig.view, Qt::Key_Home);
+    QTest::keyClick(&rig.view, Qt::Key_End);
     QTest::keyClick(&rig.view, Qt::Key_Delete);
     QTest::keyClick(&rig.view, Qt::Key_Backspace);
     QTest::keyClick(&rig.view, Qt::Key_B);
@@ -151,7 +153,8 @@ TEST(PreviewViewInput, KeysAndTextReachTheDevice) {
     QApplication::sendEvent(&rig.view, &committed);
     rig.view.doCommand(GLPreviewView::Command::Other);
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"key 8", "text \n", "key 2", "key 3", "key 0", "key 1",
-                                                   "key 4", "key 5", "text b", "text 日本"}));
+                                                   "key 9", "key 10", "key 4", "key 5", "text b",
+                                                   "text 日本"}));
     EXPECT_TRUE(rig.view.inputMethodQuery(Qt::ImEnabled).toBool());
     rig.device.endTextInput();
     EXPECT_FALSE(rig.view.inputMethodQuery(Qt::ImEnabled).toBool());
