@@ -145,6 +145,26 @@ int MarkRenderer::rendering(RendererPriv** slot, TextView& view, int targetWidth
                         progress);
 }
 
+int MarkRenderer::readingOrderFilter(int filter, const TextView& view) {
+    // The horizontal wipes follow the reading: the right wipe (the Typewriter title's) reveals a
+    // title that reads right to left from its right edge, the left wipe from its left one.
+    constexpr int kWipeLeftIn = 7;
+    constexpr int kWipeRightIn = 8;
+    constexpr int kWipeLeftOut = 16;
+    constexpr int kWipeRightOut = 17;
+    const bool horizontal = filter == kWipeLeftIn || filter == kWipeRightIn || filter == kWipeLeftOut ||
+                            filter == kWipeRightOut;
+    if (!horizontal || !view.readsRightToLeft()) {
+        return filter;
+    }
+    switch (filter) {
+        case kWipeLeftIn: return kWipeRightIn;
+        case kWipeRightIn: return kWipeLeftIn;
+        case kWipeLeftOut: return kWipeRightOut;
+        default: return kWipeLeftOut;
+    }
+}
+
 int MarkRenderer::_render_view(_MarkRendererPriv& priv, TextView& view, int targetWidth, int targetHeight,
                                int filter, float zoom, float progress) {
     int mask = view.changeMask();
@@ -212,7 +232,8 @@ int MarkRenderer::_render_view(_MarkRendererPriv& priv, TextView& view, int targ
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    const glte::ShaderProgram& program = glte::filterProgram(filter, progress, u / 2.0f, v / 2.0f);
+    const glte::ShaderProgram& program =
+        glte::filterProgram(readingOrderFilter(filter, view), progress, u / 2.0f, v / 2.0f);
     glte::setMatrices(program, glte::orthoMatrices(static_cast<float>(targetWidth), static_cast<float>(targetHeight),
                                                    view.modelMatrix()));
     glte::BindFramebuffer(static_cast<GLuint>(boundFramebuffer));

@@ -65,6 +65,10 @@ public:
     const std::shared_ptr<glte::MeshData<glte::V4F_T2F_C1U_B4U_S4U>>& textMeshData() const { return textData_; }
     const std::shared_ptr<glte::MeshData<glte::V4F>>& colorMeshData() const { return colorData_; }
 
+    // The filter drawn for `filter`: a horizontal wipe turned round for a title that reads right to
+    // left, so that it reveals the text in reading order; any other filter as it is.
+    static int readingOrderFilter(int filter, const TextView& view);
+
 private:
     int _render_view(_MarkRendererPriv& priv, TextView& view, int targetWidth, int targetHeight, int filter,
                      float zoom, float progress);

@@ -314,6 +314,8 @@ public:
     };
     CaretPlace caretPlace(int caret) const;
     bool hasRightToLeft() const;
+    // Whether the title's first paragraph reads right to left (its first strong character's).
+    bool readsRightToLeft() const;
 
     // ---- mouse (view points are in render coordinates)
     TextPointF toLocal(TextPointF viewPoint) const;
@@ -378,6 +380,7 @@ private:
     std::vector<CaretStop> caretStops(int line) const;
     int caretLine(int caret) const;
     bool paragraphRightToLeft(int line) const;
+    bool paragraphRightToLeftAt(int p) const;  // of the paragraph holding character p
     // The visual moves; false when the text is left to right throughout (the logical ones apply).
     bool moveVisually(bool right);
     bool moveVertically(int step);

@@ -33,23 +33,32 @@ int TextView::caretLine(int caret) const {
     return lines_.empty() ? NotFound : static_cast<int>(lines_.size()) - 1;
 }
 
-bool TextView::paragraphRightToLeft(int line) const {
-    const int count = characterCount();
-    int start = std::min(lines_[static_cast<std::size_t>(line)].first, count);
-    while (start > 0 && mCharacters[static_cast<std::size_t>(start - 1)].codePoint() != 10) {
+bool TextView::paragraphRightToLeftAt(int p) const {
+    const int count = static_cast<int>(mText.size());
+    int start = std::clamp(p, 0, count);
+    while (start > 0 && mText[static_cast<std::size_t>(start - 1)] != U'\n') {
         --start;
     }
     int end = start;
-    while (end < count && mCharacters[static_cast<std::size_t>(end)].codePoint() != 10) {
+    while (end < count && mText[static_cast<std::size_t>(end)] != U'\n') {
         ++end;
     }
-    const std::u32string paragraph = mText.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    if (!glte::needsShaping(paragraph.data(), paragraph.size())) {
+    const char32_t* paragraph = mText.data() + start;
+    const auto n = static_cast<std::size_t>(end - start);
+    if (!glte::needsShaping(paragraph, n)) {
         return false;
     }
     std::uint8_t base = 0;
-    glte::paragraphLevels(paragraph.data(), paragraph.size(), &base);
+    glte::paragraphLevels(paragraph, n, &base);
     return (base & 1) != 0;
+}
+
+bool TextView::paragraphRightToLeft(int line) const {
+    return paragraphRightToLeftAt(lines_[static_cast<std::size_t>(line)].first);
+}
+
+bool TextView::readsRightToLeft() const {
+    return paragraphRightToLeftAt(0);
 }
 
 std::vector<TextView::CaretStop> TextView::caretStops(int line) const {

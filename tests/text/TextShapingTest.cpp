@@ -422,3 +422,69 @@ TEST_F(TitlePixels, ASelectionOfRightToLeftLettersCoversWhereTheyStand) {
     EXPECT_TRUE(blueAt(right - width * 0.4f)) << "the second letter";
     EXPECT_FALSE(blueAt(left + width * 0.15f)) << "the last letter, at the word's left end";
 }
+
+// The horizontal wipes reveal a title in reading order: half-way through the right wipe (the
+// Typewriter title's) a Latin title shows its left half and an Arabic one its right half, where each
+// starts; the left wipe and the exits are turned round the same way for the Arabic title.
+TEST_F(TitlePixels, HorizontalWipesRevealATitleInReadingOrder) {
+    // The inked pixels in the left and the right half of the title's ink drawn in full.
+    struct Halves {
+        int left = 0;
+        int right = 0;
+    };
+    auto halves = [&](const std::u32string& text, int filter, float progress) {
+        TextView view(fonts_.get());
+        view.setFrame({10, 10, 340, 100});
+        view.setText(text);
+        view.setFontName(fwtest::kDejaVuSans.psName);
+        view.setFontSize(36);
+        view.setTextAlign(2);
+        auto inked = [](const std::vector<std::uint8_t>& pixels, int x, int y) {
+            return TextGlTarget::at(pixels, kShapingW, x, y, 3) > 128;
+        };
+        const std::vector<std::uint8_t> whole = Draw(view);
+        int x0 = kShapingW;
+        int x1 = -1;
+        for (int y = 0; y < kShapingH; ++y) {
+            for (int x = 0; x < kShapingW; ++x) {
+                if (inked(whole, x, y)) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+            }
+        }
+        target_->clear();
+        renderer_->rendering(&slot_, view, kShapingW, kShapingH, filter, 1.0f, progress);
+        const std::vector<std::uint8_t> wiped = target_->read();
+        Halves h;
+        const int middle = (x0 + x1) / 2;
+        for (int y = 0; y < kShapingH; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                if (inked(wiped, x, y)) {
+                    (x < middle ? h.left : h.right) += 1;
+                }
+            }
+        }
+        return h;
+    };
+    const std::u32string latin = U"Typewriter text";
+    const std::u32string arabic = U"مرحبا بالعالم";
+    constexpr int kWipeLeft = 7;
+    constexpr int kWipeRight = 8;
+    constexpr int kWipeRightOut = 17;
+
+    const Halves latinRight = halves(latin, kWipeRight, 0.5f);
+    EXPECT_GT(latinRight.left, 200);
+    EXPECT_LT(latinRight.right, latinRight.left / 4) << "a Latin title comes in from its left";
+    const Halves arabicRight = halves(arabic, kWipeRight, 0.5f);
+    EXPECT_GT(arabicRight.right, 200);
+    EXPECT_LT(arabicRight.left, arabicRight.right / 4) << "an Arabic title comes in from its right";
+    const Halves arabicLeft = halves(arabic, kWipeLeft, 0.5f);
+    EXPECT_GT(arabicLeft.left, 200);
+    EXPECT_LT(arabicLeft.right, arabicLeft.left / 4) << "the left wipe turned round for it too";
+    // The exit: whichever half the Latin title keeps, the Arabic one keeps the other.
+    const Halves latinOut = halves(latin, kWipeRightOut, 0.5f);
+    const Halves arabicOut = halves(arabic, kWipeRightOut, 0.5f);
+    ASSERT_NE(latinOut.left > latinOut.right, latinOut.right > latinOut.left) << "the exit keeps one half";
+    EXPECT_EQ(arabicOut.left > arabicOut.right, latinOut.right > latinOut.left);
+}
