@@ -1540,9 +1540,58 @@ bool MainTimeline::DragDrop() {
     return false;
 }
 
+namespace {
+
+bool IsSubtitleFile(const GraphicItem* item) {
+    if (dynamic_cast<const StrFileBlock*>(item) != nullptr) {
+        return true;
+    }
+    const auto* block = dynamic_cast<const BlockResource*>(item);
+    return block != nullptr && block->GetResource() != nullptr &&
+           block->GetResource()->GetTypeName() == "SubtitleFileResource";
+}
+
+// On the text track a subtitle file shows its cues at the times the file gives them and its clip
+// cannot be trimmed: a drop there that lays a subtitle file over another clip, or a clip over a
+// subtitle file, would hold two texts at once that the row cannot show apart. Such a drop is refused.
+bool DropOverlapsSubtitleFile(const MainBlockArray& array, const TrackBase* track) {
+    if (dynamic_cast<const SubtitleTrack*>(track) == nullptr) {
+        return false;
+    }
+    constexpr double kTouch = 0.5;  // ms: clips that meet do not overlap
+    for (int i = 0; i < array.GetChildCount(); ++i) {
+        const auto* dropped = dynamic_cast<const BlockBase*>(array.GetChild(i));
+        if (dropped == nullptr) {
+            continue;
+        }
+        const double start = array.GetStart() + dropped->GetStart();
+        const double end = start + dropped->GetDuration();
+        for (int k = 0; k < track->GetChildCount(); ++k) {
+            const auto* other = dynamic_cast<const BlockBase*>(track->GetChild(k));
+            if (other == nullptr || other == &array || (!IsSubtitleFile(dropped) && !IsSubtitleFile(other))) {
+                continue;
+            }
+            if (std::min(end, other->GetEnd()) - std::max(start, other->GetStart()) > kTouch) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool MainTimeline::DropLibraryItems() {
     std::unique_ptr<AddResourceBlocks> state = std::move(drop_);
     MainBlockArray* array = state->GetArray();
+    if (DropOverlapsSubtitleFile(*array, state->GetTargetTrack())) {
+        FW_LOG(LOG_INFO, "drop refused: a subtitle file would overlap another clip of the text track");
+        if (MainTrackBase* newTrack = state->GetNewTrack()) {
+            RemoveChild(newTrack);
+            RenumberTracks();
+        }
+        return false;  // the state's destruction takes the array off, as a refused command's does
+    }
     CBaseCommand* command = nullptr;
     const auto* first =
         array->GetChildCount() == 1 ? dynamic_cast<const BlockResource*>(array->GetChild(0)) : nullptr;

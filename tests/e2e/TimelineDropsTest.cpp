@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QJsonArray>
 #include <QDrag>
 #include <QScrollBar>
 #include <QTimer>
@@ -20,6 +21,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -734,6 +737,114 @@ TEST_F(TimelineDropsTest, APlainTitleOnTheOverlayRowIsTrimmedFromTheInspectorAnd
 // At 1366 x 768, with the timeline zoomed out so that a Plain Title's 5 s clip is too short for its
 // label: the label on the overlay row ends with "…" inside the clip's border; and in the library a
 // clip's name longer than its tile ends with "…" inside the tile (not cut in its middle).
+// Two subtitle files on the text row: an SRT file of 9 s dropped at 0 s, then an ASS file of 3 s
+// dropped with its start inside the SRT clip's end: that drop is refused (neither file's clip can be
+// trimmed, and the row could not show both), the SRT clip keeps 0-9 s; dropped after the SRT clip's
+// end the ASS file is taken. What the row shows of each clip is what the saved project holds, and no
+// two clips of the row overlap there.
+TEST_F(TimelineDropsTest, ASubtitleFileDroppedOnTheEndOfAnotherIsShownAsTheProjectHoldsIt) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    ASSERT_TRUE(RowOfEveryKind());
+    const std::string srt = *scratch / "lines.srt";
+    const std::string ass = *scratch / "styled.ass";
+    {
+        std::ofstream out(srt);
+        out << "1\n00:00:00,000 --> 00:00:04,000\nFirst line\n\n2\n00:00:04,500 --> 00:00:09,000\nSecond line\n";
+    }
+    {
+        std::ofstream out(ass);
+        out << "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 360\n\n[V4+ Styles]\n"
+               "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+               "Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+               "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+               "Style: Default,DejaVu Sans,24,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,"
+               "1,0,2,10,10,10,1\n\n[Events]\n"
+               "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+               "Dialogue: 0,0:00:00.00,0:00:03.00,Default,,0,0,0,,Styled line\n";
+    }
+    ASSERT_TRUE(ImportThroughAddMedias(srt));
+    ASSERT_TRUE(ImportThroughAddMedias(ass));
+    const int textRow = RowOfType(TRACK_KIND_SUBTITLE);
+    ASSERT_GE(textRow, 0);
+    TrackBase* text = ModelTrackOfRow(textRow);
+    const auto dropFile = [&](const char* name, double ms) {
+        std::unique_ptr<QMimeData> data;
+        EXPECT_TRUE(SpinUntil([&] { return (data = fwtest::TileDragData(View()->libraryPane()->mResourceVC(),
+                                                                         [&](const ILibraryNode& n) {
+                                                                             return n.name().startsWith(QLatin1String(name));
+                                                                         })) != nullptr; },
+                              10000))
+            << "no tile of " << name << " in " << Names(View()->libraryPane()->mResourceVC());
+        return data != nullptr && DropOnTable(*data, Table()->viewport()->mapFrom(Window(), DropPoint(textRow, ms)));
+    };
+    ASSERT_TRUE(dropFile("lines", 0.0));
+    ASSERT_EQ(text->GetChildCount(), 1);
+    const auto* first = dynamic_cast<const BlockBase*>(text->GetChild(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->GetStart(), 0.0, 50.0);
+    EXPECT_NEAR(first->GetDuration(), 9000.0, 50.0);
+    EXPECT_FALSE(dropFile("styled", 6000.0)) << "the drop over the SRT clip's end is refused";
+    Idle();
+    ASSERT_EQ(text->GetChildCount(), 1) << "the text row holds the SRT clip alone";
+    EXPECT_NEAR(first->GetDuration(), 9000.0, 50.0) << "the SRT clip is left as it was";
+    EXPECT_NE(Table()->timelineClipViewForObj(first), nullptr);
+    ASSERT_TRUE(dropFile("styled", 9500.0)) << "after the SRT clip's end it is taken";
+    Idle();
+    QTest::qWait(300);
+    Shot("subtitle-files-on-the-text-row");
+    ASSERT_TRUE(App()->saveProject(true));
+    const QJsonObject saved =
+        QJsonDocument::fromJson(QByteArray::fromStdString(App()->c_app()->GetProjectJson())).object();
+    ASSERT_FALSE(saved.isEmpty());
+    // The saved subtitle-file clips ("StrFileBlock" items anywhere in the project): start and end.
+    std::vector<std::pair<double, double>> savedTimes;
+    const std::function<void(const QJsonValue&)> walk = [&](const QJsonValue& value) {
+        if (value.isArray()) {
+            for (const QJsonValue& item : value.toArray()) {
+                walk(item);
+            }
+        } else if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            if (object.value(QStringLiteral("type")).toString() == QLatin1String("StrFileBlock")) {
+                const double start = object.value(QStringLiteral("tstart")).toDouble();
+                savedTimes.emplace_back(start, start + object.value(QStringLiteral("tduration")).toDouble());
+            }
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                walk(it.value());
+            }
+        }
+    };
+    walk(saved);
+    std::sort(savedTimes.begin(), savedTimes.end());
+    ASSERT_EQ(savedTimes.size(), 2u);
+    EXPECT_NEAR(savedTimes[0].first, 0.0, 50.0);
+    EXPECT_NEAR(savedTimes[0].second, 9000.0, 50.0) << "the saved SRT clip ends at 9 s";
+    EXPECT_GE(savedTimes[1].first, savedTimes[0].second - 1.0) << "the saved ASS clip starts after it";
+    std::vector<const BlockBase*> blocks;
+    for (int i = 0; i < text->GetChildCount(); ++i) {
+        blocks.push_back(dynamic_cast<const BlockBase*>(text->GetChild(i)));
+    }
+    for (const BlockBase* block : blocks) {
+        ASSERT_NE(block, nullptr);
+        const QWidget* view = Table()->timelineClipViewForObj(block);
+        ASSERT_NE(view, nullptr);
+        const QRectF frame = TableFrame(textRow, view);
+        const double shownStart = Table()->rulerView()->msecFromPos(frame.left());
+        const double shownEnd = Table()->rulerView()->msecFromPos(frame.right());
+        const double pixel = Table()->rulerView()->msecFromPixels(2.0);
+        EXPECT_NEAR(shownStart, block->GetStart(), pixel) << "the row shows the clip's start as held";
+        EXPECT_NEAR(shownEnd, block->GetEnd(), pixel) << "the row shows the clip's end as held";
+    }
+    for (size_t a = 0; a < blocks.size(); ++a) {
+        for (size_t b = a + 1; b < blocks.size(); ++b) {
+            EXPECT_FALSE(blocks[a]->GetStart() < blocks[b]->GetEnd() - 1.0 &&
+                         blocks[b]->GetStart() < blocks[a]->GetEnd() - 1.0)
+                << "two clips of the text row overlap: " << blocks[a]->GetStart() << ".." << blocks[a]->GetEnd()
+                << " and " << blocks[b]->GetStart() << ".." << blocks[b]->GetEnd();
+        }
+    }
+}
+
 TEST_F(TimelineDropsTest, LabelsTooLongForTheirRoomEndWithDotsInsideIt) {
     ASSERT_TRUE(GreyClipAndPattern());
     const std::string longName = *scratch / "a clip whose name is much too long for its tile.mp4";

@@ -15,6 +15,8 @@
 #include "model/TitleBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
+#include "resource/SubtitleFileResource.h"
+#include "resource/TextEffectResource.h"
 #include "resource/VideoEffectResource.h"
 #include "support/JsonText.h"
 #include "support/LogCapture.h"
@@ -665,4 +667,61 @@ TEST_F(MainTimelineDragTest, ATitleNeverLandsOnTheTextTrack) {
     std::vector<int> tracks;
     timeline.GetDropTracks({held}, tracks);
     EXPECT_EQ(tracks, (std::vector<int>{0, 1}));
+}
+
+// Library drops onto the text track: a subtitle file may not lie over another clip there, nor a clip
+// over a subtitle file (neither can be trimmed to make room): such a drop is refused and leaves the
+// track as it was, with nothing to undo. Clips that only meet are taken, and text effects may lie
+// over each other as before.
+TEST_F(MainTimelineDragTest, ADropOnTheTextTrackNeverLaysASubtitleFileOverAnotherClip) {
+    auto* text = dynamic_cast<TrackBase*>(timeline.GetChild(4));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetTypeName(), "SubtitleTrack");
+    FakeResource srt{"SRT", 9.0, "SubtitleFileResource", SubtitleFileResource::kTypeId};
+    FakeResource ass{"ASS", 3.0, "SubtitleFileResource", SubtitleFileResource::kTypeId};
+    FakeResource textEffect{"TEXT", 4.0, "TextEffectResource", TextEffectResource::kTypeId};
+    FakeResource otherEffect{"TEXT2", 4.0, "TextEffectResource", TextEffectResource::kTypeId};
+    // Drops `resource` on the text track at `ms`; whether it was taken.
+    const auto drop = [&](FakeResource& resource, double ms) {
+        MainBlockArray array;
+        array.AddChild(&resource);
+        std::vector<int> candidates;
+        EXPECT_TRUE(timeline.DragEnter(&array, candidates));
+        EXPECT_TRUE(timeline.DragMove(&array, 4.5, ms));
+        EXPECT_EQ(array.GetParent(), text);
+        const bool taken = timeline.DragDrop();
+        EXPECT_FALSE(timeline.IsLocked());
+        if (!taken) {
+            EXPECT_EQ(array.GetParent(), nullptr);
+        }
+        return taken;
+    };
+    ASSERT_TRUE(drop(srt, 0.0));
+    const struct {
+        const char* name;
+        FakeResource* resource;
+        double ms;
+        bool taken;
+    } cases[] = {
+        {"a subtitle file over the end of another", &ass, 6000.0, false},
+        {"a subtitle file over its start", &ass, 0.0, false},
+        {"a text effect over a subtitle file", &textEffect, 8000.0, false},
+        {"a subtitle file meeting its end", &ass, 9000.0, true},
+        {"a text effect after both", &textEffect, 12000.0, true},
+        {"a text effect over another text effect", &otherEffect, 13000.0, true},
+        {"a subtitle file over a text effect", &ass, 14000.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = text->GetChildCount();
+        const auto layout = Layout(text);
+        const bool couldUndo = timeline.GetCommandManager().CanUndo();
+        EXPECT_EQ(drop(*c.resource, c.ms), c.taken);
+        EXPECT_EQ(text->GetChildCount(), before + (c.taken ? 1 : 0));
+        if (!c.taken) {
+            EXPECT_EQ(Layout(text), layout) << "a refused drop moves nothing";
+            EXPECT_EQ(timeline.GetCommandManager().CanUndo(), couldUndo);
+        }
+    }
+    EXPECT_DOUBLE_EQ(dynamic_cast<const BlockBase*>(text->GetChild(0))->GetDuration(), 9000.0);
 }
