@@ -61,6 +61,10 @@ protected:
     TestMediaFile half{"HALF", 0.5};
     FakeResource wipe{"WIPE", 0.4, "VideoTransiResource", 0x7a};
     FakeResource titleLook{"TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL};
+    FakeResource srt{"SRT", 9.0, "SubtitleFileResource", SubtitleFileResource::kTypeId};
+    FakeResource ass{"ASS", 3.0, "SubtitleFileResource", SubtitleFileResource::kTypeId};
+    FakeResource textEffect{"TEXT", 4.0, "TextEffectResource", TextEffectResource::kTypeId};
+    FakeResource otherEffect{"TEXT2", 4.0, "TextEffectResource", TextEffectResource::kTypeId};
     MainTimeline timeline{nullptr};
     VideoTrack* mainTrack = nullptr;
     OverlayTrack* overlay = nullptr;
@@ -677,10 +681,6 @@ TEST_F(MainTimelineDragTest, ADropOnTheTextTrackNeverLaysASubtitleFileOverAnothe
     auto* text = dynamic_cast<TrackBase*>(timeline.GetChild(4));
     ASSERT_NE(text, nullptr);
     ASSERT_EQ(text->GetTypeName(), "SubtitleTrack");
-    FakeResource srt{"SRT", 9.0, "SubtitleFileResource", SubtitleFileResource::kTypeId};
-    FakeResource ass{"ASS", 3.0, "SubtitleFileResource", SubtitleFileResource::kTypeId};
-    FakeResource textEffect{"TEXT", 4.0, "TextEffectResource", TextEffectResource::kTypeId};
-    FakeResource otherEffect{"TEXT2", 4.0, "TextEffectResource", TextEffectResource::kTypeId};
     // Drops `resource` on the text track at `ms`; whether it was taken.
     const auto drop = [&](FakeResource& resource, double ms) {
         MainBlockArray array;
