@@ -342,9 +342,9 @@ void GLPreviewView::keyPressEvent(QKeyEvent* event) {
             default:
                 break;
         }
-        const QString text = event->text();
-        if (!text.isEmpty() && text.at(0).isPrint()) {
-            insertText(text);
+        // Typed characters; with Ctrl or Meta the key is a command, not text.
+        if (IsTextEditingKey(*event)) {
+            insertText(event->text());
         }
         return;
     }

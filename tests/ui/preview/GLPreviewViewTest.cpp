@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
@@ -284,3 +285,53 @@ TEST(PreviewViewInput, ASimulatedDragFollowsThePointerAndEndsAtTheNextPress) {
 }
 
 }  // namespace
+
+// The view inside a window whose background takes presses (as the editor view does, taking the
+// focus) and whose Left is a window shortcut (the play-head's step): a press on the picture stays
+// the picture's; while a title is edited its keys are the text's and the shortcut stays quiet,
+// afterwards the shortcut has its key again.
+TEST(PreviewViewInput, APressAndTheKeysOfATitleBeingEditedStayInThePicture) {
+    struct Background : QWidget {
+        void mousePressEvent(QMouseEvent* event) override {
+            ++presses;
+            QWidget::mousePressEvent(event);
+        }
+        int presses = 0;
+    };
+    EglGLDevice device(nullptr, true);
+    std::vector<std::string> keys;
+    const auto none = [](PairF, MouseButton, int) { return DragArea::Arrow; };
+    device.setInputCallbacks(
+        none, none, none, none, [&keys](KeyValue k) { keys.push_back("key " + std::to_string(k)); }, [](KeyValue) {},
+        [&keys](const std::u16string& t) { keys.push_back("text " + QString::fromStdU16String(t).toStdString()); },
+        [] {}, [](DragEnterFlags) { return DragArea::Arrow; }, [](PairF) { return DragArea::Arrow; },
+        [] { return DragArea::Arrow; }, [] { return DragArea::Arrow; });
+    Background window;
+    window.resize(200, 100);
+    auto* view = new GLPreviewView(&device, &window);
+    view->setGeometry(10, 10, 120, 60);
+    int steps = 0;
+    auto* step = new QAction(&window);
+    step->setShortcut(QKeySequence(Qt::Key_Left));
+    QObject::connect(step, &QAction::triggered, [&steps] { ++steps; });
+    window.addAction(step);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(window.presses, 0) << "the press reached the window's background";
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(steps, 1) << "without editing Left is the window's";
+
+    device.beginTextInput();
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_X);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);  // a command: not the text's
+    EXPECT_EQ(steps, 1) << "Left stepped while a title was edited";
+    EXPECT_EQ(keys, (std::vector<std::string>{"key 2", "text x"}));
+    device.endTextInput();
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(steps, 2);
+}
