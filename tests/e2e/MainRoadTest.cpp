@@ -895,7 +895,10 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
                     QTest::mouseClick(ui.hardwareStateButton, Qt::LeftButton);
                 }
                 path = QDir(ui.outputFolderField->text()).filePath(name + QStringLiteral(".mp4")).toStdString();
-                QTest::mouseClick(ui.startButton, Qt::LeftButton);
+                // Return starts the export wherever the focus stands, the folder button's "..." too
+                // (it once opened the folder chooser instead).
+                ui.outputFolderButton->setFocus();
+                QTest::keyClick(guard->windowHandle(), Qt::Key_Return);
             },
             120000);
         QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));

@@ -170,11 +170,11 @@ void ExportAudioWndController::buildWindow() {
     startButton_ = new QPushButton(QStringLiteral("Start"), this);
     startButton_->setObjectName(QStringLiteral("startButton"));
     startButton_->setProperty("tag", 0);
-    startButton_->setAutoDefault(false);
     startButton_->setMinimumWidth(110);
     runRow->addWidget(progressBar_, 1);
     runRow->addWidget(startButton_);
     root->addLayout(runRow);
+    makeDefaultButton(startButton_);
     resize(560, 520);
 
     connect(startButton_, &QPushButton::clicked, this, [this] { onStartExportAction(); });

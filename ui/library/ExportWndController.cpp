@@ -401,10 +401,10 @@ void NewExportWndController::buildWindow() {
     ui_.startButton->setObjectName(QStringLiteral("startButton"));
     ui_.startButton->setProperty("tag", 0);
     ui_.startButton->setMinimumWidth(110);
-    ui_.startButton->setAutoDefault(false);
     runRow->addWidget(ui_.progressBar, 1);
     runRow->addWidget(ui_.startButton);
     root->addLayout(runRow);
+    makeDefaultButton(ui_.startButton);
     resize(980, 620);
 
     // ---- actions ----
