@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "bridge/AppConfWrapper.h"
+#include "controls/RevealInFileManager.h"
 #include "controls/ModalRunner.h"
 #include "controls/MouseOverButton.h"
-#include "controls/WebLinks.h"
 #include "util/Localize.h"
 
 namespace {
@@ -182,5 +182,5 @@ void VEFolderSettingViewController::openFolder(QObject* sender) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         return;  // a folder that is gone: nothing to show
     }
-    CurrentUrlOpener().openFolder(folder);
+    OpenFolderInFileManager(window(), folder);
 }
