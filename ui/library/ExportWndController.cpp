@@ -27,6 +27,7 @@
 #include "bridge/MediaEncoderNames.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/PathLineEdit.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
 #include "encoder/HardwareEncoderProbe.h"
@@ -232,7 +233,7 @@ void NewExportWndController::buildWindow() {
     ui_.outputFilenameField->setObjectName(QStringLiteral("outputFilenameField"));
     left->addWidget(ui_.outputFilenameField, row++, 1, 1, 2);
     left->addWidget(label("Save to:", ui_.LeftOptionBox), row, 0);
-    ui_.outputFolderField = new QLineEdit(ui_.LeftOptionBox);
+    ui_.outputFolderField = new PathLineEdit(ui_.LeftOptionBox);
     ui_.outputFolderField->setObjectName(QStringLiteral("outputFolderField"));
     left->addWidget(ui_.outputFolderField, row, 1);
     ui_.outputFolderButton = new QPushButton(QStringLiteral("..."), ui_.LeftOptionBox);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "bridge/AppConfWrapper.h"
+#include "controls/PathLineEdit.h"
 #include "controls/RevealInFileManager.h"
 #include "controls/ModalRunner.h"
 #include "controls/MouseOverButton.h"
@@ -71,7 +72,7 @@ void VEFolderSettingViewController::buildControls() {
         row.caption = new QLabel(caption, this);
         row.caption->move(30, y + 4);
         row.caption->adjustSize();
-        row.field = new QLineEdit(this);
+        row.field = new PathLineEdit(this);
         row.field->setReadOnly(true);
         row.field->setGeometry(150, y, 300, 26);
         row.browse = new QPushButton(QStringLiteral("Browse..."), this);
