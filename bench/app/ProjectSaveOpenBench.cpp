@@ -434,11 +434,24 @@ int main(int argc, char** argv) {
         Report("  the same, run once after each open", openBaseline);
         Report("save to SP_END (serialise, write, fsync)", save, baseline.medianMs);
         ReportBeside(save, saveBaseline.medianMs);
-        const double saveRest = save.medianMs - Median(documentMs) - Median(textMs) - Median(fileMs);
+        // The stages are timed in runs of their own: what the whole save takes beyond them is the
+        // difference of two medians, which the runs' noise can make negative when the rest is small.
+        std::vector<double> stagesMs(documentMs.size());
+        for (size_t i = 0; i < stagesMs.size(); ++i) {
+            stagesMs[i] = documentMs[i] + textMs[i] + fileMs[i];
+        }
+        const double saveRest = save.medianMs - Median(stagesMs);
         std::printf("  save stages (medians): document %.2f ms (in %.1f MiB kept between saves), text into the file "
-                    "%.2f ms, flushed and in place %.2f ms, the rest (backup, recent list, events) %.2f ms\n",
+                    "%.2f ms, flushed and in place %.2f ms, ",
                     Median(documentMs), static_cast<double>(arena.size()) / (1024.0 * 1024.0), Median(textMs),
-                    Median(fileMs), saveRest);
+                    Median(fileMs));
+        if (saveRest >= 0.0) {
+            std::printf("the rest (backup, recent list, events) %.2f ms\n", saveRest);
+        } else {
+            std::printf("the rest (backup, recent list, events) under the runs' noise (the stages' own runs took "
+                        "%.2f ms, %.2f ms more than the whole save's median)\n",
+                        Median(stagesMs), -saveRest);
+        }
         Report("open to LP_LOAD_PROJECT_END", open, baseline.medianMs, Median(probing));
         ReportBeside(open, openBaseline.medianMs, Median(probing));
         std::printf("  open stages (medians): close %.2f ms, read and start %.2f ms, parse and project information "

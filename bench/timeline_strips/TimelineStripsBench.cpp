@@ -292,7 +292,11 @@ int main(int argc, char** argv) {
     std::printf("  baseline, bare QPainter pass: median %7.3f ms, 95th %7.3f ms\n", b.median, b.p95);
     std::printf("  clip views repaint:           median %7.3f ms, 95th %7.3f ms (%.2fx the baseline at the 95th)\n",
                 v.median, v.p95, b.p95 > 0 ? v.p95 / b.p95 : 0.0);
-    std::printf("  target: 95th under 8 ms and within 1.5x of the baseline\n");
+    const bool underEight = v.p95 < 8.0;
+    const bool withinBaseline = b.p95 > 0 && v.p95 <= 1.5 * b.p95;
+    std::printf("  target: 95th under 8 ms (%s: %.1f ms) and within 1.5x of the baseline (%s: %.2fx)\n",
+                underEight ? "met" : "missed", v.p95, withinBaseline ? "met" : "missed",
+                b.p95 > 0 ? v.p95 / b.p95 : 0.0);
 
     for (LTimelineTableCellView* cell : rows) {
         cell->setDelegate(nullptr);

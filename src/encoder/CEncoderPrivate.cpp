@@ -409,7 +409,7 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
     if (encodeAudio) {
         audioEncoder_->start();
     }
-    FW_LOG(LOG_DEBUG, "encode start task finsihed");
+    FW_LOG(LOG_DEBUG, "encode start task finished");
 }
 
 bool CEncoderPrivate::setupEncoding(bool video, bool audio, std::string* failure) {
@@ -821,7 +821,7 @@ void CEncoderPrivate::reportProgress() {
 }
 
 void CEncoderPrivate::onStreamFinished(bool video, bool ok, const std::string& message) {
-    FW_LOG(LOG_INFO, video ? "video encode finsihed" : "audio encode finished");
+    FW_LOG(LOG_INFO, video ? "video encode finished" : "audio encode finished");
     std::uint64_t run = 0;
     {
         std::lock_guard<std::mutex> guard(stateLock_);

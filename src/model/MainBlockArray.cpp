@@ -30,10 +30,12 @@ MainBlockArray::~MainBlockArray() {
 }
 
 void MainBlockArray::SetDefaultDurationsMs(double videoEffectMs, double transitionMs) {
-    if (videoEffectMs > 0.0) {
+    // Zero (the preferences' "Default") is kept too: an entry added then takes its own default, as the
+    // library's entries themselves do, so that every drop of one entry lasts as long.
+    if (videoEffectMs >= 0.0) {
         g_videoEffectDurationMs.store(videoEffectMs);
     }
-    if (transitionMs > 0.0) {
+    if (transitionMs >= 0.0) {
         g_transitionDurationMs.store(transitionMs);
     }
 }

@@ -594,7 +594,7 @@ void CPlayerPrivate::playTask(bool play, bool notify) {
     assert(current.video && current.audio && "videoMap && audioMap");
     PLAYER_LOG("%p: play task start, %s", static_cast<void*>(this), play ? "play" : "pause");
     runOutputs(play);
-    PLAYER_LOG("%p: play task finsihed", static_cast<void*>(this));
+    PLAYER_LOG("%p: play task finished", static_cast<void*>(this));
 }
 
 void CPlayerPrivate::waitOutputsPaused() {
@@ -683,7 +683,7 @@ void CPlayerPrivate::syncWaitTask(bool pause) {
     const bool play = !pause && !paused.load();
     PLAYER_LOG("%p: syncWaitTask task start, %s", static_cast<void*>(this), play ? "play" : "pause");
     runOutputs(play);
-    PLAYER_LOG("%p: syncWaitTask task finsihed", static_cast<void*>(this));
+    PLAYER_LOG("%p: syncWaitTask task finished", static_cast<void*>(this));
 }
 
 void CPlayerPrivate::runOutputs(bool play) {
@@ -839,7 +839,7 @@ void CPlayerPrivate::endOfPlayCheck() {
 }
 
 void CPlayerPrivate::onVideoFinished() {
-    PLAYER_LOG("%p: video play finsihed", static_cast<void*>(this));
+    PLAYER_LOG("%p: video play finished", static_cast<void*>(this));
     videoEnded.store(true);
     endOfPlayCheck();
 }

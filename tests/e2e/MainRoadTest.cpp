@@ -895,7 +895,10 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
                     QTest::mouseClick(ui.hardwareStateButton, Qt::LeftButton);
                 }
                 path = QDir(ui.outputFolderField->text()).filePath(name + QStringLiteral(".mp4")).toStdString();
-                QTest::mouseClick(ui.startButton, Qt::LeftButton);
+                // Return starts the export wherever the focus stands, the folder button's "..." too
+                // (it once opened the folder chooser instead).
+                ui.outputFolderButton->setFocus();
+                QTest::keyClick(guard->windowHandle(), Qt::Key_Return);
             },
             120000);
         QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));
@@ -1255,6 +1258,27 @@ protected:
         QTest::qWait(200);
         return exposed;
     }
+    // Runs the shown modal window's own loop and presses Ctrl+W in it, as a person closes a tool
+    // window; whether the key closed it (a window still up after five seconds fails and is closed).
+    static bool ClosedByCtrlW(QDialog& dialog) {
+        QPointer<QDialog> guard(&dialog);
+        bool pressed = false;
+        QTimer::singleShot(0, &dialog, [guard, &pressed] {
+            if (guard != nullptr && QTest::qWaitForWindowExposed(guard.data())) {
+                QTest::keyClick(guard->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+                pressed = true;
+            }
+        });
+        bool late = false;
+        QTimer::singleShot(5000, &dialog, [guard, &late] {
+            if (guard != nullptr && guard->isVisible()) {
+                late = true;
+                guard->done(QDialog::Rejected);
+            }
+        });
+        dialog.exec();
+        return pressed && !late;
+    }
     // The table row of the first track of `kind` and the viewport point over it at `ms`.
     QPoint RowAt(int kind, double ms) const {
         LTimelineTableView* table = Table();
@@ -1303,6 +1327,7 @@ TEST_F(ProgramWindowsTest, NoDeadHelpItemsTheProgramIconAndTheRendererInTheHardw
         Shot("shortcuts-window");
         auto& window = dynamic_cast<VEAppShortcutsWindowController&>(dialog);
         EXPECT_FALSE(window.shortcutGuideView()->isVisible()) << window.shortcutGuideView()->text().toStdString();
+        EXPECT_TRUE(ClosedByCtrlW(dialog)) << "Ctrl+W closes the shortcuts window";
         return QDialog::Rejected;
     };
     ASSERT_TRUE(ClickMenuBarItem("applicationMenu", delegate->menuAction(QStringLiteral("onApplicationShortcuts"))));
@@ -1322,6 +1347,8 @@ TEST_F(ProgramWindowsTest, NoDeadHelpItemsTheProgramIconAndTheRendererInTheHardw
         EXPECT_LE(Distance(middle, qRgb(0xeb, 0xeb, 0xeb)), 24) << "the icon's play mark, got " << std::hex << middle;
         const QRgb corner = screen.pixel(icon.left() + icon.width() * 27 / 128, icon.top() + icon.height() / 2);
         EXPECT_LE(Distance(corner, qRgb(0x1e, 0x1e, 0x1e)), 24) << "the icon's dark film edge, got " << std::hex << corner;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Framewick"));
+        EXPECT_TRUE(ClosedByCtrlW(dialog)) << "Ctrl+W closes the about window";
         return QDialog::Rejected;
     };
     ASSERT_TRUE(ClickMenuBarItem("applicationMenu", delegate->menuAction(QStringLiteral("onApplicationAbout"))));
@@ -1350,6 +1377,8 @@ TEST_F(ProgramWindowsTest, NoDeadHelpItemsTheProgramIconAndTheRendererInTheHardw
             EXPECT_TRUE(shown.startsWith(QString::fromStdString(renderer))) << shown.toStdString() << " / " << renderer;
             EXPECT_TRUE(pane->gpuInfoLabel()->isVisible());
         }
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Preferences"));
+        EXPECT_TRUE(ClosedByCtrlW(dialog)) << "Ctrl+W closes the preferences";
         return QDialog::Rejected;
     };
     ASSERT_TRUE(ClickMenuBarItem("applicationMenu", delegate->menuAction(QStringLiteral("onApplicationPreferences"))));

@@ -605,6 +605,38 @@ TEST_F(MainTimelineDragTest, DroppedEffectsAndTransitionsTakeTheDefaultDurations
     MainBlockArray::SetDefaultDurationsMs(5000, 5000);
 }
 
+// With the preferences' "Default" (zero) every drop of a transition lasts the transition's own
+// default, the first as the later ones (the first once took the entry's 2 s and the rest 5 s).
+TEST_F(MainTimelineDragTest, WithTheDefaultSettingEveryDroppedTransitionTakesItsOwnDuration) {
+    const auto attribute = [](const std::string& id, double durationSec) -> ObjectAttribute* {
+        return id.empty() ? nullptr : new FakeMediaAttribute(nullptr, durationSec);
+    };
+    VideoEffectResource fade("FADE", "Fade", "", "fade.png", VideoEffectResource::kTransitionTypeName, 2.0);
+    fade.SetAttributeMaker(attribute);
+    fade.SetDefaultDuration(0.0);  // as the application hands "Default" to its library's entries
+    MainBlockArray::SetDefaultDurationsMs(0, 0);
+    MainTimeline timeline(nullptr);
+    timeline.InitDefaultTracks();
+    timeline.UpdateVisibleRange(false, 0.0, DBL_MAX);
+    VideoTrack* mainTrack = timeline.GetMainVideoTrack();
+    for (const char* name : {"A", "B", "C"}) {
+        Clip(mainTrack, &twoSeconds, 0, name);
+    }
+    for (const double at : {1500.0, 3500.0}) {
+        MainBlockArray array;
+        array.AddChild(&fade);
+        std::vector<int> candidates;
+        ASSERT_TRUE(timeline.DragEnter(&array, candidates));
+        ASSERT_TRUE(timeline.DragMove(&array, 0.5, at));
+        ASSERT_TRUE(timeline.DragDrop()) << at;
+    }
+    ASSERT_EQ(mainTrack->GetTransitions().size(), 2u);
+    for (const auto* transition : mainTrack->GetTransitions()) {
+        EXPECT_DOUBLE_EQ(transition->GetDuration(), 2000);
+    }
+    MainBlockArray::SetDefaultDurationsMs(5000, 5000);
+}
+
 }  // namespace
 
 // While a move across tracks is open (the edit lock held, its clip standing on the other track),

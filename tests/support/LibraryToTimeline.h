@@ -22,23 +22,15 @@
 #include <string>
 
 #include "bridge/LibraryNode.h"
-#include "library/MediaOpenPanel.h"
 #include "library/VEResourceViewController.h"
 #include "support/SpinEventLoop.h"
 #include "util/NotificationCenter.h"
 
 namespace fwtest {
 
-// The user's answer to the open panel (the library's own or a file dialog): `file` selected and
-// opened. Any other modal window, or a file the panel does not list, is refused.
+// The user's answer to the open panel (a file dialog): `file` selected and opened. Any other modal
+// window is refused.
 inline int OpenInFilePanel(QDialog& dialog, const std::string& file) {
-    if (auto* media = qobject_cast<MediaOpenPanel*>(&dialog)) {
-        if (!media->selectFile(QString::fromStdString(file))) {
-            ADD_FAILURE() << "the open panel does not list " << file;
-            return static_cast<int>(QDialog::Rejected);
-        }
-        return static_cast<int>(QDialog::Accepted);
-    }
     auto* panel = qobject_cast<QFileDialog*>(&dialog);
     if (panel == nullptr) {
         return static_cast<int>(QDialog::Rejected);
@@ -47,11 +39,8 @@ inline int OpenInFilePanel(QDialog& dialog, const std::string& file) {
     return static_cast<int>(QDialog::Accepted);
 }
 
-// The folder the open panel (the library's own or a file dialog) shows; "" for another window.
+// The folder the open panel (a file dialog) shows; "" for another window.
 inline QString OpenPanelFolder(QDialog& dialog) {
-    if (auto* media = qobject_cast<MediaOpenPanel*>(&dialog)) {
-        return media->directory();
-    }
     auto* panel = qobject_cast<QFileDialog*>(&dialog);
     return panel != nullptr ? panel->directory().absolutePath() : QString();
 }

@@ -17,6 +17,7 @@
 #include "controls/ModalRunner.h"
 #include "util/Localize.h"
 #include "util/MediaInfoText.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ MediaInfoWndController::MediaInfoWndController(const QString& path, QWidget* par
       indicator_(new QProgressBar(this)),
       textView_(new QTextEdit(this)) {
     setObjectName(QStringLiteral("MediaInfoWndController"));
+    CloseOnCloseKey(this);
     setWindowTitle(QString());
     setModal(true);
     setWindowModality(Qt::ApplicationModal);

@@ -41,13 +41,26 @@ public:
         if (reply.type() == QDBusMessage::ReplyMessage) {
             return;
         }
-        const QUrl folder = QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath());
+        OpenWithDesktopOpener(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()), std::move(unanswered));
+    }
+    void openFolder(const QString& path) override { openFolder(path, {}); }
+    void openFolder(const QString& path, std::function<void()> unanswered) override {
+        const QFileInfo folder(path);
+        if (path.isEmpty() || !folder.isDir()) {
+            return;
+        }
+        OpenWithDesktopOpener(QUrl::fromLocalFile(folder.absoluteFilePath()), std::move(unanswered));
+    }
+
+private:
+    // Without `unanswered`, Qt's own opening; with it, the desktop's opener as an argument vector,
+    // watched to its end: it exits with an error when no program takes the folder, which only its
+    // standard error would tell otherwise.
+    static void OpenWithDesktopOpener(const QUrl& folder, std::function<void()> unanswered) {
         if (!unanswered) {
             QDesktopServices::openUrl(folder);
             return;
         }
-        // The desktop's opener, as an argument vector, watched to its end: it exits with an error when
-        // no program takes the folder, which only its standard error would tell otherwise.
         auto* opener = new QProcess();
         opener->setProgram(QStringLiteral("xdg-open"));
         opener->setArguments({folder.toString()});
@@ -74,13 +87,6 @@ public:
             }
         });
         opener->start();
-    }
-    void openFolder(const QString& path) override {
-        const QFileInfo folder(path);
-        if (path.isEmpty() || !folder.isDir()) {
-            return;
-        }
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
     }
 };
 

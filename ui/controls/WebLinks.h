@@ -28,6 +28,11 @@ public:
     // Opens a local folder itself in the file manager (not its parent with it selected). An opener
     // that does not say otherwise opens nothing.
     virtual void openFolder(const QString& /*path*/) {}
+    // The same; `unanswered` as for revealFiles.
+    virtual void openFolder(const QString& path, std::function<void()> unanswered) {
+        (void)unanswered;
+        openFolder(path);
+    }
 };
 
 // Whether openUrl may take the link: https with a host, or mailto with an address.

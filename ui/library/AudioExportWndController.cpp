@@ -22,6 +22,7 @@
 #include "bridge/MediaEncoderNames.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/PathLineEdit.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
 #include "controls/OutlinedCheckBox.h"
@@ -156,7 +157,7 @@ void ExportAudioWndController::buildWindow() {
     root->addLayout(nameRow);
     auto* folderRow = new QHBoxLayout();
     folderRow->addWidget(new QLabel(QStringLiteral("Save to:"), this));
-    outputFolderField_ = new QLineEdit(this);
+    outputFolderField_ = new PathLineEdit(this);
     outputFolderField_->setObjectName(QStringLiteral("outputFolderField"));
     folderRow->addWidget(outputFolderField_, 1);
     outputFolderButton_ = new QPushButton(QStringLiteral("..."), this);
@@ -170,11 +171,11 @@ void ExportAudioWndController::buildWindow() {
     startButton_ = new QPushButton(QStringLiteral("Start"), this);
     startButton_->setObjectName(QStringLiteral("startButton"));
     startButton_->setProperty("tag", 0);
-    startButton_->setAutoDefault(false);
     startButton_->setMinimumWidth(110);
     runRow->addWidget(progressBar_, 1);
     runRow->addWidget(startButton_);
     root->addLayout(runRow);
+    makeDefaultButton(startButton_);
     resize(560, 520);
 
     connect(startButton_, &QPushButton::clicked, this, [this] { onStartExportAction(); });

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPalette>
+#include <QPushButton>
 #include <QWidget>
 
 #include "controls/CNAlert.h"
@@ -35,6 +36,13 @@ void ExportDialog::closeEvent(QCloseEvent* event) {
 void ExportDialog::closeWithoutAsking(int result) {
     closing_ = true;
     done(result);
+}
+
+void ExportDialog::makeDefaultButton(QPushButton* start) {
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
+    start->setDefault(true);
 }
 
 bool ExportDialog::mayCloseDuringExport(MediaEncoderWrapper* encoder, QPointer<CNAlert>& stopAlert,

@@ -15,6 +15,7 @@
 
 class CNAlert;
 class QCloseEvent;
+class QPushButton;
 class QWidget;
 
 // An export window's closing: Esc and the close button close it only when windowShouldClose agrees;
@@ -35,6 +36,9 @@ protected:
     void beginModalRun() { closing_ = false; }
     // The end of an export closes the window without asking.
     void closeWithoutAsking(int result);
+    // Return presses `start` wherever the focus is: it becomes the window's default button and no
+    // other push button takes Return for itself when focused (Qt's dialogs let each do so).
+    void makeDefaultButton(QPushButton* start);
     // The shared answer of windowShouldClose for `encoder`: yes when idle or finished; while encoding,
     // asks whether to stop (the question held in `stopAlert`) and on Yes calls `stopConfirmed`, stops
     // the encoder and still answers no (the end of the export closes the window); no while starting

@@ -27,6 +27,7 @@
 #include "bridge/MediaEncoderNames.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/PathLineEdit.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
 #include "encoder/HardwareEncoderProbe.h"
@@ -232,7 +233,7 @@ void NewExportWndController::buildWindow() {
     ui_.outputFilenameField->setObjectName(QStringLiteral("outputFilenameField"));
     left->addWidget(ui_.outputFilenameField, row++, 1, 1, 2);
     left->addWidget(label("Save to:", ui_.LeftOptionBox), row, 0);
-    ui_.outputFolderField = new QLineEdit(ui_.LeftOptionBox);
+    ui_.outputFolderField = new PathLineEdit(ui_.LeftOptionBox);
     ui_.outputFolderField->setObjectName(QStringLiteral("outputFolderField"));
     left->addWidget(ui_.outputFolderField, row, 1);
     ui_.outputFolderButton = new QPushButton(QStringLiteral("..."), ui_.LeftOptionBox);
@@ -401,10 +402,10 @@ void NewExportWndController::buildWindow() {
     ui_.startButton->setObjectName(QStringLiteral("startButton"));
     ui_.startButton->setProperty("tag", 0);
     ui_.startButton->setMinimumWidth(110);
-    ui_.startButton->setAutoDefault(false);
     runRow->addWidget(ui_.progressBar, 1);
     runRow->addWidget(ui_.startButton);
     root->addLayout(runRow);
+    makeDefaultButton(ui_.startButton);
     resize(980, 620);
 
     // ---- actions ----

@@ -1,7 +1,8 @@
 #include "library/LibraryFolderWalker.h"
 
-#include <QFileInfo>
 #include <QMetaObject>
+
+#include "util/NativeFileNames.h"
 
 LibraryFolderWalker::LibraryFolderWalker(Walk walk, QObject* parent) : QObject(parent), walk_(std::move(walk)) {}
 
@@ -25,11 +26,11 @@ void LibraryFolderWalker::start(const QStringList& paths, Done done) {
             if (stop_) {
                 return;
             }
-            const QFileInfo info(path);
-            if (!info.exists()) {
+            const NativeFileKind kind = NativeFileKindOf(path);
+            if (kind == NativeFileKind::Missing) {
                 continue;
             }
-            if (info.isDir()) {
+            if (kind == NativeFileKind::Folder) {
                 files += walk_(path, stop_);
             } else {
                 files << path;

@@ -162,6 +162,8 @@ public:
     void loadMediaFromPathOrURL(const QStringList& paths, bool recAudio = false);
     // The lower-case extensions the library imports.
     static QStringList supportedFormats();
+    // The open dialog's filters: "Media files (*.asf *.avc ...)", then "All files (*)".
+    static QStringList mediaNameFilters();
     // Where the open panel of an import starts: the folder of the last import made through it, else
     // the user's videos folder, else the home folder (the first of them that exists).
     static QString importStartFolder();

@@ -5,11 +5,11 @@
 
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/MediaInfoWndController.h"
+#include "controls/RevealInFileManager.h"
 #include "controls/CNAlert.h"
 #include "controls/MenuRunner.h"
 #include "controls/ModalRunner.h"
 #include "controls/StateTextField.h"
-#include "controls/WebLinks.h"
 #include "library/AppNodes.h"
 #include "library/ResourceCollectionViewItem.h"
 #include "library/VEResourceViewController.h"
@@ -295,9 +295,7 @@ void VEResourceViewController::showInFinder() {
             }
         }
     }
-    if (!paths.isEmpty()) {
-        CurrentUrlOpener().revealFiles(paths);
-    }
+    RevealInFileManager(window(), paths);
 }
 
 void VEResourceViewController::addToFavorite() {

@@ -25,6 +25,7 @@
 #include "util/DNLogger.h"
 #include "util/DragToken.h"
 #include "util/DragTypes.h"
+#include "util/NativeFileNames.h"
 
 namespace {
 
@@ -265,18 +266,16 @@ bool VEResourceViewController::acceptDrop(const QMimeData* data, QPoint viewport
     if (!data->hasFormat(kUriList)) {
         return true;
     }
+    // Local files only, each name with its own bytes (read from the list itself: Qt's URLs turn bytes
+    // that are not UTF-8 into U+FFFD).
     QStringList paths;
     bool folders = false;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) {
-            continue;  // local files only
-        }
-        const QString path = url.toLocalFile();
-        const QFileInfo info(path);
-        if (!info.exists()) {
+    for (const QString& path : LocalPathsOfUriList(data->data(kUriList))) {
+        const NativeFileKind kind = NativeFileKindOf(path);
+        if (kind == NativeFileKind::Missing) {
             continue;
         }
-        folders = folders || info.isDir();
+        folders = folders || kind == NativeFileKind::Folder;
         paths << path;
     }
     if (folders) {
@@ -309,7 +308,7 @@ QStringList VEResourceViewController::traverseFolder(const QString& path, int /*
     namespace fs = std::filesystem;
     QStringList files;
     std::error_code error;
-    const fs::path root(path.toStdString());
+    const fs::path root(NativeFileName(path).toStdString());
     // Links to directories are listed but not entered, so a link loop ends.
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
     int entries = 0;
@@ -329,7 +328,7 @@ QStringList VEResourceViewController::traverseFolder(const QString& path, int /*
             DNRoughLog("folder import stopped at %d files: %s", kMaxFolderFiles, path.toUtf8().constData());
             break;
         }
-        files << QString::fromStdString(it->path().string());
+        files << FileNameFromNative(QByteArray::fromStdString(it->path().native()));
     }
     return files;
 }

@@ -11,7 +11,6 @@
 #include "controls/LFileLoadWindowController.h"
 #include "controls/ModalRunner.h"
 #include "library/AppNodes.h"
-#include "library/MediaOpenPanel.h"
 #include "library/VEResourceViewController.h"
 #include "util/Localize.h"
 #include "util/NotificationCenter.h"
@@ -39,6 +38,16 @@ QStringList VEResourceViewController::supportedFormats() {
             "swf",   "vpx",  "xvid", "dv",   "tivo", "mxf",  "tod",  "dav",  "wtv",   "mmv",  "mp3",  "m4a",
             "flac",  "aiff", "ape",  "wma",  "acc",  "aac",  "ogg",  "wav",  "alac",  "wv",   "mpc",  "ass",  "ssa",
             "srt",   "lrc",  "jpg",  "png",  "tiff", "jpeg", "gif",  "heic"};
+}
+
+QStringList VEResourceViewController::mediaNameFilters() {
+    QStringList patterns;
+    for (const QString& extension : supportedFormats()) {
+        patterns << QStringLiteral("*.") + extension;
+    }
+    return {LocalizedString(QStringLiteral("Media files")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                QLatin1Char(')'),
+            LocalizedString(QStringLiteral("All files")) + QStringLiteral(" (*)")};
 }
 
 QString VEResourceViewController::importStartFolder() {
@@ -72,10 +81,14 @@ void VEResourceViewController::addNewMedias(bool onlyFolder) {
         }
         chosen = panel.selectedFiles();
     } else {
-        // The files of a folder as the system lists them: every name can be chosen, whatever its
-        // bytes, one by one or all at once.
-        MediaOpenPanel panel(window());
-        panel.setExtensions(supportedFormats());
+        // The desktop's file chooser (its own where a portal or the platform theme offers one, Qt's
+        // otherwise) with the media types as its filter, several files at once. A name whose bytes
+        // are not UTF-8 is not listed there; a drop from the file manager and "Add Folder..." take it.
+        QFileDialog panel(window());
+        panel.setObjectName(QStringLiteral("LibraryOpenPanel"));
+        panel.setAcceptMode(QFileDialog::AcceptOpen);
+        panel.setFileMode(QFileDialog::ExistingFiles);
+        panel.setNameFilters(mediaNameFilters());
         panel.setDirectory(importStartFolder());
         if (CurrentModalRunner().runModal(panel) != QDialog::Accepted || !self) {
             return;

@@ -1032,6 +1032,9 @@ QString AppDelegate::runSavePanel(const SavePanelRequest& request) {
     if (!request.prompt.isEmpty()) {
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
     }
+    if (!request.title.isEmpty()) {
+        dialog.setWindowTitle(request.title);
+    }
     dialog.setWindowModality(Qt::WindowModal);
     if (CurrentModalRunner().runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
@@ -1105,6 +1108,7 @@ void AppDelegate::onArchiveProject() {
     SavePanelRequest request;
     request.proposedName = wrapper->projectName() + QStringLiteral(" archive");
     request.prompt = LocalizedString(QStringLiteral("Archive"));
+    request.title = LocalizedString(QStringLiteral("Archive Project"));
     request.startFolder = QFileInfo(wrapper->projectBundlePath()).absolutePath();
     const QPointer<AppDelegate> self(this);
     const QString path = FolderFormPath(runSavePanel(request));

@@ -43,7 +43,8 @@ class VideoEditorWndController;
 // the dialog's own), the folder form only.
 struct SavePanelRequest {
     QString proposedName;
-    QString prompt;
+    QString prompt;      // the accept button's text; empty: the dialog's own
+    QString title;       // the window's title; empty: the dialog's own ("Save As")
     QString startFolder;
 };
 

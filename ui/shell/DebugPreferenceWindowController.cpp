@@ -14,6 +14,7 @@
 #include "base/CLog.h"
 #include "encoder/CEncodeProfle.h"
 #include "util/Localize.h"
+#include "util/ViewConveniences.h"
 #include "vfilter/CBaseTransform.h"
 
 namespace {
@@ -50,6 +51,7 @@ DebugPreferenceWindowController::DebugPreferenceWindowController(QWidget* parent
       messageLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("DebugPreferenceWindowController"));
     setWindowTitle(QStringLiteral("Debug Settings"));
+    CloseOnCloseKey(this);
     setModal(false);
     scaleListButton_->setObjectName(QStringLiteral("scaleListButton"));
     crfListButton_->setObjectName(QStringLiteral("crfListButton"));

@@ -21,8 +21,8 @@
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/RevealInFileManager.h"
 #include "controls/MainProgressSilder.h"
-#include "controls/WebLinks.h"
 #include "model/BlockBase.h"
 #include "model/MainTimeline.h"
 #include "resource/Resource.h"
@@ -315,7 +315,7 @@ QString EditorPlayback::playerSnapshotClicked() {
         return {};
     }
     if (config != nullptr && config->getConfigureValue(QStringLiteral("GeneralOpenOutputFolder"), 1).toBool()) {
-        CurrentUrlOpener().revealFiles({path});
+        RevealInFileManager(view_.window(), {path});
     }
     return path;
 }

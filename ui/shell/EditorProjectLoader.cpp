@@ -13,10 +13,10 @@
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/RevealInFileManager.h"
 #include "controls/CNAlert.h"
 #include "controls/CellSlider.h"
 #include "controls/ModalRunner.h"
-#include "controls/WebLinks.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorToolbar.h"
@@ -111,6 +111,7 @@ void EditorProjectLoader::closeProjectAndNew() {
     view_.pausePlayback();
     if (app_->alertChangeProject()) {
         app_->closeProject();
+        updateWindowTitle();  // no project's name over the empty timeline
         schedule(100, [this] { showNewProjWnd(); });
     }
 }
@@ -285,9 +286,10 @@ void EditorProjectLoader::showArchiveFinishedAlert(const QVariantMap& info) {
             "to continue editing.")));
         alert->addButtonWithTitle(LocalizedString(QStringLiteral("Done")));
         alert->addButtonWithTitle(LocalizedString(QStringLiteral("Show in Folder")));
-        alert->beginSheetModalForWindow(mainWindow(), [path](int answer) {
+        const QPointer<QWidget> main(mainWindow());
+        alert->beginSheetModalForWindow(mainWindow(), [path, main](int answer) {
             if (answer == 1001) {
-                CurrentUrlOpener().revealFiles({path});
+                RevealInFileManager(main.data(), {path});
             }
         });
         return;

@@ -13,6 +13,7 @@
 #include "shell/WebService.h"
 #include "util/AppBundleName.h"
 #include "util/Localize.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ LAboutWindowController::LAboutWindowController(Facts facts, QWidget* parent)
       facts_(std::move(facts)) {
     setObjectName(QStringLiteral("LAboutWindowController"));
     setModal(true);
+    CloseOnCloseKey(this);
     setFixedSize(kContentWidth, kContentHeight);
     const QColor bright(0xeb, 0xeb, 0xeb);
     const QColor dim(0x9a, 0x9a, 0x9a);
@@ -104,7 +106,7 @@ void LAboutWindowController::setup() {
     const QString name = !facts_.name.isEmpty() ? facts_.name
                          : !AppBundleName().isEmpty() ? AppBundleName()
                                                       : QStringLiteral("Framewick");
-    setWindowTitle(name);
+    setWindowTitle(fillPlaceholder(LocalizedString(QStringLiteral("About %@")), name));
     titleLabel_->setText(name);
     const QString version = facts_.version.isEmpty() ? AppShortVersion() : facts_.version;
     versionLabel_->setText(fillPlaceholder(LocalizedString(QStringLiteral("Version: %@")), version));

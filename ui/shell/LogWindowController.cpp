@@ -14,6 +14,7 @@
 
 #include "shell/AppLogger.h"
 #include "util/Localize.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -48,13 +49,8 @@ LogWindowController::LogWindowController(QWidget* parent)
     layout->addWidget(textview_, 1);
     layout->addLayout(buttons);
     resize(720, 420);
-    // Closed with the keys that close the other tool windows.
-    auto* close = new QAction(this);
-    close->setObjectName(QStringLiteral("closeAction"));
-    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
-    close->setShortcutContext(Qt::WindowShortcut);
-    connect(close, &QAction::triggered, this, &QWidget::close);
-    addAction(close);
+    // Closed with the keys that close the other tool windows (it is no dialog: Escape too).
+    CloseOnCloseKey(this, {QKeySequence(Qt::Key_Escape)});
     windowDidLoad();
 }
 

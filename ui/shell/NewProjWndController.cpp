@@ -20,6 +20,7 @@
 #include "bridge/AppConfWrapper.h"
 #include "bridge/RCTProject.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/PathLineEdit.h"
 #include "controls/CNAlert.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/DarkPopups.h"
@@ -158,7 +159,7 @@ void NewProjWndController::buildViews() {
     column->addWidget(nameField_);
     column->addWidget(Label(left, QStringLiteral("Save to")));
     auto* locationRow = new QHBoxLayout;
-    locationField_ = new QLineEdit(left);
+    locationField_ = new PathLineEdit(left);
     locationField_->setObjectName(QStringLiteral("locationField"));
     locationField_->setReadOnly(true);
     browseButton_ = new QPushButton(LocalizedString(QStringLiteral("Browse")), left);

@@ -30,6 +30,7 @@
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 #include "util/NotificationCenter.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ NewsRoomWindowController::NewsRoomWindowController(QWidget* parent) : NewsRoomWi
 NewsRoomWindowController::NewsRoomWindowController(Options options, QWidget* parent)
     : QWidget(parent, Qt::Window), options_(std::move(options)) {
     setObjectName(QStringLiteral("NewsRoomWindowController"));
+    CloseOnCloseKey(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(1000, 660);
     setMinimumSize(760, 480);

@@ -14,6 +14,7 @@
 #include "controls/UiHelpers.h"
 #include "shell/PWKPreferenceTitleView.h"
 #include "util/Localize.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ PWKPreferenceWindowController::PWKPreferenceWindowController(std::vector<PWKPref
       prefereceDetailContainerView_(new QWidget(this)) {
     setObjectName(QStringLiteral("PWKPreferenceWindowController"));
     setModal(true);
+    CloseOnCloseKey(this);
     FillWith(this, WindowColor());
 
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
@@ -100,7 +102,7 @@ PWKPreferenceWindowController::PWKPreferenceWindowController(std::vector<PWKPref
 PWKPreferenceWindowController::~PWKPreferenceWindowController() = default;
 
 void PWKPreferenceWindowController::windowDidLoad() {
-    setWindowTitle(QString());
+    setWindowTitle(LocalizedString(QStringLiteral("Preferences")));
     for (int row = 0; row < static_cast<int>(preferences_.size()); ++row) {
         auto* item = new QListWidgetItem(preferenceList_);
         item->setSizeHint(QSize(kListWidth, kRowHeight));

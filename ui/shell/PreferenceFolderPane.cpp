@@ -11,9 +11,10 @@
 #include <algorithm>
 
 #include "bridge/AppConfWrapper.h"
+#include "controls/PathLineEdit.h"
+#include "controls/RevealInFileManager.h"
 #include "controls/ModalRunner.h"
 #include "controls/MouseOverButton.h"
-#include "controls/WebLinks.h"
 #include "util/Localize.h"
 
 namespace {
@@ -71,7 +72,7 @@ void VEFolderSettingViewController::buildControls() {
         row.caption = new QLabel(caption, this);
         row.caption->move(30, y + 4);
         row.caption->adjustSize();
-        row.field = new QLineEdit(this);
+        row.field = new PathLineEdit(this);
         row.field->setReadOnly(true);
         row.field->setGeometry(150, y, 300, 26);
         row.browse = new QPushButton(QStringLiteral("Browse..."), this);
@@ -182,5 +183,5 @@ void VEFolderSettingViewController::openFolder(QObject* sender) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         return;  // a folder that is gone: nothing to show
     }
-    CurrentUrlOpener().openFolder(folder);
+    OpenFolderInFileManager(window(), folder);
 }

@@ -13,6 +13,7 @@
 #include "shell/WebService.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
+#include "util/ViewConveniences.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ VEAppShortcutsWindowController::VEAppShortcutsWindowController(QWidget* parent) 
     // Only the close button: no minimise or zoom.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(LocalizedString(QStringLiteral("Shortcuts")));
+    CloseOnCloseKey(this);
     resize(760, 560);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x1e1f24")));

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "bridge/RCTProject.h"
-#include "controls/WebLinks.h"
+#include "controls/RevealInFileManager.h"
 #include "shell/NewProjWndController.h"
 
 namespace {
@@ -83,9 +83,12 @@ void VEProjectItem::setEntered(bool entered) {
 }
 
 void VEProjectItem::onSelectProjectFile() {
-    if (project_) {
-        CurrentUrlOpener().revealFiles({project_->path()});
+    if (!project_) {
+        return;
     }
+    // A project folder is shown in the folder that holds it; a loose project file in its own folder.
+    const bool bundle = project_->path().endsWith(QStringLiteral(".mfw")) || project_->projectFilePath().isEmpty();
+    RevealInFileManager(owner_, {bundle ? project_->path() : project_->projectFilePath()});
 }
 
 void VEProjectItem::onRemoveProjectFile() {

@@ -59,7 +59,15 @@ std::optional<double> SnappedLabelStep(double n, long framerate) {
     const long G = 5 * F;
     if (n < static_cast<double>(G)) {
         if (n < static_cast<double>(F / 2)) {
-            return std::nullopt;
+            // Within a second the labels count frames from the second's start ("10f"): a step that
+            // does not divide the second would read 10f 20f 5f 15f. The step becomes the smallest
+            // whole divisor of the second at least as long (5 of 25 stays 5; 10 of 25 becomes 25).
+            for (long step = std::max(1L, static_cast<long>(std::ceil(n))); step < F; ++step) {
+                if (F % step == 0) {
+                    return static_cast<double>(step);
+                }
+            }
+            return static_cast<double>(F);
         }
         auto v = static_cast<double>(F) * std::ceil(static_cast<float>(n) / static_cast<float>(F));
         if (v < 0.001) {

@@ -1,5 +1,7 @@
 #include "util/NativeFileNames.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // A byte that is no part of well-formed UTF-8 is 0x80 or above (ASCII always is): it becomes
@@ -105,4 +107,50 @@ QString ReadableFileName(const QString& name) {
         }
     }
     return shown;
+}
+
+NativeFileKind NativeFileKindOf(const QString& path) {
+    struct stat info {};
+    if (path.isEmpty() || ::stat(NativeFileName(path).constData(), &info) != 0) {
+        return NativeFileKind::Missing;
+    }
+    return S_ISDIR(info.st_mode) ? NativeFileKind::Folder : NativeFileKind::Other;
+}
+
+QStringList LocalPathsOfUriList(const QByteArray& list) {
+    QStringList paths;
+    for (QByteArray line : list.split('\n')) {
+        line = line.trimmed();  // the CR of CRLF lines, stray blanks
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QByteArray scheme("file://");
+        if (line.size() < scheme.size() || line.left(scheme.size()).toLower() != scheme) {
+            continue;
+        }
+        QByteArray rest = line.mid(scheme.size());
+        // The authority: empty or this machine's name for itself.
+        const qsizetype slash = rest.indexOf('/');
+        if (slash < 0) {
+            continue;
+        }
+        const QByteArray host = rest.left(slash).toLower();
+        if (!host.isEmpty() && host != "localhost") {
+            continue;
+        }
+        rest = rest.mid(slash);
+        // No query or fragment in a file path's URI: a literal '?' or '#' arrives as %3F or %23.
+        for (const char mark : {'?', '#'}) {
+            const qsizetype end = rest.indexOf(mark);
+            if (end >= 0) {
+                rest.truncate(end);
+            }
+        }
+        const QByteArray native = QByteArray::fromPercentEncoding(rest);
+        if (native.isEmpty() || native.contains('\0')) {
+            continue;
+        }
+        paths << FileNameFromNative(native);
+    }
+    return paths;
 }

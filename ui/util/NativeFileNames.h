@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The name or path of the system's bytes `native`.
 QString FileNameFromNative(const QByteArray& native);
@@ -16,3 +17,13 @@ QByteArray NativeFileName(const QString& name);
 // `name` as a person can read it: each byte that is not UTF-8 shown as U+FFFD and each control
 // character (a newline, a tab) as its visible picture (U+2400 + code), on one line.
 QString ReadableFileName(const QString& name);
+
+// What the system says of the file a name from FileNameFromNative names (stat, following links).
+enum class NativeFileKind { Missing, Folder, Other };
+NativeFileKind NativeFileKindOf(const QString& path);
+
+// The local paths of a "text/uri-list" drop (RFC 2483: one URI a line, "#" lines are comments) with
+// each path's bytes kept: "%FF" stands for the byte 0xFF whatever the encoding, which Qt's own URL
+// reading turns into U+FFFD. Only "file:" URIs of this machine ("file:///path",
+// "file://localhost/path") are taken, in order; anything else is left out.
+QStringList LocalPathsOfUriList(const QByteArray& list);

@@ -1,5 +1,6 @@
 #include "util/ViewConveniences.h"
 
+#include <QAction>
 #include <QFontMetricsF>
 #include <QVariant>
 #include <QWidget>
@@ -87,4 +88,15 @@ QString ElidedToRoom(const QString& text, const QFontMetricsF& metrics, double r
         head.chop(1);
     }
     return head + dots;
+}
+
+void CloseOnCloseKey(QWidget* window, const QList<QKeySequence>& more) {
+    auto* close = new QAction(window);
+    close->setObjectName(QStringLiteral("closeAction"));
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_W)};
+    keys.append(more);
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
 }

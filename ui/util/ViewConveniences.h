@@ -1,8 +1,11 @@
 #pragma once
 // Small conveniences of the interface: fresh identifiers, the border colours of preset collections,
-// the edge-fixing shorthand for a widget's resizing behaviour, and labels fitted to their room.
+// the edge-fixing shorthand for a widget's resizing behaviour, labels fitted to their room, and the
+// close key of tool windows.
 
 #include <QColor>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
 class QFontMetricsF;
@@ -32,3 +35,8 @@ void fixHeight(QWidget* view, bool fixed);
 // beginning as fits followed by "…" (no space or half of a character pair left before it); empty
 // when not even "…" fits.
 QString ElidedToRoom(const QString& text, const QFontMetricsF& metrics, double room);
+
+// The desktop's close key for a tool window: Ctrl+W (and any `more` keys, such as Escape for a window
+// that is no dialog) closes `window` as its title bar's close button does, wherever the focus is
+// inside it. The action is the window's child, named "closeAction".
+void CloseOnCloseKey(QWidget* window, const QList<QKeySequence>& more = {});

@@ -56,6 +56,7 @@
 #include "controls/PopupListWidth.h"
 #include "controls/MouseOverButton.h"
 #include "controls/MouseTrackingCollectionView.h"
+#include "controls/PathLineEdit.h"
 
 namespace fwtest {
 
@@ -210,6 +211,17 @@ inline std::vector<ShownText> ShownTexts(QWidget* window) {
             for (int i = 0; i < combo->count(); ++i) {
                 shown.push_back(Shown(w, combo->itemText(i)));
             }
+        } else if (auto* path = dynamic_cast<PathLineEdit*>(w); path != nullptr && !path->hasFocus()) {
+            // A path field shortens its path in the middle: what it shows must fit its room.
+            ShownText t = Shown(w, path->shownText());
+            if (t.text.isEmpty()) {
+                continue;
+            }
+            t.measured = true;
+            t.need = metrics.horizontalAdvance(t.text);
+            t.area = path->textArea().intersected(visible);
+            t.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+            shown.push_back(t);
         } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
             for (const QString& text : {field->text(), field->placeholderText()}) {
                 if (!text.isEmpty()) {

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QTest>
 #include <QFile>
+#include <QTextEdit>
 #include <QUrlQuery>
 
 #include "KitFixture.h"
+#include "controls/CNAlert.h"
+#include "controls/ModalRunner.h"
+#include "controls/RevealInFileManager.h"
 #include "base/Md5.h"
 #include "controls/SystemSession.h"
 #include "controls/TooltipCatalogue.h"
@@ -307,6 +311,60 @@ TEST_F(AppLinks, RevealingFilesNoProgramShowsTellsTheCaller) {
         QFile f(QString::fromStdString(asked));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(QUrl(QString::fromUtf8(f.readAll())).toLocalFile().toStdString(), scratch.path());
+    }
+}
+
+// Where nothing shows it, "Show in Folder" and the folder buttons say where the place is: the
+// program's own reveal and folder opening over the desktop's opener, answered as above.
+TEST_F(AppLinks, AShowInFolderNothingAnswersSaysWhereThePlaceIs) {
+    const std::string bin = scratch / "bin";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bin)));
+    const std::string asked = scratch / "asked.txt";
+    const std::string folder = scratch / "Exports";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    // The alerts shown, by their texts.
+    struct Recorder : ModalRunner {
+        Recorder() { previous = InstallModalRunner(this); }
+        ~Recorder() override { InstallModalRunner(previous); }
+        int runModal(QDialog& dialog) override {
+            if (auto* alert = qobject_cast<CNAlert*>(&dialog)) {
+                texts << alert->messageView()->toPlainText() + QLatin1Char('|') + alert->informationView()->toPlainText();
+            }
+            return 1000;
+        }
+        ModalRunner* previous = nullptr;
+        QStringList texts;
+    };
+    for (const int exit : {0, 3}) {
+        SCOPED_TRACE(exit);
+        write("bin/xdg-open", QByteArray("#!/bin/sh\nprintf '%s' \"$1\" > '") + QByteArray::fromStdString(asked) +
+                                  "'\nexit " + QByteArray::number(exit) + "\n");
+        QFile::setPermissions(QString::fromStdString(bin + "/xdg-open"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::string searched = bin + ":" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+        const std::string noBus = "unix:path=" + scratch / "no-bus";
+        ScopedEnv path("PATH", searched.c_str());
+        ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
+        SetUrlOpener(nullptr);  // the desktop's own opener
+        for (const bool reveal : {true, false}) {
+            Recorder alerts;
+            QFile::remove(QString::fromStdString(asked));
+            if (reveal) {
+                RevealInFileManager(nullptr, {QString::fromStdString(folder + "/clip.mp4")});
+            } else {
+                OpenFolderInFileManager(nullptr, QString::fromStdString(folder));
+            }
+            ASSERT_TRUE(SpinUntil([&] { return QFile::exists(QString::fromStdString(asked)); }, 10000));
+            QTest::qWait(300);
+            if (exit == 0) {
+                EXPECT_TRUE(alerts.texts.isEmpty()) << alerts.texts.join(QLatin1Char(' ')).toStdString();
+            } else {
+                const QString shown = QString::fromStdString(reveal ? folder + "/clip.mp4" : folder);
+                EXPECT_EQ(alerts.texts, QStringList{QStringLiteral("No file manager could show it.|It is here:\n") + shown})
+                    << (reveal ? "reveal" : "open folder");
+            }
+        }
+        SetUrlOpener(&opener);
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
     EXPECT_EQ((std::set<CVIndexPath>{{0, 1}, {0, 2}}), view->selectionIndexPaths());
     EXPECT_EQ((LibraryNodeList{videos[0], videos[1]}), grid.selectedMedias());
     ASSERT_EQ(1u, dialogs.seen.size());  // the add tile's press opened the import dialog
-    EXPECT_EQ(QStringLiteral("MediaOpenPanel"), dialogs.seen[0]);
+    EXPECT_EQ(QStringLiteral("QFileDialog"), dialogs.seen[0]);
 
     // Collapsing reloads that section only; the header's button does it.
     const int fullReloads = view->fullReloadCount();

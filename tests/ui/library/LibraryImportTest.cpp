@@ -18,7 +18,6 @@
 
 #include "controls/LFileLoadWindowController.h"
 #include "library/AppNodes.h"
-#include "library/MediaOpenPanel.h"
 #include "library/LibraryFolderWalker.h"
 #include "library/VEResourcePlaceHolderViewController.h"
 #include "ui/library/LibraryGridFixture.h"
@@ -68,16 +67,18 @@ TEST_F(LibraryImport, OpenDialogImportWithProgressAndTheEndAnnouncement) {
     ASSERT_TRUE(grid.isPlaceholderShown());
     const QString red = Clip("red"), green = Clip("green");
     ScriptedModalRunner dialogs;
-    dialogs.script = [this](QDialog& dialog) {
-        auto* panel = qobject_cast<MediaOpenPanel*>(&dialog);
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    dialogs.script = [&, this](QDialog& dialog) {
+        auto* panel = qobject_cast<QFileDialog*>(&dialog);
         if (panel == nullptr) {
             return int(QDialog::Rejected);
         }
+        filters = panel->nameFilters();
+        mode = panel->fileMode();
+        // Two files at once, as typed into its name field.
         panel->setDirectory(QString::fromStdString(folder));
-        for (int row = 0; row < panel->fileList()->count(); ++row) {
-            const QString name = panel->listedNames()[row];
-            panel->fileList()->item(row)->setSelected(name == "red.mp4" || name == "green.mp4");
-        }
+        panel->selectFile(QStringLiteral("\"red.mp4\" \"green.mp4\""));
         return int(QDialog::Accepted);
     };
     bool sheetSeen = false;
@@ -97,7 +98,18 @@ TEST_F(LibraryImport, OpenDialogImportWithProgressAndTheEndAnnouncement) {
                                                 });
     // The placeholder's button starts it.
     QTest::mouseClick(grid.placeHolderVC()->findChild<QAbstractButton*>(), Qt::LeftButton);
-    ASSERT_EQ(std::vector<QString>{QStringLiteral("MediaOpenPanel")}, dialogs.seen);
+    ASSERT_EQ(std::vector<QString>{QStringLiteral("QFileDialog")}, dialogs.seen);
+    // The desktop's chooser, several files at once, filtered to the media types (every one the library
+    // takes), then everything.
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Media files ("))) << filters[0].toStdString();
+    for (const QString& extension : VEResourceViewController::supportedFormats()) {
+        EXPECT_TRUE(filters[0].contains(QStringLiteral("*.") + extension + QLatin1Char(' ')) ||
+                    filters[0].contains(QStringLiteral("*.") + extension + QLatin1Char(')')))
+            << extension.toStdString();
+    }
+    EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));
     ASSERT_TRUE(SpinUntil([&] { return announcer != nullptr; }, 60000));
     EXPECT_EQ(&grid, announcer);
     EXPECT_TRUE(sheetSeen);

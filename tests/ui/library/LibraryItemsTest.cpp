@@ -375,7 +375,7 @@ TEST_F(LibraryItems, PlaceholderCentredInAnEmptyMediaGridOnly) {
     EXPECT_TRUE(centred()) << "centred again after a resize";
     ScriptedModalRunner dialogs;
     QTest::mouseClick(grid->placeHolderVC()->findChild<QAbstractButton*>(), Qt::LeftButton);
-    EXPECT_EQ(std::vector<QString>{QStringLiteral("MediaOpenPanel")}, dialogs.seen) << "its button imports";
+    EXPECT_EQ(std::vector<QString>{QStringLiteral("QFileDialog")}, dialogs.seen) << "its button imports";
     for (int type : {2, 3, 4}) {
         auto other = Grid(type, {Group("Empty", 0, {})});
         EXPECT_FALSE(other->isPlaceholderShown()) << type;

@@ -18,6 +18,7 @@
 #include "shell/ProjectFilePanels.h"
 #include "shell/VE2ViewController.h"
 #include "support/ProcessRoughLog.h"
+#include "util/AppBundleName.h"
 #include "util/DNLogger.h"
 
 namespace {
@@ -92,11 +93,16 @@ TEST_F(SpineProjectCommandsTest, NewOpenAndCloseGoThroughTheEditor) {
     delegate->onCloseProject();
     EXPECT_TRUE(app()->hasProject());
     EXPECT_EQ(loaderTasks.size(), 1u);
+    const QString openTitle = delegate->videoEditorController()->windowTitle();
+    EXPECT_TRUE(openTitle.contains(QStringLiteral("Demo"))) << openTitle.toStdString();
     alerts.answers = {1002};  // Don't Save
     delegate->onCloseProject();
     IdleApp();
     EXPECT_FALSE(app()->hasProject());
     EXPECT_EQ(loaderTasks.size(), 2u);
+    // While the new-project window comes up, the window names no project.
+    EXPECT_EQ(delegate->videoEditorController()->windowTitle(),
+              AppBundleName().isEmpty() ? QStringLiteral("Framewick") : AppBundleName());
 
     openPanels.project = QString::fromStdString(bundle);
     delegate->onOpenProject();

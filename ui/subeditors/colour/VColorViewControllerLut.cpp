@@ -143,12 +143,12 @@ QWidget* VColorViewController::buildLutPane(QWidget* parent) {
 
     noFavorateView_ = new QWidget(lutListHolder_);
     noFavorateView_->setObjectName(QStringLiteral("noFavorateView"));
-    noFavorateView_->setFixedSize(220, 56);
     auto* noticeLayout = new QVBoxLayout(noFavorateView_);
     auto* notice = new QLabel(LocalizedString(QStringLiteral("No favorite LUTs yet")), noFavorateView_);
     notice->setAlignment(Qt::AlignCenter);
     auto* hint = new QLabel(LocalizedString(QStringLiteral("Click the star of a LUT to add it here")), noFavorateView_);
     hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: #808080;"));
     noticeLayout->addWidget(notice);
     noticeLayout->addWidget(hint);
@@ -259,6 +259,18 @@ void VColorViewController::placeNoFavorateView(bool show) {
     // Shown first: showing lays the superview out, which may change its size.
     noFavorateView_->show();
     const QSize outer = lutListHolder_->size();
+    // As wide as its texts on one line, never wider than the list (the hint wraps then), and as high
+    // as that width needs.
+    int oneLine = 0;
+    for (const QLabel* label : noFavorateView_->findChildren<QLabel*>()) {
+        oneLine = std::max(oneLine, label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin());
+    }
+    const QMargins margins = noFavorateView_->layout()->contentsMargins();
+    const int width = std::max(1, std::min(oneLine + margins.left() + margins.right() + 2, outer.width() - 16));
+    const int height = noFavorateView_->layout()->hasHeightForWidth()
+                           ? noFavorateView_->layout()->totalHeightForWidth(width)
+                           : noFavorateView_->sizeHint().height();
+    noFavorateView_->resize(width, height);
     const QSize inner = noFavorateView_->size();
     noFavorateView_->move(static_cast<int>((outer.width() - inner.width()) / 2.0),
                           static_cast<int>((outer.height() - inner.height()) / 2.0));

@@ -1,16 +1,19 @@
 // Importing through the media grid in a real window on a private X server with the real bridge:
-// the Video add tile's open panel (the names chosen with clicks), the progress sheet, the three
+// the Video add tile's open dialog (the names typed into it), the progress sheet, the three
 // clips shown with their thumbnails and scrolled into view, the bridge's message about the
-// truncated fourth, the end announcement, and a screen grab at the three new tiles. A folder whose
-// names hold bytes that are not UTF-8, quotes and a newline: the panel lists every one, and Ctrl+A
-// and Select import them all, each under its own bytes.
+// truncated fourth, the end announcement, and a screen grab at the three new tiles. Names holding
+// bytes that are not UTF-8, quotes and a newline, dropped from a file manager one by one or as their
+// folder: each reaches the engine under its own bytes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,7 +28,6 @@
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "ui/library/onscreen/OpenPanelDriver.h"
-#include "util/NativeFileNames.h"
 #include "util/NotificationCenter.h"
 // Xlib's macros clash with names of Qt's: the window fixture comes last.
 #include "ui/library/onscreen/LibraryGridWindow.h"
@@ -124,61 +126,83 @@ TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
     EXPECT_TRUE(painted);
 }
 
-TEST_F(LibraryGridWindow, TheOpenPanelListsEveryNameTheSystemHoldsAndCtrlAImportsThemAll) {
+// A URI list as file managers write it: each byte outside the unreserved set and "/" as %XX, CRLF
+// line ends.
+QByteArray FileManagerUriList(const std::vector<std::string>& paths) {
+    QByteArray list;
+    for (const std::string& path : paths) {
+        list += "file://";
+        for (const unsigned char byte : path) {
+            if (std::isalnum(byte) || byte == '/' || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+                list += static_cast<char>(byte);
+            } else {
+                list += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+            }
+        }
+        list += "\r\n";
+    }
+    return list;
+}
+
+TEST_F(LibraryGridWindow, DroppedNamesKeepTheirBytesWhetherFilesOrTheirFolderAreDropped) {
     StartProject();
-    const std::string media = scratch / "odd names";
-    fs::create_directories(media);
-    const std::string png = media + "/first.png";
-    ASSERT_TRUE(fwtest::MakePicture(png));
-    Import(png);
-    const std::string plain = media + "/plain.mp4";
+    const std::string plain = scratch / "plain.mp4";
     ASSERT_TRUE(fwtest::MakeColourClipWithTone(plain, "red", 440, 1.0));
-    // Names as other programs leave them: Latin-1 bytes, quotes, a newline, an apostrophe.
+    // Names as other programs leave them: Latin-1 bytes, quotes, a newline, an apostrophe; in two
+    // folders, one to drop file by file, one to drop whole.
     const std::vector<std::string> odd = {"caf\xe9 \xff.mp4", "say \"cheese\".mp4", "two\nlines.mp4",
                                           "it's \"both\"\n.MP4"};
+    const std::string media = scratch / "odd names";
+    const std::string walked = scratch / "odd \xe9 folder";
+    std::vector<std::string> files, walkedFiles;
     for (const std::string& name : odd) {
-        fs::copy_file(plain, media + "/" + name);
+        for (const auto& [folder, list] : {std::pair{media, &files}, std::pair{walked, &walkedFiles}}) {
+            fs::create_directories(folder);
+            fs::copy_file(plain, folder + "/" + name);
+            list->push_back(folder + "/" + name);
+        }
     }
-    std::ofstream(media + "/notes.txt") << "not media";
 
     VEResourceViewController grid(1, wrapper.get());
     grid.setGeometry(0, 0, 900, 640);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     grid.updateSortType(grid.sortType(), QString(), grid.ascend(), true);
-    MouseTrackingCollectionView* view = grid.collectionView();
-
-    OpenPanelDriver driver(QString::fromStdString(media), {});  // every row, with Ctrl+A
-    LibraryNodeList announced;
-    bool finished = false;
-    NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &grid,
-                                                [&](QObject*, const QVariantMap& info) {
-                                                    announced = VEResourceViewController::AddedMediasOf(info);
-                                                    finished = true;
-                                                });
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportRectForItem({0, 0}).center());
-    ASSERT_TRUE(driver.typed()) << "the open panel never showed";
-    // Every media file the folder holds is listed (the notes are not media).
-    std::set<QString> expected = {QStringLiteral("first.png"), QStringLiteral("plain.mp4")};
-    for (const std::string& name : odd) {
-        expected.insert(FileNameFromNative(QByteArray::fromStdString(name)));
-    }
-    const QStringList listed = driver.listed();
-    EXPECT_EQ(std::set<QString>(listed.begin(), listed.end()), expected);
-    EXPECT_EQ(listed.size(), static_cast<qsizetype>(expected.size()));
-    ASSERT_TRUE(SpinUntil([&] { return finished; }, 90000)) << "the import never ended";
-    // Each file reached the engine under its own bytes (the picture was in the library already).
-    std::set<std::string> paths;
-    for (const auto& node : announced) {
-        if (const auto* file = dynamic_cast<const MediaFileResource*>(node->c_resource())) {
-            paths.insert(file->GetPath());
+    QWidget* viewport = grid.collectionView()->viewport();
+    // The drop as the file manager's drag ends over the grid; the paths the engine was given.
+    const auto drop = [&](const QByteArray& list) {
+        LibraryNodeList announced;
+        bool finished = false;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
+                                                    [&](QObject*, const QVariantMap& info) {
+                                                        announced = VEResourceViewController::AddedMediasOf(info);
+                                                        finished = true;
+                                                    });
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), list);
+        const QPoint at = viewport->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent release(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &release);
+        EXPECT_TRUE(SpinUntil([&] { return finished; }, 90000)) << "the import never ended";
+        std::set<std::string> paths;
+        for (const auto& node : announced) {
+            if (const auto* file = dynamic_cast<const MediaFileResource*>(node->c_resource())) {
+                paths.insert(file->GetPath());
+            }
         }
-    }
-    std::set<std::string> wanted = {plain};
-    for (const std::string& name : odd) {
-        wanted.insert(media + "/" + name);
-    }
-    EXPECT_EQ(paths, wanted) << wrapper->errorMessages().join(QLatin1Char('|')).toStdString();
+        return paths;
+    };
+    // The files one by one: each reaches the engine under its own bytes.
+    EXPECT_EQ(drop(FileManagerUriList(files)), std::set<std::string>(files.begin(), files.end()))
+        << wrapper->errorMessages().join(QLatin1Char('|')).toStdString();
+    // A folder, walked as "Add Folder..." walks it (its own name not UTF-8 either).
+    EXPECT_EQ(drop(FileManagerUriList({walked})), std::set<std::string>(walkedFiles.begin(), walkedFiles.end()))
+        << wrapper->errorMessages().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

@@ -135,9 +135,21 @@ TEST(MainRulerCell, SpacingSnapsLabelsToSecondsAndFiveSeconds) {
     }
     EXPECT_EQ(SnappedLabelStep(20, 25), 25.0);
     EXPECT_EQ(SnappedLabelStep(150, 25), 250.0);
-    EXPECT_EQ(SnappedLabelStep(10, 25), std::nullopt);
     EXPECT_EQ(SnappedLabelStep(12, 25), 25.0);  // from half a second up
     EXPECT_EQ(SnappedLabelStep(40, 30), 60.0);
+    // Below half a second the step divides the second, so that the frame counts within each second
+    // rise from one label to the next (a 25-frame step at 60 frames a second read 25f 50f 15f 40f).
+    const struct {
+        double n;
+        long framerate;
+        double step;
+    } small[] = {{5, 25, 5}, {10, 25, 25}, {1, 25, 1}, {25, 60, 30}, {11, 60, 12}, {7, 30, 10}, {4, 30, 5}};
+    for (const auto& c : small) {
+        const std::optional<double> step = SnappedLabelStep(c.n, c.framerate);
+        ASSERT_TRUE(step.has_value()) << c.n << " at " << c.framerate;
+        EXPECT_EQ(*step, c.step) << c.n << " at " << c.framerate;
+        EXPECT_EQ(c.framerate % static_cast<long>(*step), 0);
+    }
 }
 
 TEST(MainRulerCell, GeometryOfMarkerButtonsAndFlags) {
