@@ -496,6 +496,8 @@ TEST_F(MediaImportTest, ASubtitleClipLastsUntilItsLatestCueEnds) {
     ASSERT_NE(nullptr, timeline);
     timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
     const std::pair<const char*, double> files[] = {{"overlap.srt", 5000}, {"overlap.ass", 5000}, {"song.lrc", 72500}};
+    // Each after the one before: the text track takes no subtitle file over another.
+    double at = 0.0;
     for (const auto& [name, endMs] : files) {
         SCOPED_TRACE(name);
         auto* subtitle = dynamic_cast<SubtitleFileResource*>(Mapped(name));
@@ -510,8 +512,9 @@ TEST_F(MediaImportTest, ASubtitleClipLastsUntilItsLatestCueEnds) {
         std::vector<int> tracks;
         ASSERT_TRUE(timeline->DragEnter(&array, tracks));
         ASSERT_FALSE(tracks.empty());
-        ASSERT_TRUE(timeline->DragMove(&array, tracks.front() + 0.5, 0));
+        ASSERT_TRUE(timeline->DragMove(&array, tracks.front() + 0.5, at));
         ASSERT_TRUE(timeline->DragDrop());
+        at += endMs + 1000.0;
         GraphicItem* track = timeline->GetChild(tracks.front());
         ASSERT_NE(nullptr, track);
         BlockBase* clip = nullptr;
