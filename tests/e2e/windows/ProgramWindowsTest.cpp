@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QUrl>
 #include <QFileDialog>
 #include <QTextEdit>
@@ -39,6 +38,7 @@
 #include <vector>
 
 #include "ProgramStartup.h"
+#include "support/ScopedEnv.h"
 #include "app/CMacApplication.h"
 #include "base/BuildPlace.h"
 #include "bridge/AppConfWrapper.h"
@@ -141,16 +141,34 @@ std::string IconProblem(const QString& where, QWidget* window) {
     return {};
 }
 
-// The file addresses the program asks the desktop to open (QDesktopServices hands them here instead
-// of to a file manager).
-class FileUrlCatcher : public QObject {
-    Q_OBJECT
+// The desktop's opener as the program finds it on PATH, standing in for a file manager: a script
+// that notes each address it is asked to open and answers that a program took it; no file manager
+// service on the session bus.
+class DesktopOpenerStandIn {
 public:
-    FileUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FileUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
+    explicit DesktopOpenerStandIn(const std::string& folder)
+        : bin_(folder + "/bin"), asked_(folder + "/asked.txt"),
+          path_("PATH", (bin_ + ":" + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "")).c_str()),
+          bus_("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/no-bus").c_str()) {
+        fs::create_directories(bin_);
+        std::ofstream(bin_ + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << asked_ << "'\nexit 0\n";
+        fs::permissions(bin_ + "/xdg-open", fs::perms::owner_all);
+    }
+    // The addresses asked for so far.
+    QList<QUrl> urls() const {
+        QList<QUrl> asked;
+        std::ifstream in(asked_);
+        for (std::string line; std::getline(in, line);) {
+            asked << QUrl(QString::fromStdString(line));
+        }
+        return asked;
+    }
+
+private:
+    std::string bin_;
+    std::string asked_;
+    ScopedEnv path_;
+    ScopedEnv bus_;
 };
 
 // The top-level windows in the order they come on screen (each once, by object name or class).
@@ -1003,7 +1021,7 @@ TEST_F(ProgramWindowsTest, ThePreferencesFolderButtonOpensTheChosenFolderItself)
     const std::string exports = *scratch / "my exports";
     fs::create_directories(exports);
     App()->appSetting()->setConfigureValue(QString::fromStdString(exports), QStringLiteral("ProjectOutputPath"));
-    FileUrlCatcher desktop;
+    DesktopOpenerStandIn desktop(*scratch / "desktop");
     bool clicked = false;
     walk.handlers["PWKPreferenceWindowController"] = [&](QDialog& dialog) {
         auto& window = dynamic_cast<PWKPreferenceWindowController&>(dialog);
@@ -1029,7 +1047,7 @@ TEST_F(ProgramWindowsTest, ThePreferencesFolderButtonOpensTheChosenFolderItself)
                 EXPECT_EQ(pane->outputFolderField()->text().toStdString(), exports);
                 fwtest::ClickThroughWindow(pane->outputFolderOpenButton());
                 clicked = true;
-                SpinUntil([&] { return !desktop.urls.isEmpty(); }, 5000);
+                SpinUntil([&] { return !desktop.urls().isEmpty(); }, 5000);
             }
             window.reject();
         });
@@ -1041,9 +1059,9 @@ TEST_F(ProgramWindowsTest, ThePreferencesFolderButtonOpensTheChosenFolderItself)
     preferences->trigger();
     walk.handlers.erase("PWKPreferenceWindowController");
     ASSERT_TRUE(clicked);
-    ASSERT_EQ(desktop.urls.size(), 1);
-    EXPECT_EQ(desktop.urls.front(), QUrl::fromLocalFile(QString::fromStdString(exports)))
-        << desktop.urls.front().toString().toStdString();
+    ASSERT_EQ(desktop.urls().size(), 1);
+    EXPECT_EQ(desktop.urls().front(), QUrl::fromLocalFile(QString::fromStdString(exports)))
+        << desktop.urls().front().toString().toStdString();
 }
 
 // Two loose project files in one folder title the window with their own names, not the folder's;
@@ -1165,4 +1183,3 @@ TEST_F(ProgramWindowsTest, TheTimelineBeginsAtTheSameHeightAtEveryStartAndReopen
     }
 }
 
-#include "ProgramWindowsTest.moc"
