@@ -16,6 +16,7 @@
 // memory after 500 edits within 5 % of memory after 50.
 // Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_edit_player [repeats [memory edits]]
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@
 #include <vector>
 
 #include "app/CMacApplication.h"
+#include "app/NewProjectSettings.h"
+#include "app/ProjectInfo.h"
 #include "attr/AttributeRenderChain.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/EglGLDevice.h"
@@ -64,9 +67,12 @@ constexpr double kFadeMs = 1000.0;
 constexpr int kClips = 1000;
 
 constexpr const char* kUsage =
-    "usage: bench_edit_player [repeats [memory edits]]\n"
+    "usage: bench_edit_player [repeats [memory edits [part]]]\n"
     "  repeats       edits of each kind timed per project (default 12)\n"
     "  memory edits  varied edits of the memory run (default 500; memory is read after 50 and at the end)\n"
+    "  part          \"edits\" or \"memory\" runs that part alone (default both)\n"
+    "       bench_edit_player write DIR\n"
+    "  writes the fades and the three-row projects into DIR (to open in the program)\n"
     "Prints per project the player's first hand-over and each edit with the player's update beside the\n"
     "model's command alone, then the resident memory over the varied edits beside the model alone.\n";
 
@@ -80,6 +86,12 @@ double ResidentMb() {
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The heap's bytes in use (what the allocator has handed out and not had back), in MB.
+double HeapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -114,15 +126,13 @@ struct Media {
 
 enum class Kind { Plain, Fades, ThreeRows };
 
-// A project of `kind` on a new timeline of the application's.
-std::unique_ptr<MainTimeline> MakeProject(CMacApplication& app, const Media& media, Kind kind) {
-    auto timeline = std::make_unique<MainTimeline>(&app);
-    timeline->InitDefaultTracks();
-    auto* main = TrackOf<VideoTrack>(timeline.get());
-    auto* overlay = TrackOf<OverlayTrack>(timeline.get());
-    auto* sound = TrackOf<AudioTrack>(timeline.get());
+// Fills `timeline` (with its default tracks) with the project of `kind`.
+bool Fill(MainTimeline* timeline, const Media& media, Kind kind) {
+    auto* main = TrackOf<VideoTrack>(timeline);
+    auto* overlay = TrackOf<OverlayTrack>(timeline);
+    auto* sound = TrackOf<AudioTrack>(timeline);
     if (main == nullptr || overlay == nullptr || sound == nullptr) {
-        return nullptr;
+        return false;
     }
     timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
     std::vector<MediaFileBlock*> blocks;
@@ -130,7 +140,7 @@ std::unique_ptr<MainTimeline> MakeProject(CMacApplication& app, const Media& med
         auto* block = new MediaFileBlock(media.video[static_cast<size_t>(i) % media.video.size()]);
         block->InitAttribute();
         if (!main->AddBlock(block, i * kClipMs)) {
-            return nullptr;
+            return false;
         }
         blocks.push_back(block);
     }
@@ -140,14 +150,14 @@ std::unique_ptr<MainTimeline> MakeProject(CMacApplication& app, const Media& med
             auto* fade = new TransitionBlock(media.fade);
             if (!fade->InitAttribute()) {
                 delete fade;
-                return nullptr;
+                return false;
             }
             fade->SetStart((i + 1) * kClipMs - kFadeMs / 2);
             fade->SetDuration(kFadeMs);
             blocks[static_cast<size_t>(i)]->SetOutTransition(fade);
             blocks[static_cast<size_t>(i) + 1]->SetInTransition(fade);
             if (!main->AddTransition(fade)) {
-                return nullptr;
+                return false;
             }
         }
     }
@@ -162,7 +172,14 @@ std::unique_ptr<MainTimeline> MakeProject(CMacApplication& app, const Media& med
         }
     }
     timeline->ResetUndoHistory();
-    return timeline;
+    return true;
+}
+
+// A project of `kind` on a new timeline of the application's.
+std::unique_ptr<MainTimeline> MakeProject(CMacApplication& app, const Media& media, Kind kind) {
+    auto timeline = std::make_unique<MainTimeline>(&app);
+    timeline->InitDefaultTracks();
+    return Fill(timeline.get(), media, kind) ? std::move(timeline) : nullptr;
 }
 
 std::unique_ptr<CGLCtrlMgr> OffscreenView() {
@@ -344,6 +361,8 @@ void VariedEdit(MainTimeline* timeline, CPlayer* player, int n, double& playHead
 struct MemoryFigures {
     double after50 = 0.0;
     double atEnd = 0.0;
+    double heapAfter50 = 0.0;
+    double heapAtEnd = 0.0;
 };
 
 MemoryFigures VariedEdits(MainTimeline* timeline, CPlayer* player, int edits) {
@@ -356,13 +375,76 @@ MemoryFigures VariedEdits(MainTimeline* timeline, CPlayer* player, int edits) {
                 Settle(*player);
             }
             figures.after50 = ResidentMb();
+            figures.heapAfter50 = HeapInUseMb();
         }
     }
     if (player != nullptr) {
         Settle(*player);
     }
     figures.atEnd = ResidentMb();
+    figures.heapAtEnd = HeapInUseMb();
     return figures;
+}
+
+// Media files made in `folder` and imported: four pictures of 7.2 s with sound, a sound of 7.2 s,
+// and the library's Fade.
+bool MakeMedia(CMacApplication& app, const std::string& folder, Media& media) {
+    const char* pictures[] = {"testsrc2", "smptebars", "rgbtestsrc", "testsrc"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string file = folder + "/clip" + std::to_string(i) + ".mp4";
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", std::string(pictures[i]) + "=size=320x180:rate=25:duration=7.2",
+                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=7.2", "-ac", "2",
+                                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                "-shortest", file})) {
+            std::fprintf(stderr, "could not make the clips\n");
+            return false;
+        }
+        media.video.push_back(fwbench::ImportInto(app, file, CApplication::LIST_VIDEO));
+    }
+    const std::string voice = folder + "/voice.m4a";
+    if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=44100:duration=7.2", "-ac", "2",
+                            "-c:a", "aac", voice})) {
+        std::fprintf(stderr, "could not make the audio clip\n");
+        return false;
+    }
+    media.audio = fwbench::ImportInto(app, voice, CApplication::LIST_AUDIO);
+    media.fade = fwbench::FindResourceById(app.GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade");
+    if (std::find(media.video.begin(), media.video.end(), nullptr) != media.video.end() || media.audio == nullptr ||
+        media.fade == nullptr) {
+        std::fprintf(stderr, "the media or the library's Fade are missing\n");
+        return false;
+    }
+    return true;
+}
+
+// "write DIR": the fades and the three-row projects written by the engine into DIR, to open in the
+// program.
+int WriteProjects(CMacApplication& app, const std::string& dir) {
+    const struct {
+        const char* name;
+        Kind kind;
+    } projects[] = {{"Fades1000", Kind::Fades}, {"Rows3000", Kind::ThreeRows}};
+    for (const auto& project : projects) {
+        NewProjectSettings settings;
+        settings.name = project.name;
+        settings.path = dir;
+        if (!app.NewProject(settings)) {
+            std::fprintf(stderr, "no new project\n");
+            return 1;
+        }
+        app.JoinProjectThreads();
+        Media media;
+        if (!MakeMedia(app, app.GetProjectFolder(), media) || !Fill(app.GetMainTimeline(), media, project.kind)) {
+            return 1;
+        }
+        const std::string file = app.GetCurrentProject()->projectFile;
+        if (!app.WriteProject(file)) {
+            std::fprintf(stderr, "the project was not written\n");
+            return 1;
+        }
+        std::printf("%s\n", file.c_str());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -371,6 +453,11 @@ int main(int argc, char** argv) {
     fwbench::AnswerUsage(argc, argv, kUsage);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
     const int memoryEdits = argc > 2 ? std::max(60, std::atoi(argv[2])) : 500;
+    const std::string part = argc > 3 ? argv[3] : "all";
+    if (part != "all" && part != "edits" && part != "memory") {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     fwtest::TempFolder folder;
     std::string why;
     std::unique_ptr<CMacApplication> app = fwbench::StartEffectApplication(folder.File("app"), &why);
@@ -382,30 +469,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no EGL context\n");
         return 1;
     }
+    if (argc > 2 && std::string(argv[1]) == "write") {
+        return WriteProjects(*app, argv[2]);
+    }
     Media media;
-    const char* pictures[] = {"testsrc2", "smptebars", "rgbtestsrc", "testsrc"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string file = folder.File("clip" + std::to_string(i) + ".mp4");
-        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", std::string(pictures[i]) + "=size=320x180:rate=25:duration=7.2",
-                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=7.2", "-ac", "2",
-                                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                "-shortest", file})) {
-            std::fprintf(stderr, "could not make the clips\n");
-            return 1;
-        }
-        media.video.push_back(fwbench::ImportInto(*app, file, CApplication::LIST_VIDEO));
-    }
-    const std::string voice = folder.File("voice.m4a");
-    if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=44100:duration=7.2", "-ac", "2",
-                            "-c:a", "aac", voice})) {
-        std::fprintf(stderr, "could not make the audio clip\n");
-        return 1;
-    }
-    media.audio = fwbench::ImportInto(*app, voice, CApplication::LIST_AUDIO);
-    media.fade = fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade");
-    if (std::find(media.video.begin(), media.video.end(), nullptr) != media.video.end() || media.audio == nullptr ||
-        media.fade == nullptr) {
-        std::fprintf(stderr, "the media or the library's Fade are missing\n");
+    if (!MakeMedia(*app, folder.Path(), media)) {
         return 1;
     }
 
@@ -419,6 +487,9 @@ int main(int argc, char** argv) {
     double worst = 0.0;
     std::string worstName;
     for (const auto& project : projects) {
+        if (part == "memory") {
+            break;
+        }
         const ProjectFigures figures = MeasureProject(*app, media, project.kind, repeats);
         PrintProject(project.name, figures);
         for (const auto& [edit, samples] : figures.withPlayer) {
@@ -430,6 +501,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    if (part == "edits") {
+        std::printf("\nworst p95 with the player: %.1f ms (%s)\n", worst, worstName.c_str());
+        return 0;
+    }
     std::printf("\nmemory over %d varied edits of the plain project\n", memoryEdits);
     MemoryFigures alone;
     {
@@ -440,10 +515,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<CPlayer> player = MakePlayer(timeline.get());
     UpdatePlayer(*player, timeline.get(), 0.0);
     const MemoryFigures withPlayer = VariedEdits(timeline.get(), player.get(), memoryEdits);
-    std::printf("  model alone:      %.1f MB after 50, %.1f MB after %d (%+.1f MB)\n", alone.after50, alone.atEnd,
-                memoryEdits, alone.atEnd - alone.after50);
-    std::printf("  with the player:  %.1f MB after 50, %.1f MB after %d (%+.1f %%)\n", withPlayer.after50,
-                withPlayer.atEnd, memoryEdits, 100.0 * (withPlayer.atEnd - withPlayer.after50) / withPlayer.after50);
+    std::printf("  model alone:      resident %.1f MB after 50, %.1f MB after %d (%+.1f MB); heap in use %.1f, %.1f MB\n",
+                alone.after50, alone.atEnd, memoryEdits, alone.atEnd - alone.after50, alone.heapAfter50, alone.heapAtEnd);
+    std::printf("  with the player:  resident %.1f MB after 50, %.1f MB after %d (%+.1f %%); heap in use %.1f, %.1f MB\n",
+                withPlayer.after50, withPlayer.atEnd, memoryEdits,
+                100.0 * (withPlayer.atEnd - withPlayer.after50) / withPlayer.after50, withPlayer.heapAfter50,
+                withPlayer.heapAtEnd);
     std::printf("\nworst p95 with the player: %.1f ms (%s); memory after %d edits: %+.1f %% of after 50\n", worst,
                 worstName.c_str(), memoryEdits, 100.0 * (withPlayer.atEnd - withPlayer.after50) / withPlayer.after50);
     player.reset();

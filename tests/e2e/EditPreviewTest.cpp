@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "model/MediaFileBlock.h"
@@ -18,17 +19,16 @@
 
 namespace {
 
-constexpr double kClipMs = 2000.0;
-constexpr double kFadeMs = 400.0;
-constexpr double kFrameMs = 40.0;  // the clips' 25 frames per second
+constexpr double kColourClipMs = 2000.0;
+constexpr double kColourFadeMs = 400.0;
 
-bool Reddish(QRgb p) {
+bool RedMostly(QRgb p) {
     return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
 }
-bool Greenish(QRgb p) {
+bool GreenMostly(QRgb p) {
     return qGreen(p) > 100 && qRed(p) < 90 && qBlue(p) < 90;
 }
-bool Bluish(QRgb p) {
+bool BlueMostly(QRgb p) {
     return qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
 }
 // Half red, half blue: the middle of a Fade between them.
@@ -59,7 +59,7 @@ protected:
             GraphicItem* list = App()->c_app()->GetResourceLists(CApplication::LIST_VIDEO);
             for (int i = 0; i < list->GetChildCount(); ++i) {
                 auto* media = dynamic_cast<MediaFileResource*>(list->GetChild(i));
-                if (media != nullptr && media->GetPath().find(std::string(colour) + ".mp4") != std::string::npos) {
+                if (media != nullptr && std::string(media->GetPath()).find(std::string(colour) + ".mp4") != std::string::npos) {
                     colours_.back() = media;
                 }
             }
@@ -89,7 +89,7 @@ protected:
         std::vector<MediaFileBlock*> blocks;
         for (int i = 0; i < clips; ++i) {
             auto* block = new MediaFileBlock(colours_[static_cast<size_t>(i) % colours_.size()]);
-            if (!block->InitAttribute() || !MainTrack()->AddBlock(block, i * kClipMs)) {
+            if (!block->InitAttribute() || !MainTrack()->AddBlock(block, i * kColourClipMs)) {
                 return false;
             }
             blocks.push_back(block);
@@ -101,8 +101,8 @@ protected:
                 delete transition;
                 return false;
             }
-            transition->SetStart((i + 1) * kClipMs - kFadeMs / 2);
-            transition->SetDuration(kFadeMs);
+            transition->SetStart((i + 1) * kColourClipMs - kColourFadeMs / 2);
+            transition->SetDuration(kColourFadeMs);
             blocks[static_cast<size_t>(i)]->SetOutTransition(transition);
             blocks[static_cast<size_t>(i) + 1]->SetInTransition(transition);
             if (!MainTrack()->AddTransition(transition)) {
@@ -174,7 +174,7 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
                       view->mapTo(Window(), QPoint(view->width() / 2, view->height() / 2)));
     ASSERT_TRUE(SpinUntil([&] { return App()->c_app()->GetMainTimeline()->GetSelectedBlocks().size() == 1; }, 5000));
     SeekPreview(3000.0);
-    ASSERT_TRUE(PreviewComesTo(Greenish)) << "before the edit the green clip lies at 3 s";
+    ASSERT_TRUE(PreviewComesTo(GreenMostly)) << "before the edit the green clip lies at 3 s";
 
     counting.setTimelines = 0;
     Key(Qt::Key_Delete);
@@ -185,10 +185,10 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     Shot("deleted");
     // The blue clip moved into the gap; the Fade from it into the red clip after it came along.
     SeekPreview(3000.0);
-    EXPECT_TRUE(PreviewComesTo(Bluish)) << "the blue clip at 3 s after Delete";
-    SeekPreview(4000.0 + 2 * kFadeMs);
-    EXPECT_TRUE(PreviewComesTo(Reddish)) << "the red clip after it";
-    SeekPreview(kClipMs * 5);
+    EXPECT_TRUE(PreviewComesTo(BlueMostly)) << "the blue clip at 3 s after Delete";
+    SeekPreview(4000.0 + 2 * kColourFadeMs);
+    EXPECT_TRUE(PreviewComesTo(RedMostly)) << "the red clip after it";
+    SeekPreview(kColourClipMs * 5);
     EXPECT_TRUE(PreviewComesTo(RedIntoBlue)) << "the middle of a Fade from red into blue (the fifth cut)";
 
     counting.setTimelines = 0;
@@ -198,8 +198,8 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     QTest::qWait(200);
     EXPECT_EQ(counting.setTimelines.load(), 1) << "one hand-over for the undo";
     SeekPreview(3000.0);
-    EXPECT_TRUE(PreviewComesTo(Greenish)) << "the green clip is back at 3 s";
-    SeekPreview(kClipMs * 6);
+    EXPECT_TRUE(PreviewComesTo(GreenMostly)) << "the green clip is back at 3 s";
+    SeekPreview(kColourClipMs * 6);
     EXPECT_TRUE(PreviewComesTo(RedIntoBlue)) << "the Fade from red into blue at the sixth cut again";
     Shot("undone");
     player->exchangePlayerInst(counting.real());
@@ -213,25 +213,32 @@ TEST_F(EditPreviewTest, ArrowKeysFasterThanThePicturesMoveThePlayHeadOneFrameEac
     View()->playHead()->setMarkTime(0.0);
     ASSERT_EQ(PlayHeadMs(), 0.0);
 
-    // Each press straight after the one before, none waiting for a picture.
+    // Each press straight after the one before, none waiting for a picture; a frame of the
+    // project's rate each.
+    const double rate = View()->currPlayer()->getVideoFrameRate();
+    ASSERT_GT(rate, 0.0);
+    const double frameMs = 1000.0 / rate;
     const struct {
-        Qt::Key key;
-        int presses;
-        double playHeadMs;
+        double toMs;
         bool (*shows)(QRgb);
         const char* what;
     } runs[] = {
-        {Qt::Key_Right, 60, 60 * kFrameMs, &Greenish, "60 frames on: 2.4 s, the green clip"},
-        {Qt::Key_Right, 55, 115 * kFrameMs, &Bluish, "115 frames on: 4.6 s, the blue clip"},
-        {Qt::Key_Left, 105, 10 * kFrameMs, &Reddish, "back to frame 10: 0.4 s, the red clip"},
+        {2500.0, &GreenMostly, "Right to 2.5 s, the green clip"},
+        {5000.0, &BlueMostly, "Right on to 5 s, the blue clip"},
+        {500.0, &RedMostly, "Left back to 0.5 s, the red clip"},
     };
+    int frame = 0;
     for (const auto& run : runs) {
-        for (int i = 0; i < run.presses; ++i) {
-            Key(run.key);
+        const int to = static_cast<int>(std::lround(run.toMs / frameMs));
+        for (; frame < to; ++frame) {
+            Key(Qt::Key_Right);
         }
-        EXPECT_DOUBLE_EQ(PlayHeadMs(), run.playHeadMs) << run.what << ": no press was lost";
+        for (; frame > to; --frame) {
+            Key(Qt::Key_Left);
+        }
+        EXPECT_NEAR(PlayHeadMs(), to * frameMs, 1.0) << run.what << ": no press was lost";
         EXPECT_TRUE(PreviewComesTo(run.shows)) << run.what << ": the preview came there";
-        EXPECT_DOUBLE_EQ(PlayHeadMs(), run.playHeadMs) << run.what << ": the preview's reports left it there";
+        EXPECT_NEAR(PlayHeadMs(), to * frameMs, 1.0) << run.what << ": the preview's reports left it there";
     }
     Shot("stepped");
 }
