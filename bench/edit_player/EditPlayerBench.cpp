@@ -6,25 +6,24 @@
 //   "three rows"   1000 clips each on the main, the overlay and the audio row.
 // Per project: the first hand-over (what opening costs the player), then Delete, Undo, Ripple Delete
 // (of an overlay clip where there is one) and Undo again, each as median and 95th percentile of the
-// command with the player's update, beside the model's command alone (the baseline, same run), and
-// the player's conversions per edit.
+// command with the player's update, beside the model's command alone (the baseline, same run).
 // Then memory: 500 varied edits of the plain project (select and Delete, Undo, a split at the
 // play-head, a trim, a move, a seek, a short play), the player updated after each; the resident
 // memory after 50 and after 500 edits, beside the same edits on a second copy of the project with
-// no player (the model's own growth, undo history included).
+// no player (the model's own growth, undo history included). Beside the resident memory, the heap's
+// bytes in use: a growth the heap does not share is the allocator's keeping, not the program's.
 // Targets: every edit within 50 ms p95 on 2 cores, on "fades" and "three rows" as on "plain";
-// memory after 500 edits within 5 % of memory after 50.
-// Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_edit_player [repeats [memory edits]]
-
-#include <malloc.h>
-#include <unistd.h>
+// memory after 500 edits within 5 % of memory after 50 (the model's own growth, which the baseline
+// shows, included).
+// Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_edit_player [repeats [memory edits [part]]]
+// ("edits" or "memory" as the part runs that part alone); "bench_edit_player write DIR" writes the
+// fades and the three-row projects into DIR to open them in the program.
 
 #include <algorithm>
 #include <chrono>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,7 +56,9 @@
 #include "support/EffectApplication.h"
 #include "support/ImportedMedia.h"
 #include "support/MediaFixtures.h"
+#include "support/ProcessMemory.h"
 #include "support/ResourceById.h"
+#include "support/TimelineTracks.h"
 
 namespace {
 
@@ -80,20 +81,6 @@ double Ms(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-double ResidentMb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// The heap's bytes in use (what the allocator has handed out and not had back), in MB.
-double HeapInUseMb() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) {
         return 0.0;
@@ -103,20 +90,10 @@ double Percentile(std::vector<double> v, double p) {
     return v[index];
 }
 
-template <typename Track>
-Track* TrackOf(MainTimeline* timeline) {
-    for (int i = 0; i < timeline->GetChildCount(); ++i) {
-        if (auto* track = dynamic_cast<Track*>(timeline->GetChild(i))) {
-            return track;
-        }
-    }
-    return nullptr;
-}
-
-BlockBase* BlockAt(TrackBase* track, int index) {
-    return track != nullptr && index >= 0 && index < track->GetChildCount() ? dynamic_cast<BlockBase*>(track->GetChild(index))
-                                                                           : nullptr;
-}
+using fwbench::BlockAt;
+using fwbench::HeapInUseMb;
+using fwbench::ResidentMb;
+using fwbench::TrackOf;
 
 struct Media {
     std::vector<MediaFileResource*> video;
@@ -249,13 +226,13 @@ Samples TimeEdits(MainTimeline* timeline, CPlayer* player, int repeats) {
     return out;
 }
 
-// Waits until the player's task thread ran what was queued (its refresh included).
-void Settle(CPlayer& player) {
+// A second for the player's task thread to run what was queued (the refresh of the last hand-over
+// included), the main queue served meanwhile.
+void Settle() {
     for (int i = 0; i < 200; ++i) {
         MainQueue::runPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    (void)player;
 }
 
 struct ProjectFigures {
@@ -281,7 +258,7 @@ ProjectFigures MeasureProject(CMacApplication& app, const Media& media, Kind kin
     const Clock::time_point open = Clock::now();
     UpdatePlayer(*player, timeline.get(), 0.0);
     figures.openMs = Ms(open);
-    Settle(*player);
+    Settle();
     figures.withPlayer = TimeEdits(timeline.get(), player.get(), repeats);
     player.reset();
     MainQueue::runPending();
@@ -372,14 +349,14 @@ MemoryFigures VariedEdits(MainTimeline* timeline, CPlayer* player, int edits) {
         VariedEdit(timeline, player, n, playHead);
         if (n + 1 == 50) {
             if (player != nullptr) {
-                Settle(*player);
+                Settle();
             }
             figures.after50 = ResidentMb();
             figures.heapAfter50 = HeapInUseMb();
         }
     }
     if (player != nullptr) {
-        Settle(*player);
+        Settle();
     }
     figures.atEnd = ResidentMb();
     figures.heapAtEnd = HeapInUseMb();
