@@ -4,6 +4,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -198,6 +199,7 @@ bool ItemWatcher::openShared(FileFmt* file, bool takeLock) {
         return true;
     }
     FileFmt*& cached = fileCache[file->fileId];
+    lastHandedOut[file->fileId] = ++handOuts;
     bool result = true;
     if (cached == nullptr) {
         cached = new FileFmt();
@@ -213,6 +215,7 @@ bool ItemWatcher::openShared(FileFmt* file, bool takeLock) {
 void ItemWatcher::beginUpdate() {
     valid.store(true);
     dataLock.lock();
+    heldOpen.clear();
 }
 
 void ItemWatcher::markInUseLists(const std::vector<MediaList*>& lists, bool video) {
@@ -239,8 +242,13 @@ void ItemWatcher::markInUseLists(const std::vector<MediaList*>& lists, bool vide
             if (candidate != candidateIds.end()) {
                 candidate->second = true;
             }
-            if (video && fileCache.find(file->fileId) == fileCache.end()) {
+            const auto cached = fileCache.find(file->fileId);
+            if (video && cached == fileCache.end()) {
                 file->formatContext = nullptr;  // the next open goes through the cache again
+            }
+            if (cached != fileCache.end() && cached->second != nullptr && file->formatContext != nullptr &&
+                file->formatContext == cached->second->formatContext) {
+                heldOpen[file->fileId] = true;
             }
         }
     }
@@ -289,9 +297,11 @@ void ItemWatcher::releaseUnused() {
         if (cached != fileCache.end()) {
             CloseRecord(cached->second);
             fileCache.erase(cached);
+            lastHandedOut.erase(it->first);
         }
         it = candidateIds.erase(it);
     }
+    closeLeastRecentInputs();
     // Attributes of destroyed blocks: no edit can mark them again, so one that was in use waits
     // for the next refresh that does not use it.
     for (auto it = candidateAttributes.begin(); it != candidateAttributes.end();) {
@@ -315,6 +325,31 @@ void ItemWatcher::releaseUnused() {
     }
 }
 
+void ItemWatcher::closeLeastRecentInputs() {
+    if (fileCache.size() <= kMaxCachedInputs) {
+        return;
+    }
+    // The decoders are stopped while a refresh runs; the new maps' records that do not point at a
+    // cached input open theirs through the cache again.
+    std::vector<std::pair<uint64_t, int64_t>> closable;
+    for (const auto& [sourceId, record] : fileCache) {
+        if (heldOpen.find(sourceId) == heldOpen.end()) {
+            const auto used = lastHandedOut.find(sourceId);
+            closable.emplace_back(used != lastHandedOut.end() ? used->second : 0, sourceId);
+        }
+    }
+    std::sort(closable.begin(), closable.end());
+    for (const auto& [used, sourceId] : closable) {
+        if (fileCache.size() <= kMaxCachedInputs) {
+            break;
+        }
+        const auto cached = fileCache.find(sourceId);
+        CloseRecord(cached->second);
+        fileCache.erase(cached);
+        lastHandedOut.erase(sourceId);
+    }
+}
+
 void ItemWatcher::releaseAttribute(ObjectAttribute* attribute) {
     if (!Unhold(attribute)) {
         return;  // another player still holds it
@@ -334,6 +369,7 @@ void ItemWatcher::reset() {
         CloseRecord(record);
     }
     fileCache.clear();
+    lastHandedOut.clear();
     candidateIds.clear();
 }
 

@@ -8,6 +8,7 @@
 // the editing thread; a refresh holds the data lock from beginUpdate to endUpdate.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,11 @@ struct FileFmt;
 
 class ItemWatcher {
 public:
+    // Shared inputs kept open beyond what the maps of a refresh hold open: a refresh closes the ones
+    // opened least recently past this many (each holds its demuxer's buffers and parsers; visiting
+    // every clip of a long project would otherwise keep all of them).
+    static constexpr size_t kMaxCachedInputs = 32;
+
     // Told when the video attribute of an edited block goes away (the GL controls let go of it).
     using VideoAttributeRelease = std::function<void(ObjectAttribute* videoAttribute)>;
 
@@ -59,8 +65,14 @@ private:
     void releaseUnused();
     void releaseAttribute(ObjectAttribute* attribute);
     void markInUseLists(const std::vector<MediaList*>& lists, bool video);
+    void closeLeastRecentInputs();
 
     std::map<int64_t, FileFmt*> fileCache;
+    // When each cached input was last handed out (a count of the hand-outs), and the inputs the
+    // refreshed maps hold open already (never closed by the bound).
+    std::map<int64_t, uint64_t> lastHandedOut;
+    uint64_t handOuts = 0;
+    std::map<int64_t, bool> heldOpen;
     VideoAttributeRelease ctrlMgr;
     std::map<int64_t, bool> candidateIds;
     std::map<ObjectAttribute*, bool> candidateAttributes;

@@ -432,7 +432,9 @@ bool VEffectSource::clip(double a, double b) {
     if (!PlayerSource::clip(a, b)) {
         return false;
     }
-    if (innerTrack != nullptr) {
+    // A borrowed inner track (the main track's sub-track, lent to every transition on it) is clipped
+    // once by the track that owns it, not once per transition.
+    if (innerTrack != nullptr && !innerTrackBorrowed) {
         innerTrack->clipLists(a, b);
     }
     return true;
@@ -440,7 +442,7 @@ bool VEffectSource::clip(double a, double b) {
 
 void VEffectSource::watch(ItemWatcher* watcher) {
     BlockSource::watch(watcher);
-    if (innerTrack != nullptr) {
+    if (innerTrack != nullptr && !innerTrackBorrowed) {
         innerTrack->watch(watcher);
     }
 }

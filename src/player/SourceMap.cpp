@@ -159,6 +159,10 @@ void SourceTrack::clipLists(double a, double b) {
     for (SourceList* list : effectListVector) {
         list->clip(a, b);
     }
+    // The incoming pieces of the track's transitions, once for all of them.
+    if (sub != nullptr) {
+        sub->clipLists(a, b);
+    }
 }
 
 SourceTrack* SourceTrack::clone() const {
@@ -179,6 +183,9 @@ void SourceTrack::watch(ItemWatcher* watcher) {
     }
     for (PlayerSource* effect : effectList) {
         effect->watch(watcher);
+    }
+    if (sub != nullptr) {
+        sub->watch(watcher);
     }
 }
 

@@ -307,6 +307,45 @@ TEST_F(ItemWatcherTest, AReplacedAttributeIsLetGoAtTheNextSuccessfulRefresh) {
     EXPECT_FALSE(old->IsHeldByPlayer());
 }
 
+TEST_F(ItemWatcherTest, ARefreshClosesTheInputsOpenedLeastRecentlyBeyondTheBound) {
+    // Every clip visited once (seeks and playback along a long row): the cache keeps only the
+    // latest inputs once a refresh runs, and a clip visited again opens its input afresh.
+    constexpr size_t kVisited = ItemWatcher::kMaxCachedInputs + 8;
+    ItemWatcher watcher;
+    std::vector<MediaFileBlock*> blocks;
+    for (size_t i = 0; i < kVisited; ++i) {
+        blocks.push_back(Block(fileA.get(), 2000.0 * static_cast<double>(i)));
+    }
+    std::vector<VideoSource*> sources;
+    for (MediaFileBlock* block : blocks) {
+        sources.push_back(Source(block));
+    }
+    auto visited = Map(sources, watcher);
+    OpenAll(*visited, watcher);
+    ASSERT_EQ(watcher.cachedInputCount(), kVisited);
+
+    // The map still playing holds its inputs: a refresh with it closes none of them.
+    EXPECT_TRUE(Refresh(watcher, visited.get()));
+    EXPECT_EQ(watcher.cachedInputCount(), kVisited);
+
+    // The next edit's maps are new: the refresh closes the eight opened first.
+    visited.reset();
+    std::vector<VideoSource*> fresh;
+    for (MediaFileBlock* block : blocks) {
+        fresh.push_back(Source(block));
+    }
+    auto next = Map(fresh, watcher);
+    EXPECT_TRUE(Refresh(watcher, next.get()));
+    EXPECT_EQ(watcher.cachedInputCount(), ItemWatcher::kMaxCachedInputs);
+    for (size_t i : {kVisited - 1, size_t{8}}) {
+        ASSERT_TRUE(fresh[i]->open(&watcher));
+        EXPECT_EQ(watcher.cachedInputCount(), ItemWatcher::kMaxCachedInputs) << "clip " << i << " was still open";
+    }
+    ASSERT_TRUE(fresh[0]->open(&watcher));
+    EXPECT_EQ(watcher.cachedInputCount(), ItemWatcher::kMaxCachedInputs + 1) << "the first clip's input opened again";
+    EXPECT_NE(fresh[0]->getMediaFile()->formatContext, nullptr);
+}
+
 TEST_F(ItemWatcherTest, ResetClosesEveryCachedInput) {
     ItemWatcher watcher;
     MediaFileBlock* a = Block(fileA.get(), 0);

@@ -120,6 +120,57 @@ TEST(SourceMapTest, ClippingToTheMapLengthRemovesLateSourcesAndShortensLongOnes)
     EXPECT_FALSE(map.clip(20, 30));
 }
 
+// A piece of a transition's incoming side that counts how often the map clips and watches it.
+class CountedPiece : public VideoSource {
+public:
+    CountedPiece(double start, double length) : VideoSource(nullptr, nullptr, nullptr, nullptr, nullptr) {
+        setTimes(start, length, 0, length);
+    }
+    bool clip(double a, double b) override {
+        ++clips;
+        return VideoSource::clip(a, b);
+    }
+    void watch(ItemWatcher* watcher) override {
+        ++watches;
+        VideoSource::watch(watcher);
+    }
+    int clips = 0;
+    int watches = 0;
+};
+
+TEST(SourceMapTest, TheSubTrackLentToEveryTransitionIsClippedAndWatchedOnceByItsTrack) {
+    // A row of clips joined by transitions as the layout leaves it: the incoming pieces in the
+    // track's sub-track, which every transition borrows. Going over it once per transition made a
+    // row of 1000 Fades cost a million piece visits per edit.
+    constexpr int kTransitions = 60;
+    SourceMap map;
+    auto* track = new SourceTrack();
+    SourceTrack* sub = track->subTrack();
+    std::vector<CountedPiece*> pieces;
+    for (int i = 0; i < kTransitions; ++i) {
+        track->addSource(Clip(i * 4.0, 4.0));
+        pieces.push_back(new CountedPiece(i * 4.0 + 3.5, 1.0));
+        sub->addSource(pieces.back());
+        auto* transition = new VEffectSource(nullptr, 1.0);
+        transition->setStart(i * 4.0 + 3.5);
+        transition->setInnerTrack(sub, true);
+        track->addEffect(transition);
+    }
+    sub->buildLists();
+    map.addTrack(track);
+    map.layout(0);
+    ASSERT_DOUBLE_EQ(map.getDuration(), kTransitions * 4.0);
+    ASSERT_TRUE(map.clip(-1, -1));
+    ItemWatcher watcher;
+    map.watch(&watcher);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i]->clips, 1) << "piece " << i;
+        EXPECT_EQ(pieces[i]->watches, 1) << "piece " << i;
+    }
+    // The last piece reached past the row's end: the one clip still cut it to the window.
+    EXPECT_DOUBLE_EQ(pieces.back()->getFileDuration(), 0.5);
+}
+
 TEST(SourceMapTest, CopiesHaveTheirOwnLanes) {
     SourceMap map;
     auto* track = new SourceTrack();

@@ -86,25 +86,64 @@ void EditorPlayHead::schedule(int ms, std::function<void()> task) {
 // ---- frame steps ----
 
 void EditorPlayHead::onPrevFrameOperation() {
+    frameStep(-1);
+}
+
+void EditorPlayHead::onNextFrameOperation() {
+    frameStep(1);
+}
+
+void EditorPlayHead::frameStep(int frames) {
     pauseIfPlaying();
-    if (MainProgressSilder* slider = host_.progressSlider()) {
-        slider->setTag(kFrameStepSliderTag);
-    }
-    if (MediaPlayerWrapper* player = host_.currPlayer()) {
-        player->prevFrame();
+    MediaPlayerWrapper* player = host_.currPlayer();
+    if (player != nullptr && player->isTimelinePlayer()) {
+        stepTimelinePlayHead(*player, frames);
+    } else {
+        // A clip or library item: the player steps from the picture it shows and its next time
+        // report updates the display.
+        if (MainProgressSilder* slider = host_.progressSlider()) {
+            slider->setTag(kFrameStepSliderTag);
+        }
+        if (player != nullptr) {
+            if (frames < 0) {
+                player->prevFrame();
+            } else {
+                player->nextFrame();
+            }
+        }
     }
     host_.letWindowLoseFirstResponse();
 }
 
-void EditorPlayHead::onNextFrameOperation() {
-    pauseIfPlaying();
-    if (MainProgressSilder* slider = host_.progressSlider()) {
-        slider->setTag(kFrameStepSliderTag);
+void EditorPlayHead::stepTimelinePlayHead(MediaPlayerWrapper& player, int frames) {
+    // The play-head moves at once and the preview is sent after it: a press never waits for the
+    // picture of the one before, so held keys move the play-head one frame per press however slowly
+    // the pictures come (a seek replaces the seeks still queued; the preview skips to the latest).
+    double rate = player.getVideoFrameRate();
+    if (!(rate > 0.0) || !std::isfinite(rate)) {
+        rate = host_.quickFrameRate();
     }
-    if (MediaPlayerWrapper* player = host_.currPlayer()) {
-        player->nextFrame();
+    if (!(rate > 0.0) || !std::isfinite(rate)) {
+        rate = 25.0;
     }
-    host_.letWindowLoseFirstResponse();
+    const double frameMs = 1000.0 / rate;
+    const double marker = getMarkerLoctionInMsec();
+    // Steps go on from the last step's frame while the play-head stands where that step left it (the
+    // marker's place on the ruler gives its time back only to within a fraction of a frame; with
+    // Shift held the marker stays behind).
+    const bool continues = stepTarget_ >= 0.0 && std::fabs(marker - stepMarker_) < frameMs / 2.0;
+    const double from = continues ? stepTarget_ : marker;
+    const double frame = std::round(from / frameMs) + frames;
+    const double target = std::clamp(frame * frameMs, 0.0, std::max(0.0, timelineDuration()));
+    stepTarget_ = target;
+    EditorTimelineRuler* ruler = area_.ruler();
+    if (ruler == nullptr || !ruler->stillMarker()) {
+        setMarkTime(target);
+    }
+    stepMarker_ = getMarkerLoctionInMsec();
+    player.seek(target);
+    player.stateRecovery();
+    lazySeekOperation(target, player.getTotalTime3());
 }
 
 // ---- time display ----

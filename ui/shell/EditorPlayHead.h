@@ -90,7 +90,9 @@ public:
     EditorPlayHead(const EditorPlayHead&) = delete;
     EditorPlayHead& operator=(const EditorPlayHead&) = delete;
 
-    // Frame steps (pause first when playing).
+    // Frame steps (pause first when playing). With the timeline in the preview each press moves the
+    // play-head one frame of the player's rate from where the last press put it, at once, and the
+    // preview follows; a clip or library item in the preview is stepped by its player.
     void onPrevFrameOperation();
     void onNextFrameOperation();
 
@@ -128,6 +130,8 @@ public:
 
 private:
     bool isPlaying() const;
+    void frameStep(int frames);
+    void stepTimelinePlayHead(MediaPlayerWrapper& player, int frames);
     void pauseIfPlaying();
     void schedule(int ms, std::function<void()> task);
 
@@ -138,4 +142,7 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // Raised to cancel pending Shift checks.
     int shiftCheckGeneration_ = 0;
+    // The time (ms) the last frame step went to (-1 before any) and the marker's time after it.
+    double stepTarget_ = -1.0;
+    double stepMarker_ = -1.0;
 };

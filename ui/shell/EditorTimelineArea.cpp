@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
@@ -383,15 +384,20 @@ void EditorTimelineArea::onTimelineDataDidChanged(const QVariantMap& userInfo) {
             }
         }
     }
-    if (reason == kReasonClipsAdded) {
+    // One edit posts a change per clip, transition and row it touched: the player gets the changed
+    // timeline once, on the next pass of the event loop, for all of them.
+    resetWithAdd_ = resetWithAdd_ || reason == kReasonClipsAdded;
+    if (!resetPending_) {
+        resetPending_ = true;
         schedule(0, [this] {
-            if (playHead_ != nullptr) {
-                playHead_->datasourceChangeResetWithAdd();
+            const bool withAdd = std::exchange(resetWithAdd_, false);
+            resetPending_ = false;
+            if (playHead_ == nullptr) {
+                return;
             }
-        });
-    } else {
-        schedule(0, [this] {
-            if (playHead_ != nullptr) {
+            if (withAdd) {
+                playHead_->datasourceChangeResetWithAdd();
+            } else {
                 playHead_->datasourceChangeReset();
             }
         });

@@ -122,6 +122,10 @@ private:
     EditorServices services_;
     EditorTimelineViews views_;
     EditorPlayHead* playHead_ = nullptr;
+    // A hand-over of the changed timeline to the player is scheduled (with a clip added among the
+    // changes).
+    bool resetPending_ = false;
+    bool resetWithAdd_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // The selection the last press fitted, and the scale it gave: while both hold, the view shows just
     // that selection.

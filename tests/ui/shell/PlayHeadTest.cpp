@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,16 +239,55 @@ TEST_F(PlayHead, FrameStepsPauseFirstAndMarkerSeeksBringTheTimelineBack) {
     host.state = 1;
     playHead->onNextFrameOperation();
     EXPECT_EQ(host.state, 2);
-    EXPECT_EQ(host.slider.tag(), EditorPlayHead::kFrameStepSliderTag);
     EXPECT_EQ(host.loseFirstResponse, 1);
+    // With the timeline in the preview a press moves the play-head one frame (25 fps) at once, and
+    // the player is sent there: nothing waits for its report.
+    EXPECT_EQ(PlayHeadTime(), 40.0);
+    ASSERT_NE(player->seekRecord(), nullptr);
+    EXPECT_EQ(player->seekRecord()->time, 40.0);
+    EXPECT_EQ(TimeText(), "00:00:00.01");
+    EXPECT_NE(host.slider.tag(), EditorPlayHead::kFrameStepSliderTag) << "no report is waited for";
+
+    // Presses faster than any picture: each one counts, and the ends hold.
+    const struct {
+        int presses;
+        double playHead;
+    } runs[] = {{30, 31 * 40.0}, {-11, 20 * 40.0}, {-25, 0.0}, {60, 2000.0}, {-1, 1960.0}};
+    for (const auto& run : runs) {
+        for (int i = 0; i < std::abs(run.presses); ++i) {
+            if (run.presses > 0) {
+                playHead->onNextFrameOperation();
+            } else {
+                playHead->onPrevFrameOperation();
+            }
+        }
+        EXPECT_EQ(PlayHeadTime(), run.playHead) << run.presses << " presses";
+        EXPECT_EQ(player->seekRecord()->time, run.playHead);
+    }
+    // Shift holds the marker: the steps still count and the marker catches up at the next step
+    // without it.
+    ruler.still = true;
+    playHead->onPrevFrameOperation();
+    playHead->onPrevFrameOperation();
+    EXPECT_EQ(PlayHeadTime(), 1960.0);
+    EXPECT_EQ(player->seekRecord()->time, 1880.0);
+    ruler.still = false;
+    playHead->onPrevFrameOperation();
+    EXPECT_EQ(PlayHeadTime(), 1840.0);
+    // A play-head moved elsewhere is stepped from where it stands.
+    playHead->setMarkTime(1000.0);
+    playHead->onNextFrameOperation();
+    EXPECT_EQ(PlayHeadTime(), 1040.0);
+
+    // A clip alone in the preview is stepped by its player; its next report shows the place.
+    player->setTimelineClip(clip.timeline.get(), clip.block);
+    ASSERT_FALSE(player->isTimelinePlayer());
     host.slider.setTag(0);
     playHead->onPrevFrameOperation();
     EXPECT_EQ(host.slider.tag(), EditorPlayHead::kFrameStepSliderTag);
-    EXPECT_EQ(host.loseFirstResponse, 2);
+    EXPECT_EQ(PlayHeadTime(), 1040.0);
 
-    // The preview shows the clip alone; a marker seek gives it the whole timeline again.
-    player->setTimelineClip(clip.timeline.get(), clip.block);
-    ASSERT_FALSE(player->isTimelinePlayer());
+    // A marker seek gives the preview the whole timeline again.
     const int pausesBefore = host.pauses;
     playHead->markerSeek(700.0, false);
     EXPECT_TRUE(player->isTimelinePlayer());

@@ -289,6 +289,21 @@ TEST_F(TimelineArea, DataChangesPauseRevealTheAddedClipAndResetThePlayerOnTheNex
     RunTasks(0);
     EXPECT_EQ(host.cursor, 0.0);
 
+    // One edit posts a change per clip, transition and row: one reset for all of them, with the add
+    // when any of them added clips; the next pass's changes get a reset of their own.
+    playHead->setMarkTime(1500.0);
+    area->onTimelineDataDidChanged({});
+    area->onTimelineDataDidChanged(added);
+    area->onTimelineDataDidChanged(reveal);
+    EXPECT_EQ(services.pending(), std::vector<int>{0});
+    RunTasks(0);
+    EXPECT_EQ(host.cursor, 0.0) << "the add among them moved the play-head";
+    playHead->setMarkTime(1500.0);
+    area->onTimelineDataDidChanged({});
+    EXPECT_EQ(services.pending(), std::vector<int>{0});
+    RunTasks(0);
+    EXPECT_EQ(host.cursor, 150.0) << "a plain reset after it";
+
     // Once the area is gone a pending reset does nothing.
     area->onTimelineDataDidChanged({});
     playHead.reset();

@@ -1,0 +1,246 @@
+// The preview while editing, in the program's window: an edit on a row of clips joined by Fades hands
+// the player the changed timeline once (not once per clip, transition and row the edit touched), and
+// the preview then shows the edited row, the Fades included; arrow keys pressed faster than any
+// picture comes each move the play-head one frame, and the preview follows to where they left it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/MediaFileBlock.h"
+#include "model/TimelineLockGuard.h"
+#include "resource/MediaFileResource.h"
+#include "resource/ResourceLists.h"
+#include "resource/VideoEffectResource.h"
+#include "timeline/TimelineTableRowCell.h"
+#include "support/CountingPlayer.h"
+#include "ProgramRoad.h"
+
+namespace {
+
+constexpr double kColourClipMs = 2000.0;
+constexpr double kColourFadeMs = 400.0;
+
+bool RedMostly(QRgb p) {
+    return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+}
+bool GreenMostly(QRgb p) {
+    return qGreen(p) > 100 && qRed(p) < 90 && qBlue(p) < 90;
+}
+bool BlueMostly(QRgb p) {
+    return qBlue(p) > 150 && qRed(p) < 90 && qGreen(p) < 90;
+}
+// Half red, half blue: the middle of a Fade between them.
+bool RedIntoBlue(QRgb p) {
+    return qRed(p) > 60 && qBlue(p) > 60 && qGreen(p) < 60;
+}
+
+class EditPreviewTest : public ProgramRoadTest {
+protected:
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Window()->windowHandle(), key, modifiers);
+    }
+    // A new project with solid red, green and blue clips of 2 s imported; false on a failed step.
+    bool ProjectWithColours() {
+        if (!StartWithNewProject(QStringLiteral("Colours")) ||
+            !SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000)) {
+            return false;
+        }
+        for (const char* colour : {"red", "green", "blue"}) {
+            const std::string file = *scratch / (std::string(colour) + ".mp4");
+            if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", std::string("color=c=") + colour + ":size=320x180:rate=25:duration=2",
+                                    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file}) ||
+                !ImportThroughAddMedias(file)) {
+                ADD_FAILURE() << "the " << colour << " clip was not imported";
+                return false;
+            }
+            colours_.push_back(nullptr);
+            GraphicItem* list = App()->c_app()->GetResourceLists(CApplication::LIST_VIDEO);
+            for (int i = 0; i < list->GetChildCount(); ++i) {
+                auto* media = dynamic_cast<MediaFileResource*>(list->GetChild(i));
+                if (media != nullptr && std::string(media->GetPath()).find(std::string(colour) + ".mp4") != std::string::npos) {
+                    colours_.back() = media;
+                }
+            }
+            if (colours_.back() == nullptr) {
+                ADD_FAILURE() << "the library has no " << colour << " clip";
+                return false;
+            }
+        }
+        return true;
+    }
+    // `clips` on the main track cycling red, green, blue, each joined to the next by a Fade when
+    // `fades`; as one operation of the timeline.
+    bool LayRow(int clips, bool fades) {
+        VideoEffectResource* fade = nullptr;
+        if (fades) {
+            fade = dynamic_cast<VideoEffectResource*>(
+                Find(App()->c_app()->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade"));
+            if (fade == nullptr) {
+                ADD_FAILURE() << "the effect library has no Fade";
+                return false;
+            }
+        }
+        TimelineLockGuard laying(*App()->c_app()->GetMainTimeline(), "LayClips", TIMELINE_LOCK_AUTO);
+        if (!laying.IsHeld()) {
+            return false;
+        }
+        std::vector<MediaFileBlock*> blocks;
+        for (int i = 0; i < clips; ++i) {
+            auto* block = new MediaFileBlock(colours_[static_cast<size_t>(i) % colours_.size()]);
+            if (!block->InitAttribute() || !MainTrack()->AddBlock(block, i * kColourClipMs)) {
+                return false;
+            }
+            blocks.push_back(block);
+        }
+        MainTrack()->PackBlocks();
+        for (int i = 0; fades && i + 1 < clips; ++i) {
+            auto* transition = new TransitionBlock(fade);
+            if (!transition->InitAttribute()) {
+                delete transition;
+                return false;
+            }
+            transition->SetStart((i + 1) * kColourClipMs - kColourFadeMs / 2);
+            transition->SetDuration(kColourFadeMs);
+            blocks[static_cast<size_t>(i)]->SetOutTransition(transition);
+            blocks[static_cast<size_t>(i) + 1]->SetInTransition(transition);
+            if (!MainTrack()->AddTransition(transition)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static Resource* Find(GraphicItem* folder, const std::string& id) {
+        for (int i = 0; folder != nullptr && i < folder->GetChildCount(); ++i) {
+            GraphicItem* child = folder->GetChild(i);
+            if (auto* resource = dynamic_cast<Resource*>(child); resource != nullptr && resource->GetUuid() == id) {
+                return resource;
+            }
+            if (Resource* found = Find(child, id)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // The window up front with the clip views of `clips` in the main row.
+    bool RowShown(int clips) {
+        const bool shown = SpinUntil(
+            [&] {
+                for (int row = 0; row < Table()->numberOfRows(); ++row) {
+                    TimelineTableRowCell* rowCell = Table()->rowCellAtRow(row);
+                    auto* cell = rowCell != nullptr ? dynamic_cast<LTimelineTableCellView*>(rowCell->cellWidget()) : nullptr;
+                    if (cell != nullptr && cell->objectValue() != nullptr &&
+                        cell->objectValue()->c_track() == MainTrack() &&
+                        static_cast<int>(cell->clipCells().size()) == clips) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60000);
+        Idle();
+        Window()->activateWindow();
+        QApplication::setActiveWindow(Window());
+        return shown && QTest::qWaitForWindowActive(Window());
+    }
+    // Whether the preview came to show mostly what `test` takes in its middle within `ms`.
+    bool PreviewComesTo(const std::function<bool(QRgb)>& test, int ms = 10000) {
+        return SpinUntil([&] { return PreviewShare(QRectF(0.3, 0.3, 0.4, 0.4), test) > 0.9; }, ms);
+    }
+    double PlayHeadMs() const { return Timeline()->pointerCurrentTime(); }
+
+    std::vector<MediaFileResource*> colours_;
+};
+
+TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePreviewShowsTheEditedRow) {
+    constexpr int kClips = 30;
+    ASSERT_TRUE(ProjectWithColours());
+    ASSERT_TRUE(LayRow(kClips, true));
+    ASSERT_TRUE(RowShown(kClips));
+    MediaPlayerWrapper* player = View()->currPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isTimelinePlayer());
+    CountingPlayer counting(player->PlayerInst());
+    player->exchangePlayerInst(&counting);
+
+    // The second clip (green, 2 to 4 s) clicked through the window and deleted with the key.
+    auto* green = dynamic_cast<BlockBase*>(MainTrack()->GetChild(1));
+    Table()->scrollPoint(QPointF(0.0, 0.0));
+    QWidget* view = Table()->timelineClipViewForObj(green);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return view->isVisible(); }, 5000));
+    QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapTo(Window(), QPoint(view->width() / 2, view->height() / 2)));
+    ASSERT_TRUE(SpinUntil([&] { return App()->c_app()->GetMainTimeline()->GetSelectedBlocks().size() == 1; }, 5000));
+    SeekPreview(3000.0);
+    ASSERT_TRUE(PreviewComesTo(GreenMostly)) << "before the edit the green clip lies at 3 s";
+
+    counting.setTimelines = 0;
+    Key(Qt::Key_Delete);
+    ASSERT_TRUE(SpinUntil([&] { return MainTrack()->GetChildCount() == kClips - 1; }, 30000)) << "Delete was answered";
+    Idle();
+    QTest::qWait(200);
+    EXPECT_EQ(counting.setTimelines.load(), 1) << "one hand-over for the clip, its Fades and the row";
+    Shot("deleted");
+    // The blue clip moved into the gap; the Fade from it into the red clip after it came along.
+    SeekPreview(3000.0);
+    EXPECT_TRUE(PreviewComesTo(BlueMostly)) << "the blue clip at 3 s after Delete";
+    SeekPreview(4000.0 + 2 * kColourFadeMs);
+    EXPECT_TRUE(PreviewComesTo(RedMostly)) << "the red clip after it";
+    SeekPreview(kColourClipMs * 5);
+    EXPECT_TRUE(PreviewComesTo(RedIntoBlue)) << "the middle of a Fade from red into blue (the fifth cut)";
+
+    counting.setTimelines = 0;
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(SpinUntil([&] { return MainTrack()->GetChildCount() == kClips; }, 30000)) << "Ctrl+Z was answered";
+    Idle();
+    QTest::qWait(200);
+    EXPECT_EQ(counting.setTimelines.load(), 1) << "one hand-over for the undo";
+    SeekPreview(3000.0);
+    EXPECT_TRUE(PreviewComesTo(GreenMostly)) << "the green clip is back at 3 s";
+    SeekPreview(kColourClipMs * 6);
+    EXPECT_TRUE(PreviewComesTo(RedIntoBlue)) << "the Fade from red into blue at the sixth cut again";
+    Shot("undone");
+    player->exchangePlayerInst(counting.real());
+}
+
+TEST_F(EditPreviewTest, ArrowKeysFasterThanThePicturesMoveThePlayHeadOneFrameEachAndThePreviewFollows) {
+    ASSERT_TRUE(ProjectWithColours());
+    ASSERT_TRUE(LayRow(3, false));  // red 0 to 2 s, green 2 to 4 s, blue 4 to 6 s
+    ASSERT_TRUE(RowShown(3));
+    View()->playHead()->markerSeek(0.0, false);
+    View()->playHead()->setMarkTime(0.0);
+    ASSERT_EQ(PlayHeadMs(), 0.0);
+
+    // Each press straight after the one before, none waiting for a picture; a frame of the
+    // project's rate each.
+    const double rate = View()->currPlayer()->getVideoFrameRate();
+    ASSERT_GT(rate, 0.0);
+    const double frameMs = 1000.0 / rate;
+    const struct {
+        double toMs;
+        bool (*shows)(QRgb);
+        const char* what;
+    } runs[] = {
+        {2500.0, &GreenMostly, "Right to 2.5 s, the green clip"},
+        {5000.0, &BlueMostly, "Right on to 5 s, the blue clip"},
+        {500.0, &RedMostly, "Left back to 0.5 s, the red clip"},
+    };
+    int frame = 0;
+    for (const auto& run : runs) {
+        const int to = static_cast<int>(std::lround(run.toMs / frameMs));
+        for (; frame < to; ++frame) {
+            Key(Qt::Key_Right);
+        }
+        for (; frame > to; --frame) {
+            Key(Qt::Key_Left);
+        }
+        EXPECT_NEAR(PlayHeadMs(), to * frameMs, 1.0) << run.what << ": no press was lost";
+        EXPECT_TRUE(PreviewComesTo(run.shows)) << run.what << ": the preview came there";
+        EXPECT_NEAR(PlayHeadMs(), to * frameMs, 1.0) << run.what << ": the preview's reports left it there";
+    }
+    Shot("stepped");
+}
+
+}  // namespace
