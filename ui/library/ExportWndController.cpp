@@ -29,6 +29,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
+#include "controls/ScreenFit.h"
 #include "encoder/HardwareEncoderProbe.h"
 #include "library/ExportArithmetic.h"
 #include "library/ExportControls.h"
@@ -1427,6 +1428,7 @@ void NewExportWndController::done(int result) {
 
 void NewExportWndController::showWindow() {
     loadWindow();
+    FitWindowToScreen(this);
     beginModalRun();
     CurrentModalRunner().runModal(*this);
     // Reports queued before the release still reach the window.

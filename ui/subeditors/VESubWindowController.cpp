@@ -11,6 +11,7 @@
 #include "app/AlertService.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
+#include "controls/ScreenFit.h"
 #include "subeditors/VESubViewController.h"
 #include "subeditors/colour/VColorViewController.h"
 #include "subeditors/crop/VCropViewController.h"
@@ -75,11 +76,18 @@ void VESubWindowController::windowDidLoad() {
     const QRect full = screen != nullptr ? screen->geometry() : QRect(0, 0, 1920, 1080);
     const QRect visible = screen != nullptr ? screen->availableGeometry() : full;
     const QRect main = mainWindow_ != nullptr ? mainWindow_->window()->frameGeometry() : visible;
-    const QSize viewSize = editor != nullptr ? editor->sizeHint().expandedTo(editor->minimumSizeHint()) : QSize(400, 300);
-    const SubWindowPlacement placement = PlaceSubWindow(type_, full, visible, main, viewSize);
-    if (!placement.minimumSize.isEmpty()) {
-        setMinimumSize(placement.minimumSize);
+    // An editor's own minimum never holds the window past the visible area: what its contents need
+    // beyond that they scroll or shrink.
+    if (editor != nullptr && !editor->minimumSize().isEmpty()) {
+        editor->setMinimumSize(ScreenFit::Minimum(editor->minimumSize(), visible));
     }
+    const QSize viewSize =
+        editor != nullptr ? editor->sizeHint().expandedTo(editor->minimumSizeHint()).expandedTo(editor->minimumSize())
+                          : QSize(400, 300);
+    const SubWindowPlacement placement = PlaceSubWindow(type_, full, visible, main, viewSize);
+    setMinimumSize(!placement.minimumSize.isEmpty()
+                       ? placement.minimumSize
+                       : ScreenFit::Minimum(layout()->totalMinimumSize(), visible));
     setSizeGripEnabled(placement.resizable || (editor != nullptr && editor->resizeWindow()));
     setGeometry(placement.frame);
     if (editor != nullptr) {
