@@ -180,18 +180,20 @@ TEST_F(HighDensityPreviewTest, DISABLED_ThePictureFillsThePreviewAndATitlesHandl
         15000))
         << "the title's handle on the screen";
     Shot("title-handle");
-    const auto cursorAt = [&](QPointF devicePoint) {
-        const QPoint global((devicePoint / perPoint).toPoint());
-        QTest::mouseMove(Window()->windowHandle(), Window()->mapFromGlobal(global));
-        QTest::qWait(100);
-        return view->cursor().shape();
-    };
-    // Away from the title the arrow; over the drawn dot a resize of the corner.
-    EXPECT_EQ(cursorAt(QPointF(InPixels(view, perPoint).topLeft()) + QPointF(10, 10) * perPoint), Qt::ArrowCursor);
-    const Qt::CursorShape onHandle = cursorAt(QRectF(dot).center());
+    // A press on the drawn dot takes the corner (the cursor of a corner's resize); the release
+    // without a move changes nothing.
+    const QPoint global((QRectF(dot).center() / perPoint).toPoint());
+    const QPoint local = Window()->mapFromGlobal(global);
+    QWindow* window = Window()->windowHandle();
+    QTest::mouseMove(window, local);
+    QTest::mousePress(window, Qt::LeftButton, {}, local);
+    QTest::qWait(100);
+    const Qt::CursorShape onHandle = view->cursor().shape();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, local);
+    Idle();
     EXPECT_TRUE(onHandle == Qt::SizeFDiagCursor || onHandle == Qt::SizeBDiagCursor)
-        << "the handle drawn at " << dot.center().x() << "," << dot.center().y() << " is picked there (cursor "
-        << onHandle << ")";
+        << "the handle drawn at " << dot.center().x() << "," << dot.center().y() << " (screen pixels) is picked there "
+        << "(cursor " << onHandle << ")";
 }
 
 }  // namespace

@@ -1189,6 +1189,11 @@ TEST_F(ProgramWindowsTest, DISABLED_EveryWindowKeepsItsButtonsOnTheScreen) {
     MakeWalkProject(visit);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Window()->screen()->geometry().size(), QSize(1366, 768));
+    // The project's duration stays on the timeline's toolbar; commands went to its "more" menu.
+    QLabel* duration = View()->timelineDurationLabel();
+    EXPECT_TRUE(duration->isVisible()) << "the duration is in the \"more\" menu";
+    const QRect durationRect(duration->mapToGlobal(QPoint(0, 0)), duration->size());
+    EXPECT_TRUE(Window()->screen()->availableGeometry().contains(durationRect));
     WalkEveryWindow(visit);
     ASSERT_FALSE(HasFatalFailure());
     walk.visit = visit;  // the walk's end let it go
