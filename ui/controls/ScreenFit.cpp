@@ -1,6 +1,7 @@
 #include "controls/ScreenFit.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -60,9 +61,14 @@ void FitWindowToScreen(QWidget* window) {
     const QMargins frame = window->isVisible() ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                                                          outer.right() - inner.right(), outer.bottom() - inner.bottom())
                                                : QMargins();
-    const QSize minimum = window->minimumSize();
-    if (!minimum.isEmpty()) {
-        window->setMinimumSize(ScreenFit::Minimum(minimum, available, frame));
+    // Its own minimum or its layout's, which the layout would set when the window shows.
+    QSize minimum = window->minimumSize();
+    if (window->layout() != nullptr) {
+        minimum = minimum.expandedTo(window->layout()->totalMinimumSize());
+    }
+    const QSize fitted = ScreenFit::Minimum(minimum, available, frame);
+    if (fitted != minimum) {
+        window->setMinimumSize(fitted);
     }
     const QRect placed = ScreenFit::Place(inner, available, frame);
     if (placed != inner) {

@@ -74,8 +74,13 @@ void VESubWindowController::windowDidLoad() {
     QScreen* screen = mainWindow_ != nullptr && mainWindow_->screen() != nullptr ? mainWindow_->screen()
                                                                                 : QGuiApplication::primaryScreen();
     const QRect full = screen != nullptr ? screen->geometry() : QRect(0, 0, 1920, 1080);
-    const QRect visible = screen != nullptr ? screen->availableGeometry() : full;
-    const QRect main = mainWindow_ != nullptr ? mainWindow_->window()->frameGeometry() : visible;
+    const QRect main = mainWindow_ != nullptr ? mainWindow_->window()->frameGeometry() : full;
+    // The window's contents go inside the visible area less the decoration the window manager puts
+    // around a window (as around the main window).
+    const QRect mainInner = mainWindow_ != nullptr ? mainWindow_->window()->geometry() : main;
+    const QMargins decoration(mainInner.left() - main.left(), mainInner.top() - main.top(),
+                              main.right() - mainInner.right(), main.bottom() - mainInner.bottom());
+    const QRect visible = (screen != nullptr ? screen->availableGeometry() : full).marginsRemoved(decoration);
     // An editor's own minimum never holds the window past the visible area: what its contents need
     // beyond that they scroll or shrink.
     if (editor != nullptr && !editor->minimumSize().isEmpty()) {
