@@ -57,9 +57,9 @@ void FitWindowToScreen(QWidget* window) {
     const QRect available = screen->availableGeometry();
     // The decoration a window manager puts around the window, once it is known.
     const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const QMargins frame = window->isVisible() ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                                         outer.right() - inner.right(), outer.bottom() - inner.bottom())
+    const QRect shown = window->geometry();
+    const QMargins frame = window->isVisible() ? QMargins(shown.left() - outer.left(), shown.top() - outer.top(),
+                                                         outer.right() - shown.right(), outer.bottom() - shown.bottom())
                                                : QMargins();
     // Its own minimum or its layout's, which the layout would set when the window shows.
     QSize minimum = window->minimumSize();
@@ -70,8 +70,11 @@ void FitWindowToScreen(QWidget* window) {
     if (fitted != minimum) {
         window->setMinimumSize(fitted);
     }
+    // At least its minimum: a window smaller would grow from where it stands when it shows.
+    QRect inner = window->geometry();
+    inner.setSize(inner.size().expandedTo(fitted));
     const QRect placed = ScreenFit::Place(inner, available, frame);
-    if (placed != inner) {
+    if (placed != window->geometry()) {
         window->setGeometry(placed);
     }
 }

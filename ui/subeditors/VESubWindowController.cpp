@@ -90,9 +90,13 @@ void VESubWindowController::windowDidLoad() {
         editor != nullptr ? editor->sizeHint().expandedTo(editor->minimumSizeHint()).expandedTo(editor->minimumSize())
                           : QSize(400, 300);
     const SubWindowPlacement placement = PlaceSubWindow(type_, full, visible, main, viewSize);
-    setMinimumSize(!placement.minimumSize.isEmpty()
-                       ? placement.minimumSize
-                       : ScreenFit::Minimum(layout()->totalMinimumSize(), visible));
+    if (!placement.minimumSize.isEmpty()) {
+        setMinimumSize(placement.minimumSize);
+    } else if (const QSize contents = layout()->totalMinimumSize();
+               ScreenFit::Minimum(contents, visible) != contents) {
+        // The layout would hold the window at its contents' minimum, past the visible area.
+        setMinimumSize(ScreenFit::Minimum(contents, visible));
+    }
     setSizeGripEnabled(placement.resizable || (editor != nullptr && editor->resizeWindow()));
     setGeometry(placement.frame);
     if (editor != nullptr) {

@@ -238,14 +238,19 @@ protected:
         }
         QCoreApplication::processEvents();
     }
-    // The new-project window answered as a person does: the name typed, "New" clicked.
-    static int MakeProjectIn(QDialog& dialog, const QString& name) {
+    // The new-project window answered as a person does: the name typed, "New" clicked; `seen` (when
+    // given) sees the window on the screen first.
+    static int MakeProjectIn(QDialog& dialog, const QString& name, const std::function<void(QDialog&)>& seen = {}) {
         auto& window = dynamic_cast<NewProjWndController&>(dialog);
-        QTimer::singleShot(0, &window, [&window, name] {
+        QTimer::singleShot(0, &window, [&window, name, seen] {
             if (!QTest::qWaitForWindowExposed(&window)) {
                 ADD_FAILURE() << "the new-project window never showed";
                 window.done(0);
                 return;
+            }
+            if (seen) {
+                QTest::qWait(150);  // the last layout passes
+                seen(window);
             }
             window.nameField()->selectAll();
             QTest::keyClicks(window.nameField(), name);
@@ -1137,6 +1142,38 @@ TEST_F(ProgramWindowsTest, EveryWindowKeepsItsButtonsOnA1366x768Screen) {
                             "--gtest_filter=ProgramWindowsTest.DISABLED_EveryWindowKeepsItsButtonsOnTheScreen"});
     ASSERT_TRUE(run.has_value()) << "the run on the small screen did not start";
     EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
+}
+
+// On a full-HD screen at Qt's scale factor 2 (a desktop at 200 %: 960 x 540 points) the new-project
+// window keeps all its buttons on the screen (run in a process of its own at that scale, below).
+TEST_F(ProgramWindowsTest, TheNewProjectWindowFitsAFullHdScreenAtScale2) {
+    ScopedEnv screen("FW_TEST_SCREEN", "1920x1080x24");
+    ScopedEnv scale("QT_SCALE_FACTOR", "2");
+    const std::optional<std::string> run =
+        fwtest::RunCapture({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                            "--gtest_filter=ProgramWindowsTest.DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen"});
+    ASSERT_TRUE(run.has_value()) << "the run at scale 2 did not start";
+    EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
+}
+
+// Run by the test above.
+TEST_F(ProgramWindowsTest, DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen) {
+    ASSERT_NE(std::getenv("QT_SCALE_FACTOR"), nullptr);
+    HardwareTested();
+    std::vector<std::string> found;
+    bool seen = false;
+    walk.handlers["NewProjWndController"] = [&](QDialog& dialog) {
+        return MakeProjectIn(dialog, QStringLiteral("Dense"), [&](QDialog& window) {
+            seen = true;
+            found = fwtest::ButtonsOffTheScreen(QStringLiteral("NewProjWndController"), &window);
+        });
+    };
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(SpinUntil([this] { return MainOnScreen() && App()->hasProject(); }, 60000));
+    EXPECT_TRUE(seen);
+    for (const std::string& problem : found) {
+        ADD_FAILURE() << problem;
+    }
 }
 
 // Run by the test above on the screen FW_TEST_SCREEN names: the walk over the program's windows with

@@ -2,6 +2,11 @@
 // moved inside it (decoration included), and nothing changed where it fits.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
 #include "controls/ScreenFit.h"
 
 namespace {
@@ -57,6 +62,28 @@ TEST(ScreenFit, MinimumSizesAreTheirOwnOrTheAreaWhicheverIsSmaller) {
     // A screen not known yet (an empty area) cuts nothing.
     EXPECT_EQ(ScreenFit::Minimum(QSize(1400, 820), QRect()), QSize(1400, 820));
     EXPECT_EQ(ScreenFit::Place(QRect(10, 10, 1400, 820), QRect()), QRect(10, 10, 1400, 820));
+}
+
+// A window whose contents ask for more than the screen has, placed past its corner: it comes back
+// inside the area, and neither its own minimum nor its layout's holds it larger once it shows.
+TEST(ScreenFit, AWindowLargerThanTheScreenIsCutToItBeforeItShows) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* body = new QWidget(&window);
+    body->setMinimumSize(available.width() + 200, 100);
+    layout->addWidget(body);
+    window.setMinimumHeight(available.height() + 100);
+    window.setGeometry(available.right() - 50, available.bottom() - 50, 400, 300);
+    FitWindowToScreen(&window);
+    EXPECT_TRUE(available.contains(QRect(window.pos(), window.size())));
+    EXPECT_LE(window.minimumWidth(), available.width());
+    EXPECT_LE(window.minimumHeight(), available.height());
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(window.width(), available.width()) << "the layout's minimum held it wider";
+    EXPECT_LE(window.height(), available.height());
+    window.hide();
 }
 
 }  // namespace
