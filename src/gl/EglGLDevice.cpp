@@ -68,13 +68,21 @@ void EglGLDevice::doneCurrent() {
 }
 
 void EglGLDevice::getSize(int* width, int* height) {
-    std::lock_guard<std::mutex> guard(frameLock_);
+    const auto [w, h] = pixelSize();
     if (width != nullptr) {
-        *width = static_cast<int>(frameState_.width);
+        *width = w;
     }
     if (height != nullptr) {
-        *height = static_cast<int>(frameState_.height);
+        *height = h;
     }
+}
+
+std::pair<int, int> EglGLDevice::pixelSize() const {
+    // The window's pixels: on a high-density screen a point is several of them, also a fraction
+    // (1.25, 1.5); the fraction of a pixel is dropped.
+    const double scale = backingScale_.load();
+    std::lock_guard<std::mutex> guard(frameLock_);
+    return {static_cast<int>(frameState_.width * scale), static_cast<int>(frameState_.height * scale)};
 }
 
 void EglGLDevice::requestUpdate(void* data) {
@@ -131,7 +139,8 @@ void EglGLDevice::setFrame(const ViewFrameState& frame) {
         std::lock_guard<std::mutex> guard(frameLock_);
         frameState_ = frame;
     }
-    onResize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    const auto [width, height] = pixelSize();
+    onResize(width, height);
 }
 
 void EglGLDevice::updateBackingScaleFactor(double scale) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "gl/CGLDevice.h"
 
@@ -50,6 +51,8 @@ public:
     bool isReady() override { return context_ != nullptr; }
     void makeCurrent() override;
     void doneCurrent() override;
+    // The drawable's size in pixels: the view's frame in points times the backing scale factor, so
+    // that the picture and the controls fill the window on a high-density screen too.
     void getSize(int* width, int* height) override;
     double backingScaleFactor() override { return backingScale_.load(); }
     // Posts an update task to the main thread when an update callback is set.
@@ -65,9 +68,9 @@ public:
 
     // View side. The native window (an X window id); false when no surface can be made on it.
     bool setNativeWindow(std::uintptr_t nativeWindow);
-    // The view's frame changed: stored, then the resize dispatcher with the integral size.
+    // The view's frame changed: stored, then the resize dispatcher with the size in pixels.
     void setFrame(const ViewFrameState& frame);
-    // Pixels per point of the view's screen, as the view reads it.
+    // Pixels per point of the view's screen, as the view reads it (before it reports its frame).
     void updateBackingScaleFactor(double scale);
     // The view's mouse event, passed to the matching dispatcher; the cursor shape to show (7, the
     // arrow, for an unknown type).
@@ -88,6 +91,7 @@ public:
     static void breakConnections(EglGLDevice* device);
 
 private:
+    std::pair<int, int> pixelSize() const;
     // Clears `framebuffer` to opaque black and runs the draw callback with it; the context is current.
     void drawCycle(unsigned int framebuffer);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gl/CGLDevice.h"
@@ -161,6 +162,24 @@ TEST(GLDevice, FactoryMakesTheThreeKinds) {
         EXPECT_EQ(h, 180);
         egl->updateBackingScaleFactor(2.0);
         EXPECT_DOUBLE_EQ(view->backingScaleFactor(), 2.0);
+        // The drawable's size is in pixels, at fractional scales too; the resize dispatcher hears the
+        // same size, so that the controls' hit tests measure what is drawn.
+        std::pair<int, int> resized{-1, -1};
+        view->setResizeCallback([&resized](int rw, int rh) { resized = {rw, rh}; });
+        const struct {
+            double scale;
+            int width;
+            int height;
+        } scales[] = {{2.0, 641, 360}, {1.5, 481, 270}, {1.25, 401, 225}, {1.0, 320, 180}};
+        for (const auto& c : scales) {
+            egl->updateBackingScaleFactor(c.scale);
+            egl->setFrame(ViewFrameState{1.0, 2.0, 320.9, 180.2});
+            view->getSize(&w, &h);
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.width, c.height)) << "scale " << c.scale;
+            EXPECT_EQ(resized, std::make_pair(c.width, c.height)) << "scale " << c.scale;
+        }
+        view->setResizeCallback(nullptr);
+        egl->updateBackingScaleFactor(2.0);
         view->beginTextInput();
         EXPECT_TRUE(view->isTextInputActive());
         view->endTextInput();

@@ -1,5 +1,6 @@
 #pragma once
-// The environment of a real-window test executable: a private full-HD X server and a QApplication on
+// The environment of a real-window test executable: a private full-HD X server (or the screen
+// FW_TEST_SCREEN names) and a QApplication on
 // Qt's xcb platform (DejaVu Sans as its font, for stable text metrics), made once before any test touches GL (the EGL display of a process is chosen at
 // the first GL call) and gone at the end of the run. Tests check WindowEnvironment::why() first.
 // Includes Xlib (through PrivateXServer.h): include this header last.
@@ -19,7 +20,10 @@ class WindowEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         server_ = std::make_unique<PrivateXServer>();
-        why_ = server_->start("1920x1080x24");
+        // FW_TEST_SCREEN ("WxHxDepth") gives another screen, for a run of a test in a child process
+        // on a smaller screen.
+        const char* screen = std::getenv("FW_TEST_SCREEN");
+        why_ = server_->start(screen != nullptr && *screen != '\0' ? screen : "1920x1080x24");
         if (!why_.empty()) {
             return;
         }

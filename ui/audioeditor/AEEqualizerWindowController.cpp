@@ -16,6 +16,7 @@
 #include "audioeditor/LWaveManager.h"
 #include "controls/ColorView.h"
 #include "controls/MouseOverBGImageView.h"
+#include "controls/ScreenFit.h"
 #include "controls/UiHelpers.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
@@ -322,6 +323,7 @@ void AEEqualizerWindowController::windowDidLoad() {
 
 void AEEqualizerWindowController::showWindow(QWidget*) {
     windowDidLoad();
+    FitWindowToScreen(this);
     exec();
 }
 

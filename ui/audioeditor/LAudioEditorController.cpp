@@ -30,6 +30,7 @@
 #include "controls/CNAlert.h"
 #include "controls/DoubleStickSlider.h"
 #include "controls/MainProgressSilder.h"
+#include "controls/ScreenFit.h"
 #include "controls/TitleColorButtons.h"
 #include "controls/ModalRunner.h"
 #include "timeline/TimelineBookmarkWrapper.h"
@@ -476,6 +477,7 @@ void LAudioEditorController::showWindow(QWidget* opener) {
         const QRect frame = opener->frameGeometry();
         move(frame.x() + (frame.width() - width()) / 2, frame.y() + (frame.height() - height()) / 2);
     }
+    FitWindowToScreen(this);
     CurrentModalRunner().runModal(*this);
 }
 

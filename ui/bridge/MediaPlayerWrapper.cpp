@@ -192,6 +192,7 @@ void MediaPlayerWrapper::construct(const Kind& kind, const PlayerEngineContext& 
         container_->holdDevices(mainDevice_ != nullptr ? mainDevice_->getDisplayDevice() : nullptr,
                                 attachedDevice_ != nullptr ? attachedDevice_->getDisplayDevice() : nullptr);
         viewsHeld_ = true;
+        handlePlayerWindowBackingScaleFactorChange();
         if (mainDevice_ != nullptr) {
             container_->setAspectValue(mainDevice_->getScreenAspectRatio());
         }
@@ -594,6 +595,9 @@ void MediaPlayerWrapper::handlePlayerWindowBackingScaleFactorChange() {
     for (PlayerDevice* device : {mainDevice_.get(), attachedDevice_.get()}) {
         if (EglGLDevice* display = device != nullptr ? device->getDisplayDevice() : nullptr) {
             display->updateBackingScaleFactor(ratio);
+            // The controls' handles and lines keep their size in points: drawn and hit-tested in
+            // pixels, at this many pixels a point.
+            device->setScreenDPI(ratio);
         }
     }
 }

@@ -30,6 +30,7 @@
 #include "controls/PathLineEdit.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
+#include "controls/ScreenFit.h"
 #include "encoder/HardwareEncoderProbe.h"
 #include "library/ExportArithmetic.h"
 #include "library/ExportControls.h"
@@ -1428,6 +1429,7 @@ void NewExportWndController::done(int result) {
 
 void NewExportWndController::showWindow() {
     loadWindow();
+    FitWindowToScreen(this);
     beginModalRun();
     CurrentModalRunner().runModal(*this);
     // Reports queued before the release still reach the window.

@@ -28,6 +28,7 @@
 #include "controls/ModalRunner.h"
 #include "controls/OverlayScrollView.h"
 #include "controls/OverlayScroller.h"
+#include "controls/ScreenFit.h"
 #include "library/ExportArithmetic.h"
 #include "shell/ProjectFilePanels.h"
 #include "shell/VEProjectItem.h"
@@ -339,6 +340,7 @@ void NewProjWndController::windowDidLoad() {
 
 void NewProjWndController::showWindow() {
     setWindowModality(Qt::ApplicationModal);
+    FitWindowToScreen(this);
     CurrentModalRunner().runModal(*this);
 }
 

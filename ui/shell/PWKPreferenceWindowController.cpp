@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "controls/ModalRunner.h"
+#include "controls/ScreenFit.h"
 #include "controls/UiHelpers.h"
 #include "shell/PWKPreferenceTitleView.h"
 #include "util/Localize.h"
@@ -198,6 +199,7 @@ void PWKPreferenceWindowController::showWindow(QWidget* sender) {
     if (sender != nullptr) {
         move(CenteredOrigin(sender->window()->geometry(), size()));
     }
+    FitWindowToScreen(this);
     stored_ = false;
     const QPointer<PWKPreferenceWindowController> guard(this);
     CurrentModalRunner().runModal(*this);

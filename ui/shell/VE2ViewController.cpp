@@ -526,8 +526,8 @@ QWidget* VE2ViewController::buildTimelineArea() {
     for (QWidget* kept : {static_cast<QWidget*>(opUndoButton_), static_cast<QWidget*>(opRedoButton_)}) {
         toolbarRow->addItem(kept, 0);
     }
-    // The duration is the preview's too: it goes first.
-    toolbarRow->addItem(timelineDurationLabel_, 1);
+    // The project's duration is read all the time: it stays, the commands go to the "more" menu first.
+    toolbarRow->addItem(timelineDurationLabel_, 0);
     toolbarRow->addItem(opAddTimelineTagButton_, 4);
     toolbar_->rankTimelineButtons(*toolbarRow);
     toolbarRow->finish();

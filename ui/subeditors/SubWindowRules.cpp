@@ -1,15 +1,15 @@
 #include "subeditors/SubWindowRules.h"
 
+#include "controls/ScreenFit.h"
+
 namespace {
 
 int Centred(int mainStart, int mainLength, int length) {
     return mainStart + static_cast<int>((mainLength - length) * 0.5);
 }
 
-}  // namespace
-
-SubWindowPlacement PlaceSubWindow(int type, const QRect& screen, const QRect& visible, const QRect& mainWindow,
-                                  const QSize& viewSize) {
+SubWindowPlacement PlaceOnScreen(int type, const QRect& screen, const QRect& visible, const QRect& mainWindow,
+                                 const QSize& viewSize) {
     SubWindowPlacement placement;
     if (type == 2 || type == 4) {
         placement.minimumSize = QSize(1400, 820);
@@ -39,6 +39,23 @@ SubWindowPlacement PlaceSubWindow(int type, const QRect& screen, const QRect& vi
         }
     }
     placement.frame = QRect(QPoint(x, y), size);
+    return placement;
+}
+
+}  // namespace
+
+SubWindowPlacement PlaceSubWindow(int type, const QRect& screen, const QRect& visible, const QRect& mainWindow,
+                                  const QSize& viewSize) {
+    SubWindowPlacement placement = PlaceOnScreen(type, screen, visible, mainWindow, viewSize);
+    // Whatever the editor asks for, the window stays inside the visible area: a minimum or a frame
+    // larger than it is cut to it (the editor's contents scroll or shrink), and it is moved inside.
+    placement.minimumSize = ScreenFit::Minimum(placement.minimumSize, visible);
+    if (!placement.minimumSize.isEmpty()) {
+        // A frame below the minimum (a small main window less its insets) would grow from where it
+        // stands, past the area.
+        placement.frame.setSize(placement.frame.size().expandedTo(placement.minimumSize));
+    }
+    placement.frame = ScreenFit::Place(placement.frame, visible);
     return placement;
 }
 

@@ -18,6 +18,8 @@ struct SubWindowPlacement {
 // (else 1500 x 900), or the main window less 10 on every side when that does not fit the screen;
 // the text editor keeps its view's size, cut to the visible area per axis (then placed at its
 // edge); every other type keeps its view's size. Whatever is not cut is centred on the main window.
+// Then the frame is cut to the visible area and moved inside it, and the minimum size is cut to it:
+// on a small screen the window never reaches past the visible area.
 SubWindowPlacement PlaceSubWindow(int type, const QRect& screen, const QRect& visible, const QRect& mainWindow,
                                   const QSize& viewSize);
 

@@ -11,6 +11,7 @@
 #include "app/AlertService.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
+#include "controls/ScreenFit.h"
 #include "subeditors/VESubViewController.h"
 #include "subeditors/colour/VColorViewController.h"
 #include "subeditors/crop/VCropViewController.h"
@@ -73,12 +74,28 @@ void VESubWindowController::windowDidLoad() {
     QScreen* screen = mainWindow_ != nullptr && mainWindow_->screen() != nullptr ? mainWindow_->screen()
                                                                                 : QGuiApplication::primaryScreen();
     const QRect full = screen != nullptr ? screen->geometry() : QRect(0, 0, 1920, 1080);
-    const QRect visible = screen != nullptr ? screen->availableGeometry() : full;
-    const QRect main = mainWindow_ != nullptr ? mainWindow_->window()->frameGeometry() : visible;
-    const QSize viewSize = editor != nullptr ? editor->sizeHint().expandedTo(editor->minimumSizeHint()) : QSize(400, 300);
+    const QRect main = mainWindow_ != nullptr ? mainWindow_->window()->frameGeometry() : full;
+    // The window's contents go inside the visible area less the decoration the window manager puts
+    // around a window (as around the main window).
+    const QRect mainInner = mainWindow_ != nullptr ? mainWindow_->window()->geometry() : main;
+    const QMargins decoration(mainInner.left() - main.left(), mainInner.top() - main.top(),
+                              main.right() - mainInner.right(), main.bottom() - mainInner.bottom());
+    const QRect visible = (screen != nullptr ? screen->availableGeometry() : full).marginsRemoved(decoration);
+    // An editor's own minimum never holds the window past the visible area: what its contents need
+    // beyond that they scroll or shrink.
+    if (editor != nullptr && !editor->minimumSize().isEmpty()) {
+        editor->setMinimumSize(ScreenFit::Minimum(editor->minimumSize(), visible));
+    }
+    const QSize viewSize =
+        editor != nullptr ? editor->sizeHint().expandedTo(editor->minimumSizeHint()).expandedTo(editor->minimumSize())
+                          : QSize(400, 300);
     const SubWindowPlacement placement = PlaceSubWindow(type_, full, visible, main, viewSize);
     if (!placement.minimumSize.isEmpty()) {
         setMinimumSize(placement.minimumSize);
+    } else if (const QSize contents = layout()->totalMinimumSize();
+               ScreenFit::Minimum(contents, visible) != contents) {
+        // The layout would hold the window at its contents' minimum, past the visible area.
+        setMinimumSize(ScreenFit::Minimum(contents, visible));
     }
     setSizeGripEnabled(placement.resizable || (editor != nullptr && editor->resizeWindow()));
     setGeometry(placement.frame);

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QScreen>
 #include <QTest>
@@ -53,7 +54,11 @@
 #include "controls/MenuRunner.h"
 #include "controls/MouseOverButton.h"
 #include "controls/MouseTrackingCollectionView.h"
+#include "inspector/InspectorModuleTable.h"
+#include "inspector/InspectorPanels.h"
 #include "inspector/PitchOpt.h"
+#include "inspector/TextOptions.h"
+#include "shell/EditorPropertyPanels.h"
 #include "library/ExportWndController.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
@@ -77,6 +82,7 @@
 #include "support/ProjectIdle.h"
 #include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
+#include "audioeditor/AEEqualizerWindowController.h"
 #include "audioeditor/LAudioEditorController.h"
 #include "shell/EditorWindowRules.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
@@ -250,14 +256,19 @@ protected:
         }
         QCoreApplication::processEvents();
     }
-    // The new-project window answered as a person does: the name typed, "New" clicked.
-    static int MakeProjectIn(QDialog& dialog, const QString& name) {
+    // The new-project window answered as a person does: the name typed, "New" clicked; `seen` (when
+    // given) sees the window on the screen first.
+    static int MakeProjectIn(QDialog& dialog, const QString& name, const std::function<void(QDialog&)>& seen = {}) {
         auto& window = dynamic_cast<NewProjWndController&>(dialog);
-        QTimer::singleShot(0, &window, [&window, name] {
+        QTimer::singleShot(0, &window, [&window, name, seen] {
             if (!QTest::qWaitForWindowExposed(&window)) {
                 ADD_FAILURE() << "the new-project window never showed";
                 window.done(0);
                 return;
+            }
+            if (seen) {
+                QTest::qWait(150);  // the last layout passes
+                seen(window);
             }
             window.nameField()->selectAll();
             QTest::keyClicks(window.nameField(), name);
@@ -412,7 +423,18 @@ protected:
     bool SelectOnMainTrack(double ms, int kind = TRACK_KIND_VIDEO) {
         LTimelineTableView* table = Table();
         table->viewport()->activateWindow();
-        fwtest::ClickThroughWindow(table->viewport(), MainRowAt(ms, false, kind));
+        // On a low screen the row may be scrolled under the ruler or below the viewport: scrolled
+        // into view first, as a person would.
+        QPoint at = MainRowAt(ms, false, kind);
+        const QWidget* hit = QApplication::widgetAt(table->viewport()->mapToGlobal(at));
+        if (!table->viewport()->rect().contains(at) || hit == nullptr || hit == table->rulerView() ||
+            table->rulerView()->isAncestorOf(hit)) {
+            QScrollBar* bar = table->verticalScrollBar();
+            bar->setValue(bar->value() + at.y() - table->viewport()->height() / 2);
+            QTest::qWait(150);
+            at = MainRowAt(ms, false, kind);
+        }
+        fwtest::ClickThroughWindow(table->viewport(), at);
         Idle();
         QTest::qWait(200);
         return View()->userSelectedObject() != nullptr;
@@ -1125,6 +1147,198 @@ TEST_F(ProgramWindowsTest, LooseProjectFilesTitleTheWindowAndADamagedOneSaysWhy)
         }
     }
     Idle();
+}
+
+
+// On a 1366 x 768 screen every window keeps all its buttons on the screen and within reach of a
+// click (run in a process of its own on such a screen, below), and each sub-editor closes with its
+// Done clicked through its window.
+TEST_F(ProgramWindowsTest, EveryWindowKeepsItsButtonsOnA1366x768Screen) {
+    ScopedEnv screen("FW_TEST_SCREEN", "1366x768x24");
+    const std::optional<std::string> run =
+        fwtest::RunCapture({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                            "--gtest_filter=ProgramWindowsTest.DISABLED_EveryWindowKeepsItsButtonsOnTheScreen"});
+    ASSERT_TRUE(run.has_value()) << "the run on the small screen did not start";
+    EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
+}
+
+// On a full-HD screen at Qt's scale factor 2 (a desktop at 200 %: 960 x 540 points) the new-project
+// window keeps all its buttons on the screen (run in a process of its own at that scale, below).
+TEST_F(ProgramWindowsTest, TheNewProjectWindowFitsAFullHdScreenAtScale2) {
+    ScopedEnv screen("FW_TEST_SCREEN", "1920x1080x24");
+    ScopedEnv scale("QT_SCALE_FACTOR", "2");
+    const std::optional<std::string> run =
+        fwtest::RunCapture({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                            "--gtest_filter=ProgramWindowsTest.DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen"});
+    ASSERT_TRUE(run.has_value()) << "the run at scale 2 did not start";
+    EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
+}
+
+// Run by the test above.
+TEST_F(ProgramWindowsTest, DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen) {
+    ASSERT_NE(std::getenv("QT_SCALE_FACTOR"), nullptr);
+    HardwareTested();
+    std::vector<std::string> found;
+    bool seen = false;
+    walk.handlers["NewProjWndController"] = [&](QDialog& dialog) {
+        return MakeProjectIn(dialog, QStringLiteral("Dense"), [&](QDialog& window) {
+            seen = true;
+            found = fwtest::ButtonsOffTheScreen(QStringLiteral("NewProjWndController"), &window);
+        });
+    };
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(SpinUntil([this] { return MainOnScreen() && App()->hasProject(); }, 60000));
+    EXPECT_TRUE(seen);
+    for (const std::string& problem : found) {
+        ADD_FAILURE() << problem;
+    }
+}
+
+// Run by the test above on the screen FW_TEST_SCREEN names: the walk over the program's windows with
+// the advanced text editor of a title and the audio editor's equaliser besides.
+TEST_F(ProgramWindowsTest, DISABLED_EveryWindowKeepsItsButtonsOnTheScreen) {
+    ASSERT_NE(std::getenv("FW_TEST_SCREEN"), nullptr);
+    std::vector<std::string> found;
+    QStringList checked;
+    const auto check = [&](const QString& name, QWidget* window) {
+        checked << name;
+        for (std::string& problem : fwtest::ButtonsOffTheScreen(name, window)) {
+            found.push_back(std::move(problem));
+        }
+    };
+    const QStringList windows = {QStringLiteral("NewProjWndController"), QStringLiteral("PWKPreferenceWindowController"),
+                                 QStringLiteral("preferences pane"), QStringLiteral("NewExportWndController"),
+                                 QStringLiteral("audio editor")};
+    const auto visit = [&](const QString& name, QWidget* window) {
+        if (name == QLatin1String("VESubWindowController")) {
+            check(QStringLiteral("sub-editor ") + window->windowTitle(), window);
+            return;
+        }
+        for (const QString& listed : windows) {
+            if (name.startsWith(listed)) {
+                check(name, window);
+            }
+        }
+    };
+    // Each sub-editor ends with its Done.
+    int donePressed = 0;
+    walk.within["VESubWindowController"] = [&](QDialog& dialog) {
+        QAbstractButton* done = nullptr;
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if ((button->objectName() == QLatin1String("doneButton") || button->objectName() == QLatin1String("applyButton")) &&
+                button->isVisible() && button->window() == &dialog) {
+                done = button;
+            }
+        }
+        if (done == nullptr) {
+            ADD_FAILURE() << dialog.windowTitle().toStdString() << ": no Done button in view";
+            return;
+        }
+        fwtest::ClickThroughWindow(done);
+        if (SpinUntil([&] { return !dialog.isVisible(); }, 10000)) {
+            ++donePressed;
+        } else {
+            ADD_FAILURE() << dialog.windowTitle().toStdString() << " did not close with its Done";
+        }
+    };
+    MakeWalkProject(visit);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Window()->screen()->geometry().size(), QSize(1366, 768));
+    // The project's duration stays on the timeline's toolbar; commands went to its "more" menu.
+    QLabel* duration = View()->timelineDurationLabel();
+    EXPECT_TRUE(duration->isVisible()) << "the duration is in the \"more\" menu";
+    const QRect durationRect(duration->mapToGlobal(QPoint(0, 0)), duration->size());
+    EXPECT_TRUE(Window()->screen()->availableGeometry().contains(durationRect));
+    WalkEveryWindow(visit);
+    ASSERT_FALSE(HasFatalFailure());
+    walk.visit = visit;  // the walk's end let it go
+
+    // The advanced text editor of a text added with the toolbar's Text, from its panel's "Advanced
+    // Edit".
+    QAbstractButton* addText = View()->toolbar()->button(QStringLiteral("opAddTextButton"));
+    ASSERT_NE(addText, nullptr);
+    addText->click();  // on this screen it may be in the toolbar's "more" menu
+    Idle();
+    QPushButton* advanced = nullptr;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            Idle();
+            auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
+            auto* panel = pane != nullptr ? pane->findChild<TextEditorViewController*>() : nullptr;
+            auto* module = panel != nullptr ? dynamic_cast<TextEditorOpt*>(panel->moduleWithCode(MODULE_TEXT_EDITOR))
+                                            : nullptr;
+            if (module == nullptr || !module->editBtn()->isVisible()) {
+                return false;
+            }
+            advanced = module->editBtn();
+            panel->scrollArea()->ensureWidgetVisible(advanced);
+            return true;
+        },
+        10000))
+        << "the added text's panel with Advanced Edit";
+    QTest::qWait(150);
+    const size_t before = walk.seen.size();
+    fwtest::ClickThroughWindow(advanced);
+    SpinUntil([&] { return walk.seen.size() > before && QApplication::activeModalWidget() == nullptr; }, 30000);
+    EXPECT_GT(walk.seen.size(), before) << "Advanced Edit opened no window";
+    Idle();
+
+    // The audio editor's equaliser (a window of its own over the editor).
+    walk.within["LAudioEditorController"] = [&](QDialog& dialog) {
+        auto& editor = dynamic_cast<LAudioEditorController&>(dialog);
+        if (!SpinUntil([&] { return editor.waveManager()->loadSucceeded() && editor.progressOverlay()->isHidden(); },
+                       30000)) {
+            ADD_FAILURE() << "the audio editor did not load";
+        } else {
+            fwtest::ClickThroughWindow(editor.button(QStringLiteral("selectAllButton")));
+            QPushButton* equaliser = editor.button(QStringLiteral("equalizerButton"));
+            if (!SpinUntil([&] { return equaliser->isEnabled(); }, 5000)) {
+                ADD_FAILURE() << "no equaliser button after Select All";
+            } else {
+                bool seen = false;
+                QTimer poll;
+                poll.setInterval(50);
+                QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+                    AEEqualizerWindowController* window = editor.equalizerWindowController();
+                    if (window == nullptr || !window->isVisible() || window->windowHandle() == nullptr ||
+                        !window->windowHandle()->isExposed()) {
+                        return;
+                    }
+                    poll.stop();
+                    QTest::qWait(150);
+                    check(QStringLiteral("equaliser"), window);
+                    seen = true;
+                    window->reject();
+                });
+                poll.start();
+                fwtest::ClickThroughWindow(equaliser);
+                EXPECT_TRUE(SpinUntil([&] { return seen && QApplication::activeModalWidget() == &editor; }, 30000))
+                    << "the equaliser did not open and close";
+                poll.stop();
+            }
+        }
+        editor.setQuitType(LAudioEditorController::kDiscard);
+        editor.closeDirectly();
+    };
+    ASSERT_TRUE(SelectOnMainTrack(1000.0, TRACK_KIND_AUDIO)) << "the music clip";
+    QAbstractButton* audioEditor = View()->toolbar()->button(QStringLiteral("opAudioEditorButton"));
+    ASSERT_NE(audioEditor, nullptr);
+    const size_t opened = walk.seen.size();
+    audioEditor->click();  // on this screen it may be in the toolbar's "more" menu
+    SpinUntil([&] { return walk.seen.size() > opened && QApplication::activeModalWidget() == nullptr; }, 60000);
+    walk.within.erase("LAudioEditorController");
+
+    const QString all = checked.join(QStringLiteral(", "));
+    for (const char* name : {"NewProjWndController", "PWKPreferenceWindowController", "NewExportWndController",
+                             "sub-editor Crop", "sub-editor Motion Editor", "sub-editor Color Editor",
+                             "sub-editor Speed Editor", "audio editor", "equaliser"}) {
+        EXPECT_TRUE(checked.contains(QString::fromLatin1(name))) << name << " was not seen; seen: " << all.toStdString();
+    }
+    EXPECT_EQ(donePressed, 5) << "the crop, motion, colour, speed and text editors closed with Done; seen: "
+                              << all.toStdString();
+    for (const std::string& problem : found) {
+        ADD_FAILURE() << problem;
+    }
 }
 
 }  // namespace

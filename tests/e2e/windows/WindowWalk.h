@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -428,6 +429,64 @@ inline std::vector<std::string> TextFitProblems(const QString& where, QWidget* w
     }
     for (std::string& cut : PopupListProblems(where, window)) {
         found.push_back(std::move(cut));
+    }
+    return found;
+}
+
+// What ButtonsOffTheScreen finds in `window`: visible buttons that do not lie whole inside the
+// available area of the window's screen (its panels left out), that their own parents cut, or that a
+// click at their middle would not reach (another widget or window over them: QApplication::widgetAt
+// is the one a person's pointer finds). A button inside a scroll area's content is reached by
+// scrolling: only one whose middle is in view is checked, at its part in view.
+inline std::vector<std::string> ButtonsOffTheScreen(const QString& where, QWidget* window) {
+    std::vector<std::string> found;
+    const QRect available = window->screen() != nullptr ? window->screen()->availableGeometry() : QRect();
+    const auto name = [&](const QAbstractButton* button) {
+        const QString text = WithoutMnemonic(button->text());
+        return where.toStdString() + ": " + button->objectName().toStdString() + " \"" + text.toStdString() + "\"";
+    };
+    const auto describe = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (!available.contains(windowRect)) {
+        found.push_back(where.toStdString() + ": the window at " + describe(windowRect) +
+                        " reaches past the screen's available area " + describe(available));
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->window() != window || !button->isVisible() || button->rect().isEmpty()) {
+            continue;
+        }
+        // The part of the button its parents leave in view, in global coordinates.
+        QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect whole = shown;
+        for (const QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            shown &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (w == window) {
+                break;
+            }
+        }
+        const bool scrolled = InScrolledContent(button, window);
+        if (scrolled && !shown.contains(whole.center())) {
+            continue;  // out of view until scrolled to
+        }
+        if (shown.isEmpty() || (!scrolled && shown != whole)) {
+            found.push_back(name(button) + " at " + describe(whole) + " is cut to " + describe(shown));
+            continue;
+        }
+        if (!available.contains(shown)) {
+            found.push_back(name(button) + " at " + describe(shown) + " lies outside the available area " +
+                            describe(available));
+            continue;
+        }
+        const QWidget* hit = QApplication::widgetAt(shown.center());
+        if (hit != button && !button->isAncestorOf(hit)) {
+            found.push_back(name(button) + " at " + describe(shown) + " is covered by " +
+                            (hit != nullptr ? hit->metaObject()->className() + std::string(" ") +
+                                                  hit->objectName().toStdString()
+                                            : std::string("nothing of this program")));
+        }
     }
     return found;
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "controls/ModalRunner.h"
+#include "controls/ScreenFit.h"
 #include "shell/PWKPreferenceTitleView.h"
 #include "shell/PWKPreferenceWindowController.h"
 #include "support/RgbWithin.h"
@@ -195,7 +197,14 @@ TEST_F(PreferenceWindowTest, ClosingStoresEveryPaneOnceInListOrderAndRefusesQuit
     EXPECT_FALSE(quitAllowed);
     EXPECT_TRUE(otherAllowed);
     EXPECT_EQ(stored, (std::vector<int>{0, 1, 2, 3})) << "unseen panes store too, each once";
-    EXPECT_EQ(window->pos(), PWKPreferenceWindowController::CenteredOrigin(main.geometry(), window->size()));
+    // Centred over the main window, then moved inside the screen's available area (this screen is
+    // smaller than the main window).
+    const QRect available = window->screen()->availableGeometry();
+    const QRect centred(PWKPreferenceWindowController::CenteredOrigin(main.geometry(), window->size()), window->size());
+    EXPECT_EQ(window->x(), ScreenFit::Place(centred, available).x());
+    EXPECT_TRUE(available.contains(QRect(window->pos(), window->size())))
+        << window->x() << "," << window->y() << " " << window->width() << "x" << window->height() << " inside "
+        << available.x() << "," << available.y() << " " << available.width() << "x" << available.height();
     EXPECT_FALSE(window->isVisible());
 
     // A second showing stores again; a runner that answers without closing still ends with a store.

@@ -1,9 +1,11 @@
 // The motion editor's key frames over the real bridge: adding and removing through the bottom bar
 // and the ruler, the tags following the model, undo, the 99 key-frame limit, crop drags in the
 // preview as one step, and how the window ends the sub-edit.
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "MotionEditorFixture.h"
@@ -25,7 +27,8 @@ TEST_F(MotionEditorTest, AClipWithoutKeyFramesShowsNoFlagsAndOnlyAddIsOn) {
     EXPECT_FALSE(editor->undoBtn()->isEnabled());
     EXPECT_FALSE(editor->redoBtn()->isEnabled());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Motion Editor"));
-    EXPECT_GE(window->minimumWidth(), 1400);
+    // The editor's 1400-point minimum, or the screen's available width where that is less.
+    EXPECT_GE(window->minimumWidth(), std::min(1400, window->screen()->availableGeometry().width()));
     EXPECT_EQ(Ruler().rulerCell()->framerate(), 25);
 }
 

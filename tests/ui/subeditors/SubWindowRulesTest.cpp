@@ -9,27 +9,41 @@ namespace {
 
 const QRect kMain(100, 50, 1600, 1000);
 
-TEST(SubWindowPlacement, MotionAndSpeedTakeTheScreenSizeOrTheMainWindowInset) {
+TEST(SubWindowPlacement, MotionAndSpeedTakeTheScreenSizeOrTheMainWindowInsetWithinTheVisibleArea) {
     struct Case {
         int type;
         QRect screen;
+        QRect visible;
         QRect expected;
+        QSize minimum;
     };
     const Case cases[] = {
         // 1060 high: the smaller size, centred on the main window.
-        {2, QRect(0, 0, 1920, 1060), QRect(100 + 50, 50 + 50, 1500, 900)},
-        {4, QRect(0, 0, 1920, 1060), QRect(150, 100, 1500, 900)},
-        // 1061 high: the larger one.
-        {2, QRect(0, 0, 1920, 1061), QRect(100 - 50, 50 - 30, 1700, 1060)},
-        // Wider than the screen: the main window less 10 on every side.
-        {4, QRect(0, 0, 1600, 1200), QRect(110, 60, 1580, 980)},
-        {2, QRect(0, 0, 1400, 800), QRect(110, 60, 1580, 980)},
+        {2, QRect(0, 0, 1920, 1060), QRect(0, 0, 1920, 1060), QRect(100 + 50, 50 + 50, 1500, 900), QSize(1400, 820)},
+        {4, QRect(0, 0, 1920, 1060), QRect(0, 0, 1920, 1060), QRect(150, 100, 1500, 900), QSize(1400, 820)},
+        // 1061 high: the larger one, moved up to stay on the screen.
+        {2, QRect(0, 0, 1920, 1061), QRect(0, 0, 1920, 1061), QRect(100 - 50, 1, 1700, 1060), QSize(1400, 820)},
+        // Wider than the screen: the main window less 10 on every side, moved inside the screen.
+        {4, QRect(0, 0, 1600, 1200), QRect(0, 0, 1600, 1200), QRect(20, 60, 1580, 980), QSize(1400, 820)},
+        {2, QRect(0, 0, 1400, 800), QRect(0, 0, 1400, 800), QRect(0, 0, 1400, 800), QSize(1400, 800)},
+        // 1366 x 768 with a panel: the visible area and no more, the minimum cut to it.
+        {4, QRect(0, 0, 1366, 768), QRect(0, 27, 1366, 741), QRect(0, 27, 1366, 741), QSize(1366, 741)},
+        {2, QRect(0, 0, 1366, 768), QRect(0, 27, 1366, 741), QRect(0, 27, 1366, 741), QSize(1366, 741)},
     };
     for (const Case& c : cases) {
-        const SubWindowPlacement p = PlaceSubWindow(c.type, c.screen, c.screen, kMain, QSize(300, 200));
+        const SubWindowPlacement p = PlaceSubWindow(c.type, c.screen, c.visible, kMain, QSize(300, 200));
         EXPECT_EQ(p.frame, c.expected) << "type " << c.type << " screen " << c.screen.height();
-        EXPECT_EQ(p.minimumSize, QSize(1400, 820));
+        EXPECT_TRUE(c.visible.contains(p.frame)) << "type " << c.type << " screen " << c.screen.height();
+        EXPECT_EQ(p.minimumSize, c.minimum);
         EXPECT_TRUE(p.resizable);
+    }
+    // A main window filling a 1366 x 768 screen: less its insets it is below the minimum, and the
+    // window takes the minimum at the area's corner rather than growing past it from the inset.
+    const QRect screen(0, 0, 1366, 768);
+    for (const int type : {2, 4}) {
+        const SubWindowPlacement p = PlaceSubWindow(type, screen, screen, screen, QSize(300, 200));
+        EXPECT_EQ(p.frame, screen) << "type " << type;
+        EXPECT_EQ(p.minimumSize, QSize(1366, 768)) << "type " << type;
     }
 }
 
@@ -45,6 +59,13 @@ TEST(SubWindowPlacement, OtherTypesKeepTheViewSizeAndTheTextEditorIsCutToTheVisi
     EXPECT_EQ(text.frame, QRect(100 + 400, 30, 800, 1000));
     const SubWindowPlacement wide = PlaceSubWindow(5, screen, visible, kMain, QSize(2500, 600));
     EXPECT_EQ(wide.frame, QRect(0, 50 + 200, 1920, 600));
+    // On a 1366 x 768 screen a colour editor wider than the visible area is cut to it and moved
+    // inside (it had been centred on the main window, 58 points left of the screen).
+    const QRect small(0, 27, 1366, 741);
+    const SubWindowPlacement colour = PlaceSubWindow(3, QRect(0, 0, 1366, 768), small, small, QSize(1482, 640));
+    EXPECT_EQ(colour.frame, QRect(0, 27 + 50, 1366, 640));
+    const SubWindowPlacement tall = PlaceSubWindow(5, QRect(0, 0, 1366, 768), small, small, QSize(1280, 780));
+    EXPECT_EQ(tall.frame, QRect(43, 27, 1280, 741));
     EXPECT_FALSE(SubWindowLoadsEditor(6));
     EXPECT_TRUE(SubWindowTitle(6).isEmpty());
     EXPECT_EQ(SubWindowTitle(1), QStringLiteral("Crop"));
