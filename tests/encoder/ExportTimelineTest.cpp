@@ -467,44 +467,108 @@ TEST_F(ExportTimeline, EverySampleOfTheSoundReachesTheFileOfEachFormat) {
     }
 }
 
-// The same timeline to MKV and to MP4: in both the picture starts at 0 and the sound's first decoded
-// samples play at 0 (the encoder's priming is marked for the decoder to drop, not shifted in front
-// of everything), and FFmpeg decodes the same samples from both.
-TEST_F(ExportTimelineSmall, MkvStartsAtZeroAndDecodesTheSoundOfTheMp4) {
+// The same timeline to each container with each sound encoder it offers: in every file the picture
+// starts at 0 and the sound's first decoded samples play at 0 (the encoder's priming is marked for
+// the decoder to drop, not shifted in front of everything; MP3's priming fills no whole frame), so
+// the sound rises at the same sample in all of them (the MP3 decoder gives one sample more of its
+// priming); every file decodes to the sound's length, but for the last frame's padding where the
+// container cannot mark it (MP4, and AAC's whole last frame); and the same encoder's sound decodes
+// to the very same samples in each container.
+TEST_F(ExportTimelineSmall, EveryContainerAndSoundEncoderStartsAtZeroWithTheSameSamples) {
     AddClip(0, 0.0);
     AddClip(1, clipSeconds_ * 1000.0);
-    struct Probed {
-        std::string videoStart;
-        std::string firstAudioFrame;
-        std::string pcm;
+    struct Case {
+        int format;
+        bool audioOnly;
+        int codec;  // -1 for the format's own
+        const char* name;
+        int slack;  // samples of the last frame's padding the decoder may give after the end
+        const char* sameAs;  // the file with the same samples
     };
-    std::map<std::string, Probed> got;
-    for (const int format : {EXPORT_FORMAT_MKV, EXPORT_FORMAT_MP4}) {
-        const std::string file = "both." + GetFormatExtension(format);
-        SCOPED_TRACE(file);
-        IEncoderProfile* profile = Prepare("both", false);
-        profile->setOutputFormat(format);
+    const Case cases[] = {
+        {EXPORT_FORMAT_MP4, false, -1, "aac.mp4", 1023, "aac.mp4"},
+        {EXPORT_FORMAT_MP4, false, AUDIO_CODEC_MP3, "mp3.mp4", 1151, "mp3.mp4"},
+        {EXPORT_FORMAT_MKV, false, AUDIO_CODEC_AAC, "aac.mkv", 1023, "aac.mp4"},
+        {EXPORT_FORMAT_MKV, false, AUDIO_CODEC_MP3, "mp3.mkv", 0, "mp3.mp3"},
+        {EXPORT_FORMAT_MKV, false, AUDIO_CODEC_FLAC, "flac.mkv", 0, "flac.flac"},
+        // The sound alone (the last, once the main track is marked for it).
+        {EXPORT_FORMAT_M4A, true, -1, "aac.m4a", 1023, "aac.mp4"},
+        {EXPORT_FORMAT_MP3, true, -1, "mp3.mp3", 0, "mp3.mp3"},
+        {EXPORT_FORMAT_FLAC, true, -1, "flac.flac", 0, "flac.flac"},
+    };
+    // Where the sound first rises, in samples.
+    const auto onset = [](const std::string& decoded) {
+        const auto* samples = reinterpret_cast<const int16_t*>(decoded.data());
+        const auto count = static_cast<long>(decoded.size() / 2);
+        long at = 0;
+        while (at < count && std::abs(samples[at]) < 1000) {
+            ++at;
+        }
+        return at;
+    };
+    const long expected = std::lround(2.0 * clipSeconds_ * 44100);
+    std::map<std::string, std::string> pcm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name).substr(0, std::string(c.name).find('.'));
+        if (c.audioOnly) {
+            timeline_->GetMainVideoTrack()->SetStatusFlag(kExportAudioMark);
+        }
+        IEncoderProfile* profile = Prepare(name, c.audioOnly);
+        profile->setOutputFormat(c.format);
+        ASSERT_EQ(profile->outputFormat(), c.format);
+        if (c.codec >= 0) {
+            profile->setAudioCodec(c.codec);
+            ASSERT_EQ(profile->audioCodec(), c.codec);
+        }
         ASSERT_EQ(Run(), kSuccess);
-        const std::string target = out_ + "/" + file;
-        Probed& p = got[file];
-        p.videoStart = ProbeVideo(target, "start_time");
-        const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-read_intervals",
-                                                "%+#3", "-show_entries", "frame=pts_time", "-of", "csv=p=0", target});
-        ASSERT_TRUE(frames.has_value());
-        p.firstAudioFrame = frames->substr(0, frames->find('\n'));
-        const auto pcm = fwtest::RunCapture(
+        const std::string target = out_ + "/" + name + "." + GetFormatExtension(c.format);
+        ASSERT_EQ(target, out_ + "/" + c.name);
+        const auto codec = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                                "stream=codec_name", "-of", "csv=p=0", target});
+        ASSERT_TRUE(codec.has_value());
+        EXPECT_EQ(*codec, name + "\n") << "the sound's encoder";
+        if (!c.audioOnly) {
+            EXPECT_EQ(ProbeVideo(target, "start_time"), "start_time=0.000000\n");
+        }
+        if (c.format != EXPORT_FORMAT_MP3) {  // the MP3 reader counts the priming in its times
+            const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0",
+                                                    "-read_intervals", "%+#3", "-show_entries", "frame=pts_time",
+                                                    "-of", "csv=p=0", target});
+            ASSERT_TRUE(frames.has_value());
+            EXPECT_EQ(frames->substr(0, frames->find('\n')), "0.000000");
+        }
+        const auto decoded = fwtest::RunCapture(
             {"ffmpeg", "-v", "error", "-i", target, "-map", "0:a:0", "-ac", "1", "-f", "s16le", "-"});
-        ASSERT_TRUE(pcm.has_value());
-        p.pcm = *pcm;
-        EXPECT_EQ(p.videoStart, "start_time=0.000000\n");
-        EXPECT_EQ(p.firstAudioFrame, "0.000000");
+        ASSERT_TRUE(decoded.has_value());
+        pcm[c.name] = *decoded;
+        const auto samples = static_cast<long>(decoded->size() / 2);
+        EXPECT_GE(samples, expected);
+        EXPECT_LE(samples, expected + c.slack);
     }
-    const std::string& mkv = got["both.mkv"].pcm;
-    const std::string& mp4 = got["both.mp4"].pcm;
-    EXPECT_EQ(mkv.size() / 2, mp4.size() / 2) << "decoded samples";
-    EXPECT_GE(static_cast<long>(mp4.size() / 2), std::lround(2.0 * clipSeconds_ * 44100));
-    // The priming is what is dropped: the same encoder's sound decodes to the same samples.
-    EXPECT_TRUE(mkv == mp4);
+    const long rises = onset(pcm["flac.flac"]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(onset(pcm[c.name]), rises, std::string(c.name).substr(0, 3) == "mp3" ? 1 : 0)
+            << "the sound rises where it does in the FLAC file";
+        const std::string& same = pcm[c.sameAs];
+        if (c.format == EXPORT_FORMAT_MKV && c.codec == AUDIO_CODEC_MP3) {
+            // The encoder took the sound a few samples later in its frames than for the MP3 file: the
+            // same sound at the same places, coded a little differently.
+            ASSERT_EQ(pcm[c.name].size(), same.size());
+            const auto* a = reinterpret_cast<const int16_t*>(pcm[c.name].data());
+            const auto* b = reinterpret_cast<const int16_t*>(same.data());
+            double difference = 0;
+            double energy = 0;
+            for (size_t i = 0; i < same.size() / 2; ++i) {
+                difference += (static_cast<double>(a[i]) - b[i]) * (static_cast<double>(a[i]) - b[i]);
+                energy += static_cast<double>(b[i]) * b[i];
+            }
+            EXPECT_LT(difference, 0.01 * energy) << "the sound of " << c.sameAs;
+        } else {
+            EXPECT_TRUE(pcm[c.name] == same) << "the samples of " << c.sameAs;
+        }
+    }
 }
 
 // A held finish: the run encodes everything, then waits without a report and without its file under
