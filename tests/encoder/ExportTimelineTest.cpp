@@ -1347,14 +1347,16 @@ TEST_F(ExportTimelineSmall, OfflineClipExportsBlackAtItsTime) {
 
 namespace {
 
-// A 64x36 clip of `seconds` at 25 fps: black with white for the first 0.4 s of every second (ten
-// frames: at 7x, the fastest of the curves, one is still shown), and silence with a 0.3 s 1 kHz
-// beep at the start of every second.
-bool MakeFlashAndBeepClip(const std::string& path, double seconds) {
+// A 64x36 clip of `seconds` at `rate` fps: black with white for the first 0.4 s of every second (ten
+// frames at 25 fps: at 7x, the fastest of the curves, one is still shown), and silence with a 0.3 s
+// 1 kHz beep at the start of every second.
+bool MakeFlashAndBeepClip(const std::string& path, double seconds, int rate = 25) {
     const std::string d = std::to_string(seconds);
+    const std::string r = std::to_string(rate);
     return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
-                              "color=c=black:size=64x36:rate=25:duration=" + d +
-                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,10)'",
+                              "color=c=black:size=64x36:rate=" + r + ":duration=" + d +
+                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\," + r + ")\\," +
+                                  std::to_string(rate * 2 / 5) + ")'",
                               "-f", "lavfi", "-i",
                               "aevalsrc='if(lt(mod(t\\,1)\\,0.3)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=" + d,
                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
@@ -1391,8 +1393,9 @@ std::vector<double> BeepOnsets(const std::vector<float>& mono, double quietSec) 
     return onsets;
 }
 
-// The start times of the frames where a bright run of frames begins (64x36 luma, mean above 128).
-std::vector<double> FlashStarts(const std::string& path) {
+// The start times of the frames where a bright run of frames begins (64x36 luma, mean above 128), in
+// a file of `rate` frames a second.
+std::vector<double> FlashStarts(const std::string& path, double rate = 25.0) {
     auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v:0", "-vsync", "passthrough",
                                    "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     std::vector<double> starts;
@@ -1405,7 +1408,7 @@ std::vector<double> FlashStarts(const std::string& path) {
         }
         const bool now = sum / static_cast<long>(kFrame) > 128;
         if (now && !bright) {
-            starts.push_back(static_cast<double>(k) / 25.0);
+            starts.push_back(static_cast<double>(k) / rate);
         }
         bright = now;
     }
@@ -1436,7 +1439,8 @@ class ExportSpeedSync : public ExportTimelineSmall {
 protected:
     // Exports `resource` alone on the main track at the case's speed; the clip's speed model, or
     // null with a failure.
-    CSpeedAttribute* ExportAtSpeed(MediaFileResource* resource, const SpeedCase& c, const std::string& name) {
+    CSpeedAttribute* ExportAtSpeed(MediaFileResource* resource, const SpeedCase& c, const std::string& name,
+                                   std::pair<int, int> rate = {25, 1}) {
         encoder_.reset();
         timeline_ = std::make_unique<MainTimeline>(nullptr);
         timeline_->InitDefaultTracks();
@@ -1446,13 +1450,14 @@ protected:
             delete block;
             return nullptr;
         }
-        CSpeedAttribute* speed =
-            c.constant > 0.0 ? SetClipSpeed(block, c.constant) : SetClipSpeedCurve(block, c.shape);
+        CSpeedAttribute* speed = c.constant == 1.0  ? ClipSpeedModel(block)
+                                 : c.constant > 0.0 ? SetClipSpeed(block, c.constant)
+                                                    : SetClipSpeedCurve(block, c.shape);
         if (speed == nullptr || !timeline_->GetMainVideoTrack()->AddBlock(block, 0.0)) {
             ADD_FAILURE() << "the clip was not placed";
             return nullptr;
         }
-        Prepare(name, false);
+        Prepare(name, false, rate);
         if (Run() != kSuccess) {
             ADD_FAILURE() << "the export failed";
             return nullptr;
@@ -1556,6 +1561,42 @@ TEST_F(ExportSpeedSync, EveryShortBeepIsInTheFileUpToFourTimesTheSpeed) {
             if (first >= 0.0) {
                 EXPECT_NEAR(first, due, 0.020) << "the beep at " << starts[i] << " s";
             }
+        }
+    }
+}
+
+// Clips of 60, 30 and 25 frames a second with a flash and a beep at every second, on a timeline of
+// 30 frames a second, at their own speed and at a quarter of it: the first frame that shows each
+// flash is the one whose time the beep starts at (within 10 ms), and both are where the speed puts
+// the second.
+TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherWhateverTheClipsRateOnA30FpsTimeline) {
+    for (const int sourceRate : {60, 30, 25}) {
+        SCOPED_TRACE(std::to_string(sourceRate) + " fps");
+        const std::string clip = media_.File("flashbeep" + std::to_string(sourceRate) + ".mkv");
+        ASSERT_TRUE(MakeFlashAndBeepClip(clip, 6.0, sourceRate));
+        clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
+        ASSERT_NE(clips_.back(), nullptr);
+        for (const double constant : {1.0, 0.25}) {
+            SCOPED_TRACE(constant);
+            const std::string name = "rate" + std::to_string(sourceRate) + "-" + std::to_string(std::lround(constant * 100));
+            CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
+            ASSERT_NE(speed, nullptr);
+            const std::string file = out_ + "/" + name + ".mp4";
+            const std::vector<double> beeps = BeepOnsets(DecodeMono(file), 0.05);
+            const std::vector<double> flashes = FlashStarts(file, 30.0);
+            size_t counted = 0;
+            for (int second = 0; second < 6; ++second) {
+                const double due = speed->fileTimeToClipTime(second, false);
+                if (due > speed->playDuration() - 0.1) {
+                    break;
+                }
+                // The first frame at or after the due time shows the flash.
+                const double frame = std::ceil(due * 30.0 - 1e-6) / 30.0;
+                EXPECT_NEAR(Nearest(flashes, frame), frame, 1e-6) << "the flash of second " << second;
+                EXPECT_NEAR(Nearest(beeps, due), due, 0.010) << "the beep of second " << second;
+                ++counted;
+            }
+            EXPECT_GE(counted, 5u);
         }
     }
 }
