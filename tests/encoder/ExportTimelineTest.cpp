@@ -1600,3 +1600,37 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherWhateverTheClipsRateOnA30FpsTime
         }
     }
 }
+
+// A clip at its own speed and then one at half of it, whose lengths end between two frames: the file
+// holds the project's length times the rate, rounded to the nearest frame, and as long a sound.
+TEST_F(ExportSpeedSync, AProjectWithASlowedClipExportsItsLengthTimesTheRate) {
+    const std::string first = media_.File("first.mkv");
+    const std::string second = media_.File("second.mkv");
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(first, "red", 440, 3.633, "64x36"));
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(second, "blue", 660, 6.367, "64x36"));
+    for (const std::string& path : {first, second}) {
+        clips_.emplace_back(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
+        ASSERT_NE(clips_.back(), nullptr);
+    }
+    encoder_.reset();
+    timeline_ = std::make_unique<MainTimeline>(nullptr);
+    timeline_->InitDefaultTracks();
+    auto* red = new MediaFileBlock(clips_[clips_.size() - 2].get());
+    ASSERT_TRUE(red->InitAttribute());
+    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(red, 0.0));
+    const double redSeconds = ClipSpeedModel(red)->playDuration();
+    auto* blue = new MediaFileBlock(clips_.back().get());
+    ASSERT_TRUE(blue->InitAttribute());
+    CSpeedAttribute* slow = SetClipSpeed(blue, 0.5);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(blue, redSeconds * 1000.0));
+    const double length = redSeconds + slow->playDuration();
+    const std::pair<int, int> rate{30, 1};
+    Prepare("halves", false, rate);
+    ASSERT_EQ(Run(), kSuccess);
+    const std::string file = out_ + "/halves.mp4";
+    const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                            "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file});
+    ASSERT_TRUE(frames.has_value());
+    EXPECT_EQ(std::stol(*frames), std::lround(length * 30.0)) << "of " << length << " s";
+}
