@@ -16,7 +16,7 @@ extern "C" {
 namespace {
 constexpr size_t kQueueCapacity = 7;
 // A frame that lies exactly half in the range counts as in it.
-constexpr double kGridTolerance = 1e-6;
+constexpr double kGridTolerance = 1e-5;  // well above the grid's own tolerance
 
 // The bytes of the decoded pictures a tree holds (buffers shared between trees counted in each).
 size_t TreeBytes(const FrameNode* tree) {

@@ -1068,8 +1068,9 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                         break;
                 }
                 const std::vector<int> shown = IndexedFrameNumbers(out_ + "/" + name + ".mp4");
-                // Every output frame that starts within the checked time.
-                const int frames = static_cast<int>(std::ceil(checkedSeconds * 25.0 - 1e-6));
+                // Every output frame that lies within the checked time for the most part (the
+                // file's last frame too, when the clip is alone).
+                const int frames = static_cast<int>(std::lround(checkedSeconds * 25.0));
                 ASSERT_GE(static_cast<int>(shown.size()), frames);
                 int wrong = 0;
                 for (int k = 0; k < frames; ++k) {
