@@ -442,14 +442,8 @@ TEST_F(ProjectLifeTest, ATrimmedClipsFadeComesBackAsSavedAndShowingItChangesNoth
     const std::string stored = "\"fadeInDuration\": 1.0";
     const int saved = CountInFile(file, stored);
     ASSERT_GE(saved, 1);
-    StopProgram();
 
-    ASSERT_TRUE(StartProgram(QString::fromStdString(fs::path(file).parent_path().string())));
-    ASSERT_TRUE(SpinUntil([this] { return App()->hasProject() && !App()->c_app()->IsLoading(); }, 30000));
-    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
-    Idle();
-    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
-    QTest::qWait(300);
+    ASSERT_TRUE(RestartOnProject(file, 6000.0));
     ASSERT_EQ(MainClips(), 2);
     ASSERT_TRUE(selectFirst());
     module = audioModule();
