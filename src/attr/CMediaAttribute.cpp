@@ -409,7 +409,9 @@ int CMediaAttribute::Deserialization(const rapidjson::Value& value) {
         if (audioAttribute_->Deserialization(member("AudioAttribute")) != 0) {
             result = -1;
         } else if (speedAttribute_ != nullptr) {
-            audioAttribute_->assignDuration(speedAttribute_->getHandledTotalDuration());
+            // The stored fades belong to the clip as it plays (trimmed, at its speed): the next
+            // duration asked for must find nothing to rescale them by.
+            audioAttribute_->assignDuration(speedAttribute_->GetDuration());
         }
     }
     return result;

@@ -131,8 +131,12 @@ void AudioEditor::onCommandStatus(void* user, int status) {
 
 // ---- queries ----
 
-void AudioEditor::updateTempFolderPath(const std::string& folder) {
-    sequence_->setTempFolder(folder);
+bool AudioEditor::updateTempFolderPath(const std::string& folder, std::string* refusal) {
+    return sequence_->setTempFolder(folder, refusal);
+}
+
+std::string AudioEditor::getTempFolder() const {
+    return sequence_->getTempFolder();
 }
 
 int AudioEditor::getChannels() const {

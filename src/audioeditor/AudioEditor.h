@@ -71,8 +71,11 @@ public:
         std::function<void(bool, std::vector<float>, std::vector<float>, std::vector<float>, void*)> fn, void* user);
 
     // ---- queries ----
-    // The folder in which the store makes its private cache folder.
-    void updateTempFolderPath(const std::string& folder);
+    // The folder in which the store makes its private cache folder; false, with the reason in
+    // `refusal` when given, when it cannot hold one (the store keeps its previous folder).
+    bool updateTempFolderPath(const std::string& folder, std::string* refusal = nullptr);
+    // The store's private cache folder ("" while it has none).
+    std::string getTempFolder() const;
     int getChannels() const;
     int getSampleRate() const;
     std::string getChannelName(int index) const;  // "" outside the tracks

@@ -1,6 +1,7 @@
 #include "audioeditor/AudioEffectCommand.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AudioEffect.h"
 #include "AudioSampleBuffer.h"
@@ -13,6 +14,23 @@
 namespace {
 
 constexpr int kFrames = 1024;
+// The ring-out of an effect that keeps the length: silence goes through it after the range until its
+// sound has stayed below kTailFall of the loudest sound it gave (and below kSilentLevel at the
+// least) for kQuietSeconds (longer than the longest echo delay), or until the track ends; never
+// beyond kMaxTailSeconds, where the tail fades out over kCutFadeSeconds instead of stopping dead.
+constexpr double kTailFall = 1e-3;
+constexpr float kSilentLevel = 1e-5f;
+constexpr double kQuietSeconds = 1.0;
+constexpr double kMaxTailSeconds = 30.0;
+constexpr double kCutFadeSeconds = 0.1;
+
+float PeakOf(const float* data, size_t count) {
+    float peak = 0.0f;
+    for (size_t k = 0; k < count; ++k) {
+        peak = std::max(peak, std::fabs(data[k]));
+    }
+    return peak;
+}
 
 }  // namespace
 
@@ -140,7 +158,8 @@ bool ApplyEffectCommand::process(AudioEffect& effect) {
         }
         total += static_cast<int64_t>(frames);
     };
-    // Writes the buffer's frames, one channel per writer.
+    float loudest = 0.0f;
+    // Writes the buffer's frames, one channel per writer; the peak of the frames written.
     auto writeOut = [&]() {
         const size_t frames = buffer.size() / channels / 4;
         const auto* data = reinterpret_cast<const float*>(buffer.data());
@@ -148,6 +167,57 @@ bool ApplyEffectCommand::process(AudioEffect& effect) {
             keepsLength ? std::min(frames, static_cast<size_t>(std::max<int64_t>(inputFrames - total, 0))) : frames;
         writeColumns(data, kept);
         tail.insert(tail.end(), data + kept * channels, data + frames * channels);
+        const float peak = PeakOf(data, frames * channels);
+        loudest = std::max(loudest, peak);
+        return peak;
+    };
+    // What follows the range on the longest track: room for the tail.
+    int64_t following = 0;
+    for (size_t i = 0; i < channels; ++i) {
+        following = std::max(following, totalLength(edit_.before[i]) - (edit_.range.start + inputFrames));
+    }
+    const double rate = edit_.sequence->getSampleRate();
+    const auto tailLimit = std::min(following, static_cast<int64_t>(kMaxTailSeconds * rate));
+    // Silence through an effect that keeps the length, after its input, until its sound has died
+    // away (its tail then lies over what follows, as the sound of an effect that rings on in its
+    // flush does).
+    auto ringOut = [&]() {
+        const auto quietNeeded = static_cast<int64_t>(kQuietSeconds * rate);
+        int64_t quietRun = 0;
+        int64_t fed = 0;
+        auto tailFrames = [&] { return static_cast<int64_t>(tail.size() / channels); };
+        // An effect that holds frames back gives them out of the silence first: fed is bounded too.
+        while (ok && !cancelled_ && tailFrames() < tailLimit && fed < tailLimit + quietNeeded &&
+               quietRun < quietNeeded) {
+            buffer.resize(static_cast<size_t>(kFrames) * channels * 4);
+            std::fill_n(reinterpret_cast<float*>(buffer.data()), static_cast<size_t>(kFrames) * channels, 0.0f);
+            buffer.setIsEndFrame(true);
+            effect.filter(buffer);
+            fed += kFrames;
+            const float peak = writeOut();
+            const float quiet = std::max(kSilentLevel, static_cast<float>(loudest * kTailFall));
+            quietRun = peak <= quiet ? quietRun + static_cast<int64_t>(buffer.size() / channels / 4) : 0;
+        }
+        return tailFrames() >= tailLimit && tailLimit < following && quietRun < quietNeeded;
+    };
+    // The tail's quiet end adds nothing over what follows; a tail cut at the longest fades out.
+    auto finishTail = [&](bool cut) {
+        const float quiet = std::max(kSilentLevel, static_cast<float>(loudest * kTailFall));
+        size_t keep = tail.size() / channels;
+        while (keep > 0 && PeakOf(&tail[(keep - 1) * channels], channels) <= quiet) {
+            --keep;
+        }
+        tail.resize(keep * channels);
+        if (cut && keep > 0) {
+            const size_t fade = std::min(keep, static_cast<size_t>(kCutFadeSeconds * rate));
+            float* from = &tail[(keep - fade) * channels];
+            for (size_t f = 0; f < fade; ++f) {
+                const auto gain = static_cast<float>(static_cast<double>(fade - f) / static_cast<double>(fade + 1));
+                for (size_t c = 0; c < channels; ++c) {
+                    from[f * channels + c] *= gain;
+                }
+            }
+        }
     };
     const double rangeLength = static_cast<double>(std::max<int64_t>(edit_.range.duration, 1));
     while (ok && !cancelled_) {
@@ -171,9 +241,13 @@ bool ApplyEffectCommand::process(AudioEffect& effect) {
             report(0.9 * (std::min(static_cast<double>(total) / rangeLength, 1.0) + phasesDone_) / phases_);
             continue;
         }
+        const bool cut = keepsLength && ringOut();
         buffer.resize(0);
         effect.flush(buffer);
         writeOut();
+        if (keepsLength) {
+            finishTail(cut);
+        }
         for (const auto& piece : newPieces_) {
             piece->length = total;
         }

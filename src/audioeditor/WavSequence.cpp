@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "audioeditor/AudioMark.h"
@@ -33,17 +35,21 @@ std::string resolved(const std::string& path) {
     return path;
 }
 
-bool isRefusedCacheParent(const std::string& path) {
+// Why `path` cannot hold cache folders; "" when it can.
+std::string cacheParentRefusal(const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/') {
         trimmed.pop_back();
     }
-    if (trimmed.empty() || trimmed == "/" || trimmed == "." || trimmed == "./") {
-        return true;
+    if (trimmed.empty()) {
+        return "no folder given";
+    }
+    if (trimmed == "." || trimmed == "./") {
+        return "not a full path";
     }
     const std::string real = resolved(trimmed);
-    if (real == "/") {
-        return true;
+    if (trimmed == "/" || real == "/") {
+        return "it is the root folder";
     }
     std::vector<std::string> homes;
     if (const char* home = getenv("HOME"); home != nullptr && home[0] != '\0') {
@@ -54,10 +60,10 @@ bool isRefusedCacheParent(const std::string& path) {
     }
     for (const std::string& home : homes) {
         if (real == resolved(home)) {
-            return true;
+            return "it is the home folder";
         }
     }
-    return false;
+    return {};
 }
 
 }  // namespace
@@ -274,9 +280,12 @@ void WavSequence::setSourcePath(const std::string& path) {
     sourcePath_ = path;
 }
 
-bool WavSequence::setTempFolder(const std::string& parent) {
-    if (isRefusedCacheParent(parent)) {
-        FW_LOG(LOG_WARN, "audio-log:cache folder refused: \"%s\"", parent.c_str());
+bool WavSequence::setTempFolder(const std::string& parent, std::string* refusal) {
+    if (std::string why = cacheParentRefusal(parent); !why.empty()) {
+        FW_LOG(LOG_WARN, "audio-log:cache folder refused: \"%s\" (%s)", parent.c_str(), why.c_str());
+        if (refusal != nullptr) {
+            *refusal = std::move(why);
+        }
         return false;
     }
     std::string pattern = parent;
@@ -285,7 +294,11 @@ bool WavSequence::setTempFolder(const std::string& parent) {
     }
     pattern += "audioeditor-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
+        const int error = errno;
         FW_LOG(LOG_WARN, "audio-log:cannot make a cache folder in %s", parent.c_str());
+        if (refusal != nullptr) {
+            *refusal = std::strerror(error);
+        }
         return false;
     }
     std::string previous;

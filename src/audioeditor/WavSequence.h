@@ -103,7 +103,8 @@ public:
 
     // Makes the sequence's private cache folder inside `parent` (refused: "", "/", "./" and the
     // home folder). The previous private folder, if any, is removed. Empty until this succeeds.
-    bool setTempFolder(const std::string& parent);
+    // On failure `refusal`, when given, receives the reason in words.
+    bool setTempFolder(const std::string& parent, std::string* refusal = nullptr);
     std::string getTempFolder() const;
 
     // Tracks, owned by the sequence, in channel order.

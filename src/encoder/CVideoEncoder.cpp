@@ -15,6 +15,8 @@ extern "C" {
 
 namespace {
 constexpr size_t kQueueCapacity = 7;
+// A frame that lies exactly half in the range counts as in it.
+constexpr double kGridTolerance = 1e-5;  // well above the grid's own tolerance
 
 // The bytes of the decoded pictures a tree holds (buffers shared between trees counted in each).
 size_t TreeBytes(const FrameNode* tree) {
@@ -78,11 +80,15 @@ void CVideoEncoder::setOutput(OutputMediaFile* output) { gl_->setOutput(output);
 
 double CVideoEncoder::prepare(SourceMap* map, double start, double end, double runEnd) {
     // The merge makes a frame at its end times too; the range [start, end) holds the frames of the
-    // grid points before its end, so that N seconds at R frames per second give N x R frames (a
-    // part of a frame at the end counting as one).
+    // grid points whose frame lies in it for the most part, so that N seconds at R frames per
+    // second give N x R frames rounded to the nearest (the picture ends within half a frame of the
+    // sound; a range shorter than that still has its first frame).
     const double step = 1.0 / frameRate_;
-    const double lastFrame = LastGridTimeBefore(start, end, step);
-    const double lastEmpty = std::max(lastFrame, LastGridTimeBefore(start, runEnd, step));
+    const auto lastOfMost = [start, step](double until) {
+        return LastGridTimeBefore(start, until - step / 2.0 + kGridTolerance, step);
+    };
+    const double lastFrame = lastOfMost(end);
+    const double lastEmpty = std::max(lastFrame, lastOfMost(runEnd));
     queue_->setActive(true);
     merge_->merge(map, queue_.get(), start, lastFrame, lastEmpty, frameRate_);
     gl_->reset();

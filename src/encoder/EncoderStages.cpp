@@ -321,6 +321,25 @@ void AudioEncoder::open(const MediaParameter* parameter, AVFormatContext* format
     }
 }
 
+void AudioEncoder::leadWithSilence(int samples) {
+    if (samples <= 0 || fifo_ == nullptr) {
+        return;
+    }
+    const int channels = codec_->ch_layout.nb_channels;
+    uint8_t** planes = nullptr;
+    if (av_samples_alloc_array_and_samples(&planes, nullptr, channels, samples, codec_->sample_fmt, 0) < 0) {
+        fail("could not allocate the leading silence");
+    }
+    av_samples_set_silence(planes, 0, samples, channels, codec_->sample_fmt);
+    const int written = av_audio_fifo_write(fifo_, reinterpret_cast<void**>(planes), samples);
+    av_freep(&planes[0]);
+    av_freep(&planes);
+    if (written < samples) {
+        fail("could not write the leading silence to the fifo");
+    }
+    nextPts_ -= samples;
+}
+
 namespace {
 
 // Non-finite samples become silence; the rest is held within full scale, which a mix of several

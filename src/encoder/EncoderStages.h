@@ -267,6 +267,9 @@ public:
     ~AudioEncoder() override;
 
     void open(const MediaParameter* parameter, AVFormatContext* format) override;
+    // Before the run: `samples` of silence go in front of the input, at negative times, so that the
+    // input's first sample keeps time 0. Throws when they cannot be queued.
+    void leadWithSilence(int samples);
 
 protected:
     AVFrame* getFrame() override;

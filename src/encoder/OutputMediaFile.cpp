@@ -258,8 +258,18 @@ void OutputMediaFile::keepPrimingBeforeZero() {
         return;
     }
     // Only priming that fills whole packets can be marked so (as AAC's one frame of 1024 samples).
-    if (audio->frame_size <= 0 || audio->initial_padding % audio->frame_size != 0) {
+    // Other priming (MP3's 1105 samples in frames of 1152) gets silence in front of the sound up to
+    // the next whole packet, at negative times too: the sound's first sample still plays at 0.
+    if (audio->frame_size <= 0) {
         return;
+    }
+    if (const int rest = audio->initial_padding % audio->frame_size; rest != 0) {
+        try {
+            audioEncoder_->leadWithSilence(audio->frame_size - rest);
+        } catch (const std::exception& e) {
+            FW_LOG(LOG_WARN, "OutputMediaFile: %s", e.what());
+            return;  // the muxer then moves every stream out of the negative times
+        }
     }
     // The picture's times are never negative: only the priming lies before 0.
     format_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;

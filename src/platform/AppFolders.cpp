@@ -64,6 +64,10 @@ std::string AppSupportFolder() {
     return XdgDataHome() + "/Morvanta/Framewick";
 }
 
+std::string AppTempFolder() {
+    return AppSupportFolder() + "/__Temp";
+}
+
 std::string UserCacheFolder() {
     const std::string cache = Env("XDG_CACHE_HOME");
     if (!cache.empty() && cache[0] == '/') {

@@ -16,6 +16,9 @@ std::string InstallPrefix();
 std::string ResourceFolder(const std::string& prefix);
 // The application-support folder: XdgDataHome() + "/Morvanta/Framewick".
 std::string AppSupportFolder();
+// The program's own folder for its temporary and cache files: AppSupportFolder() + "/__Temp" (the
+// application makes it at start-up).
+std::string AppTempFolder();
 // The per-user folder for caches that may be lost: $XDG_CACHE_HOME + "/Morvanta/Framewick" when
 // that variable is an absolute path, else $TMPDIR when absolute, else "/tmp". Not created here.
 std::string UserCacheFolder();

@@ -229,6 +229,45 @@ TEST(CMediaAttributeTest, JsonRoundTrip) {
     EXPECT_EQ(0, videoOnly->Deserialization(noAudio));
 }
 
+// A trimmed or retimed clip's stored fades come back as they were saved: reading the clip's
+// duration after loading rescales nothing.
+TEST(CMediaAttributeTest, StoredFadesSurviveLoadingATrimmedOrRetimedClip) {
+    struct Case {
+        const char* name;
+        double cutStart;
+        double cutEnd;
+        double playSeconds;  // 0: the trimmed length at normal speed
+    };
+    for (const Case& c : {Case{"whole file", 0.0, 0.0, 0.0}, Case{"trimmed", 2.0, -150.0, 0.0},
+                          Case{"trimmed and slowed", 1.0, -170.0, 18.0}}) {
+        auto file = AudioOnly(180.0);
+        std::unique_ptr<CMediaAttribute> original(CMediaAttribute::create(file.get(), 2, nullptr));
+        ASSERT_TRUE(original->Cut(c.cutStart, c.cutEnd) || (c.cutStart == 0.0 && c.cutEnd == 0.0)) << c.name;
+        if (c.playSeconds > 0.0) {
+            ASSERT_TRUE(original->SetPlayDuration(c.playSeconds)) << c.name;
+        }
+        const double playing = original->GetDuration();
+        auto* audio = dynamic_cast<ItemAudioProperty*>(original->getAudioAttribute());
+        ASSERT_NE(audio, nullptr);
+        audio->setFadeIn(1.0);
+        audio->setFadeOut(0.5);
+        rapidjson::Document doc;
+        rapidjson::Value saved = original->Serialization(doc);
+
+        std::unique_ptr<CMediaAttribute> loaded(CMediaAttribute::create(file.get(), 2, nullptr));
+        ASSERT_EQ(0, loaded->Deserialization(saved)) << c.name;
+        EXPECT_NEAR(playing, loaded->GetDuration(), 1e-6) << c.name;
+        auto* back = dynamic_cast<ItemAudioProperty*>(loaded->getAudioAttribute());
+        ASSERT_NE(back, nullptr);
+        EXPECT_DOUBLE_EQ(1.0, back->getFadeIn()) << c.name;
+        EXPECT_DOUBLE_EQ(0.5, back->getFadeOut()) << c.name;
+        // A speed change after loading still keeps the fades in proportion to the clip.
+        ASSERT_TRUE(loaded->SetPlayDuration(playing * 2.0)) << c.name;
+        loaded->GetDuration();
+        EXPECT_NEAR(2.0, back->getFadeIn(), 1e-9) << c.name;
+    }
+}
+
 TEST(CMediaAttributeTest, MalformedJsonIsRefused) {
     auto file = VideoWithAudio();
     std::unique_ptr<CMediaAttribute> attribute(CMediaAttribute::create(file.get(), 3, nullptr));

@@ -172,10 +172,12 @@ TEST_F(BasicEffectsOnClicks, TheStereoReverbSoundsInBothChannelsAlikeAndMonoStay
 }
 
 // The basic bundle's reverbs, its echo and its equaliser (which holds frames back until its flush) at
-// their defaults over a short range (0.92 to 1.31 s) holding a click in a 4 s click track: none of them changes the length, so the sound keeps its 4 s and the
-// audio before and after the range stays where it was, sample for sample, with the clicks at 2 s and
-// 3 s in their places. What an effect's sound rings on past the range (the allpass reverb holds most
-// of the click in its lines when the range ends) lies over the audio after it, up to the sound's end.
+// their defaults over a short range (0.92 to 1.31 s) holding a click in a 4 s click track: none of
+// them changes the length, so the sound keeps its 4 s and the audio before and after the range stays
+// where it was, sample for sample, with the clicks at 2 s and 3 s in their places. What an effect's
+// sound rings on past the range lies over the audio after it, up to the sound's end, and goes on from
+// where the range ended without a step: the allpass reverb holds most of the click in its lines when
+// the range ends, the comb reverb is still sounding, and the echo's repeat falls after the range.
 TEST_F(BasicEffectsOnClicks, AnEffectOnAShortRangeKeepsTheLengthAndWhatFollowsInPlace) {
     BasicBundle bundle;
     ASSERT_TRUE(bundle.loaded());
@@ -187,10 +189,11 @@ TEST_F(BasicEffectsOnClicks, AnEffectOnAShortRangeKeepsTheLengthAndWhatFollowsIn
     const double click = 0.8 * 0.8 * 44;  // the energy of one click
     struct Case {
         const char* id;
-        bool ringsOn;  // its sound outlasts the range
+        bool ringsOn;   // its sound outlasts the range
+        double holds;  // at least this share of the click's energy is in its sound, range and tail
     };
-    for (const Case& c : {Case{"MVEffect", true}, Case{"echo", false}, Case{"NonlinearSpaceReverb", false},
-                          Case{"Equalizer", false}}) {
+    for (const Case& c : {Case{"MVEffect", true, 0.8}, Case{"echo", true, 0.8}, Case{"NonlinearSpaceReverb", true, 0.2},
+                          Case{"Equalizer", false, 0.8}}) {
         SCOPED_TRACE(c.id);
         LoadedEditor e(source);
         ASSERT_TRUE(e.loaded);
@@ -232,10 +235,34 @@ TEST_F(BasicEffectsOnClicks, AnEffectOnAShortRangeKeepsTheLengthAndWhatFollowsIn
         }
         for (int ch = 0; ch < 2; ++ch) {
             const double inRange = got.energy(ch, rangeStart, rangeEnd);
+            // The effect's own sound around the range's end (what the source holds there is silence):
+            // the largest step between neighbouring samples in the 10 ms before the end and after it,
+            // and the step across it.
+            const auto wet = [&](std::size_t f) {
+                const std::size_t at = f * 2 + static_cast<std::size_t>(ch);
+                return static_cast<double>(got.samples[at]) - original.samples[at];
+            };
+            const std::size_t span = kRate / 100;
+            double ownStep = 0;
+            for (std::size_t f = rangeEnd - span; f + 1 < rangeEnd + span; ++f) {
+                if (f + 1 != rangeEnd) {
+                    ownStep = std::max(ownStep, std::fabs(wet(f + 1) - wet(f)));
+                }
+            }
+            const double acrossEnd = std::fabs(wet(rangeEnd) - wet(rangeEnd - 1));
+            EXPECT_LE(acrossEnd, ownStep + 1e-6) << "channel " << ch << ": a step at the range's end";
+            // What rings on starts at the level the range ended with: no drop across the end.
+            const double lastBefore = got.energy(ch, rangeEnd - span, rangeEnd) -
+                                      original.energy(ch, rangeEnd - span, rangeEnd);
+            double firstAfter = 0;
+            for (std::size_t f = rangeEnd; f < rangeEnd + span; ++f) {
+                firstAfter += wet(f) * wet(f);
+            }
+            EXPECT_GE(firstAfter, 0.3 * lastBefore) << "channel " << ch << ": the sound drops at the range's end";
+            // The click's sound is there: what the range holds and what rang on after it.
+            EXPECT_GT(inRange + added / 2, c.holds * click) << "channel " << ch;
             if (c.ringsOn) {
-                // The click's sound is all there: what the range holds and what rang on after it.
-                EXPECT_GT(inRange + added / 2, 0.8 * click) << "channel " << ch;
-                EXPECT_GT(added / 2, 0.5 * click) << "channel " << ch << ": the tail lies after the range";
+                EXPECT_GT(added / 2, 0.2 * (inRange + added / 2)) << "channel " << ch << ": the tail lies after the range";
             }
         }
         if (!c.ringsOn) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -123,9 +124,20 @@ TEST(ApplyEffectCommand, ExactBlockRangeEndsWithAnEmptyEndBlockThenFlush) {
     PassThrough effect;
     ApplyEffectCommand apply;
     ASSERT_TRUE(apply.prepare(&s.sequence, &effect, {}, {}, 0.0, 1024.5 / 44100));
-    EXPECT_EQ(effect.calls, (std::vector<std::pair<size_t, bool>>{{1024 * 2 * 4, false}, {0, true}}));
+    ASSERT_GT(effect.calls.size(), 2u);
+    EXPECT_EQ(std::vector(effect.calls.begin(), effect.calls.begin() + 2),
+              (std::vector<std::pair<size_t, bool>>{{1024 * 2 * 4, false}, {0, true}}));
+    // Then blocks of silence (its input has ended) until what rings on has died away, which for an
+    // effect that passes its input on is at once, but for the room that echoes need: the rest of
+    // the track here.
+    const std::pair<size_t, bool> silence{1024 * 2 * 4, true};
+    EXPECT_EQ(std::count(effect.calls.begin() + 2, effect.calls.end(), silence),
+              static_cast<std::ptrdiff_t>(effect.calls.size() - 2));
+    EXPECT_EQ(effect.calls.size() - 2, static_cast<size_t>((kEffectCommandSec - 1024 + 1023) / 1024));
     EXPECT_EQ(effect.flushes, 1);
     EXPECT_EQ(effect.flushedFrom, 0u);
+    // Silence rang on: nothing after the range changed.
+    EXPECT_EQ(pieces(s.sequence, 0).front().length, 1024);
 }
 
 TEST(ApplyEffectCommand, AChannelEndingEarlyIsCompletedWithSilence) {
@@ -165,7 +177,9 @@ TEST(ApplyEffectCommand, TempoChangeShortensTheRangeAndRetimesMarksWhenItSaysSo)
         ASSERT_TRUE(apply->prepare(&s.sequence, tempo.get(), {&inRange}, {&later}, 1.0, 2.0));
         const Snapshot after = runUndoRedo(manager, s.sequence, apply, before, owner);
         const int64_t created = after.pieces[0][1].length;
-        EXPECT_NEAR(static_cast<double>(created), 22050.0, 64.0);
+        // An effect that says it keeps the length fills the range: its sound, then what it makes of
+        // the silence after it.
+        EXPECT_NEAR(static_cast<double>(created), changesLength ? 22050.0 : 44100.0, 64.0);
         EXPECT_EQ(s.sequence.getTrack(0)->getLength(), kEffectCommandTen - kEffectCommandSec + created);
         const double newEnd = 1.0 + static_cast<double>(created) / 44100;
         EXPECT_DOUBLE_EQ(after.region.second, newEnd);

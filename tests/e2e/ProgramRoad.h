@@ -198,6 +198,20 @@ protected:
         }
         QCoreApplication::processEvents();
     }
+    // The program ended and started again on the project of `file` (handed over as main() hands
+    // over its argument), up with its timeline fitted to `spanMs`; whether it came up.
+    bool RestartOnProject(const std::string& file, double spanMs) {
+        StopProgram();
+        if (!StartProgram(QString::fromStdString(fs::path(file).parent_path().string())) ||
+            !SpinUntil([this] { return App()->hasProject() && !App()->c_app()->IsLoading(); }, 30000) ||
+            !SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000)) {
+            return false;
+        }
+        Idle();
+        View()->timelineArea()->ruler()->fitSizeToTimeRange(0, spanMs);
+        QTest::qWait(300);
+        return true;
+    }
     // The program's start with the new-project window answered as a person does: the name typed,
     // the new-project button clicked; whether the project came up.
     bool StartWithNewProject(const QString& name) {

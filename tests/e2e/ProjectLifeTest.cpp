@@ -11,8 +11,15 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "attr/MediaAttribute.h"
+#include "attr/audioproperty/IAudioAttribute.h"
 #include "base/BuildPlace.h"
+#include "bridge/AudioPropertyMgrWrapper.h"
 #include "controls/LFileLoadWindowController.h"
+#include "controls/StepSlider.h"
+#include "inspector/AudioOpt.h"
+#include "inspector/OptionRows.h"
+#include "model/MediaFileBlock.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/ProjectHandOver.h"
 // Includes Xlib: last.
@@ -374,4 +381,87 @@ TEST_F(ProjectLifeTest, RedoIsGreyedUntilThereIsAnEditToRedo) {
     EXPECT_EQ(MainClips(), 1);
     EXPECT_DOUBLE_EQ(View()->playHead()->getMarkerLoctionInMsec(), playHead);
     EXPECT_DOUBLE_EQ(Timeline()->duration(), length);
+}
+
+// A trimmed clip's fade typed in the inspector comes back as it was saved: the clip (the first half
+// of a 4 s clip, split in its middle) gets a Fade In of 1 s, the project is saved and the program ends;
+// started again on the project, the program shows the clip's Fade In as 1 s with its reset arrow,
+// the clip fades in over 1 s, and a save after showing it writes 1 s again.
+TEST_F(ProjectLifeTest, ATrimmedClipsFadeComesBackAsSavedAndShowingItChangesNothing) {
+    const std::string clip = *scratch / "tone.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(clip, "red", 440, 4.0, "320x180"));
+    ASSERT_TRUE(NewProjectWithClipOnTheMainTrack(QStringLiteral("Fades"), clip, 6000.0));
+    Idle();
+    // A click on the first clip at `fraction` of it selects it and puts the play-head there.
+    const auto clickFirst = [this](double fraction) {
+        auto* first = dynamic_cast<BlockBase*>(MainTrack()->GetChild(0));
+        QWidget* view = first != nullptr ? Table()->timelineClipViewForObj(first) : nullptr;
+        if (view == nullptr) {
+            return false;
+        }
+        const QPoint at =
+            view->mapTo(Window(), QPoint(static_cast<int>(view->width() * fraction), view->height() / 2));
+        QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        Idle();
+        return App()->c_app()->GetMainTimeline()->GetSelectedBlocks().size() == 1;
+    };
+    const auto selectFirst = [&clickFirst] { return clickFirst(0.25); };
+    // The clip split in its middle: the first part plays half of its file.
+    ASSERT_TRUE(clickFirst(0.5));
+    Timeline()->splitRes(false);
+    Idle();
+    ASSERT_EQ(MainClips(), 2);
+    // The inspector's Audio module of the first part.
+    const auto audioModule = [this]() -> AudioOpt* {
+        AudioOpt* found = nullptr;
+        SpinUntil(
+            [&] {
+                for (AudioOpt* module : View()->settingContainer()->findChildren<AudioOpt*>()) {
+                    if (module->isVisible() && module->audioProperty() != nullptr) {
+                        found = module;
+                    }
+                }
+                return found != nullptr;
+            },
+            10000);
+        return found;
+    };
+    ASSERT_TRUE(selectFirst());
+    AudioOpt* module = audioModule();
+    ASSERT_NE(module, nullptr);
+    ASSERT_NEAR(module->fadeInRow().slider->maxValue(), 2.0, 0.05) << "the slider spans the part";
+    OptionNumberField* field = module->fadeInRow().field;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("1.00"));
+    QTest::keyClick(field, Qt::Key_Return);
+    Idle();
+    ASSERT_DOUBLE_EQ(module->audioProperty()->fadeIn(), 1.0);
+    ASSERT_TRUE(SaveThroughTheMenu());
+    const std::string file = App()->c_app()->GetCurrentProject()->projectFile;
+    const std::string stored = "\"fadeInDuration\": 1.0";
+    const int saved = CountInFile(file, stored);
+    ASSERT_GE(saved, 1);
+
+    ASSERT_TRUE(RestartOnProject(file, 6000.0));
+    ASSERT_EQ(MainClips(), 2);
+    ASSERT_TRUE(selectFirst());
+    module = audioModule();
+    ASSERT_NE(module, nullptr);
+    Shot("reopened-fade");
+    EXPECT_DOUBLE_EQ(module->fadeInRow().field->value(), 1.0) << "the inspector shows the saved fade";
+    EXPECT_TRUE(module->fadeInRow().reset->isVisible());
+    EXPECT_DOUBLE_EQ(module->audioProperty()->fadeIn(), 1.0) << "the clip fades in over 1 s";
+    // What the player and the export read: the clip's own fade, at its length as it plays.
+    auto* first = dynamic_cast<MediaFileBlock*>(MainTrack()->GetChild(0));
+    ASSERT_NE(first, nullptr);
+    auto* media = dynamic_cast<MediaAttribute*>(first->GetAttribute());
+    ASSERT_NE(media, nullptr);
+    media->GetDuration();
+    auto* audio = dynamic_cast<IAudioAttribute*>(media->getAudioAttribute());
+    ASSERT_NE(audio, nullptr);
+    EXPECT_DOUBLE_EQ(audio->getFadeIn(), 1.0);
+    ASSERT_TRUE(App()->saveProject(true));
+    EXPECT_EQ(CountInFile(file, stored), saved) << "saved again as it was";
+    EXPECT_EQ(CountInFile(file, "\"fadeInDuration\": 0.5"), 0);
 }

@@ -615,14 +615,7 @@ TEST_F(TimelineDropsTest, ATitleAProjectHoldsOnTheTextTrackIsShownSelectedAndDel
     Idle();
     ASSERT_TRUE(App()->saveProject(true));
     const std::string file = App()->c_app()->GetCurrentProject()->projectFile;
-    StopProgram();
-
-    ASSERT_TRUE(StartProgram(QString::fromStdString(fs::path(file).parent_path().string())));
-    ASSERT_TRUE(SpinUntil([this] { return App()->hasProject() && !App()->c_app()->IsLoading(); }, 30000));
-    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
-    Idle();
-    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
-    QTest::qWait(300);
+    ASSERT_TRUE(RestartOnProject(file, 20000.0));
     const int textRow = RowOfType(TRACK_KIND_SUBTITLE);
     ASSERT_GE(textRow, 0);
     TrackBase* reopened = ModelTrackOfRow(textRow);

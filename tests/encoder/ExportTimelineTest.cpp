@@ -467,44 +467,108 @@ TEST_F(ExportTimeline, EverySampleOfTheSoundReachesTheFileOfEachFormat) {
     }
 }
 
-// The same timeline to MKV and to MP4: in both the picture starts at 0 and the sound's first decoded
-// samples play at 0 (the encoder's priming is marked for the decoder to drop, not shifted in front
-// of everything), and FFmpeg decodes the same samples from both.
-TEST_F(ExportTimelineSmall, MkvStartsAtZeroAndDecodesTheSoundOfTheMp4) {
+// The same timeline to each container with each sound encoder it offers: in every file the picture
+// starts at 0 and the sound's first decoded samples play at 0 (the encoder's priming is marked for
+// the decoder to drop, not shifted in front of everything; MP3's priming fills no whole frame), so
+// the sound rises at the same sample in all of them (the MP3 decoder gives one sample more of its
+// priming); every file decodes to the sound's length, but for the last frame's padding where the
+// container cannot mark it (MP4, and AAC's whole last frame); and the same encoder's sound decodes
+// to the very same samples in each container.
+TEST_F(ExportTimelineSmall, EveryContainerAndSoundEncoderStartsAtZeroWithTheSameSamples) {
     AddClip(0, 0.0);
     AddClip(1, clipSeconds_ * 1000.0);
-    struct Probed {
-        std::string videoStart;
-        std::string firstAudioFrame;
-        std::string pcm;
+    struct Case {
+        int format;
+        bool audioOnly;
+        int codec;  // -1 for the format's own
+        const char* name;
+        int slack;  // samples of the last frame's padding the decoder may give after the end
+        const char* sameAs;  // the file with the same samples
     };
-    std::map<std::string, Probed> got;
-    for (const int format : {EXPORT_FORMAT_MKV, EXPORT_FORMAT_MP4}) {
-        const std::string file = "both." + GetFormatExtension(format);
-        SCOPED_TRACE(file);
-        IEncoderProfile* profile = Prepare("both", false);
-        profile->setOutputFormat(format);
+    const Case cases[] = {
+        {EXPORT_FORMAT_MP4, false, -1, "aac.mp4", 1023, "aac.mp4"},
+        {EXPORT_FORMAT_MP4, false, AUDIO_CODEC_MP3, "mp3.mp4", 1151, "mp3.mp4"},
+        {EXPORT_FORMAT_MKV, false, AUDIO_CODEC_AAC, "aac.mkv", 1023, "aac.mp4"},
+        {EXPORT_FORMAT_MKV, false, AUDIO_CODEC_MP3, "mp3.mkv", 0, "mp3.mp3"},
+        {EXPORT_FORMAT_MKV, false, AUDIO_CODEC_FLAC, "flac.mkv", 0, "flac.flac"},
+        // The sound alone (the last, once the main track is marked for it).
+        {EXPORT_FORMAT_M4A, true, -1, "aac.m4a", 1023, "aac.mp4"},
+        {EXPORT_FORMAT_MP3, true, -1, "mp3.mp3", 0, "mp3.mp3"},
+        {EXPORT_FORMAT_FLAC, true, -1, "flac.flac", 0, "flac.flac"},
+    };
+    // Where the sound first rises, in samples.
+    const auto onset = [](const std::string& decoded) {
+        const auto* samples = reinterpret_cast<const int16_t*>(decoded.data());
+        const auto count = static_cast<long>(decoded.size() / 2);
+        long at = 0;
+        while (at < count && std::abs(samples[at]) < 1000) {
+            ++at;
+        }
+        return at;
+    };
+    const long expected = std::lround(2.0 * clipSeconds_ * 44100);
+    std::map<std::string, std::string> pcm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name).substr(0, std::string(c.name).find('.'));
+        if (c.audioOnly) {
+            timeline_->GetMainVideoTrack()->SetStatusFlag(kExportAudioMark);
+        }
+        IEncoderProfile* profile = Prepare(name, c.audioOnly);
+        profile->setOutputFormat(c.format);
+        ASSERT_EQ(profile->outputFormat(), c.format);
+        if (c.codec >= 0) {
+            profile->setAudioCodec(c.codec);
+            ASSERT_EQ(profile->audioCodec(), c.codec);
+        }
         ASSERT_EQ(Run(), kSuccess);
-        const std::string target = out_ + "/" + file;
-        Probed& p = got[file];
-        p.videoStart = ProbeVideo(target, "start_time");
-        const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-read_intervals",
-                                                "%+#3", "-show_entries", "frame=pts_time", "-of", "csv=p=0", target});
-        ASSERT_TRUE(frames.has_value());
-        p.firstAudioFrame = frames->substr(0, frames->find('\n'));
-        const auto pcm = fwtest::RunCapture(
+        const std::string target = out_ + "/" + name + "." + GetFormatExtension(c.format);
+        ASSERT_EQ(target, out_ + "/" + c.name);
+        const auto codec = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                                "stream=codec_name", "-of", "csv=p=0", target});
+        ASSERT_TRUE(codec.has_value());
+        EXPECT_EQ(*codec, name + "\n") << "the sound's encoder";
+        if (!c.audioOnly) {
+            EXPECT_EQ(ProbeVideo(target, "start_time"), "start_time=0.000000\n");
+        }
+        if (c.format != EXPORT_FORMAT_MP3) {  // the MP3 reader counts the priming in its times
+            const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0",
+                                                    "-read_intervals", "%+#3", "-show_entries", "frame=pts_time",
+                                                    "-of", "csv=p=0", target});
+            ASSERT_TRUE(frames.has_value());
+            EXPECT_EQ(frames->substr(0, frames->find('\n')), "0.000000");
+        }
+        const auto decoded = fwtest::RunCapture(
             {"ffmpeg", "-v", "error", "-i", target, "-map", "0:a:0", "-ac", "1", "-f", "s16le", "-"});
-        ASSERT_TRUE(pcm.has_value());
-        p.pcm = *pcm;
-        EXPECT_EQ(p.videoStart, "start_time=0.000000\n");
-        EXPECT_EQ(p.firstAudioFrame, "0.000000");
+        ASSERT_TRUE(decoded.has_value());
+        pcm[c.name] = *decoded;
+        const auto samples = static_cast<long>(decoded->size() / 2);
+        EXPECT_GE(samples, expected);
+        EXPECT_LE(samples, expected + c.slack);
     }
-    const std::string& mkv = got["both.mkv"].pcm;
-    const std::string& mp4 = got["both.mp4"].pcm;
-    EXPECT_EQ(mkv.size() / 2, mp4.size() / 2) << "decoded samples";
-    EXPECT_GE(static_cast<long>(mp4.size() / 2), std::lround(2.0 * clipSeconds_ * 44100));
-    // The priming is what is dropped: the same encoder's sound decodes to the same samples.
-    EXPECT_TRUE(mkv == mp4);
+    const long rises = onset(pcm["flac.flac"]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(onset(pcm[c.name]), rises, std::string(c.name).substr(0, 3) == "mp3" ? 1 : 0)
+            << "the sound rises where it does in the FLAC file";
+        const std::string& same = pcm[c.sameAs];
+        if (c.format == EXPORT_FORMAT_MKV && c.codec == AUDIO_CODEC_MP3) {
+            // The encoder took the sound a few samples later in its frames than for the MP3 file: the
+            // same sound at the same places, coded a little differently.
+            ASSERT_EQ(pcm[c.name].size(), same.size());
+            const auto* a = reinterpret_cast<const int16_t*>(pcm[c.name].data());
+            const auto* b = reinterpret_cast<const int16_t*>(same.data());
+            double difference = 0;
+            double energy = 0;
+            for (size_t i = 0; i < same.size() / 2; ++i) {
+                difference += (static_cast<double>(a[i]) - b[i]) * (static_cast<double>(a[i]) - b[i]);
+                energy += static_cast<double>(b[i]) * b[i];
+            }
+            EXPECT_LT(difference, 0.01 * energy) << "the sound of " << c.sameAs;
+        } else {
+            EXPECT_TRUE(pcm[c.name] == same) << "the samples of " << c.sameAs;
+        }
+    }
 }
 
 // A held finish: the run encodes everything, then waits without a report and without its file under
@@ -1004,8 +1068,9 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                         break;
                 }
                 const std::vector<int> shown = IndexedFrameNumbers(out_ + "/" + name + ".mp4");
-                // Every output frame that starts within the checked time.
-                const int frames = static_cast<int>(std::ceil(checkedSeconds * 25.0 - 1e-6));
+                // Every output frame that lies within the checked time for the most part (the
+                // file's last frame too, when the clip is alone).
+                const int frames = static_cast<int>(std::lround(checkedSeconds * 25.0));
                 ASSERT_GE(static_cast<int>(shown.size()), frames);
                 int wrong = 0;
                 for (int k = 0; k < frames; ++k) {
@@ -1283,14 +1348,16 @@ TEST_F(ExportTimelineSmall, OfflineClipExportsBlackAtItsTime) {
 
 namespace {
 
-// A 64x36 clip of `seconds` at 25 fps: black with white for the first 0.4 s of every second (ten
-// frames: at 7x, the fastest of the curves, one is still shown), and silence with a 0.3 s 1 kHz
-// beep at the start of every second.
-bool MakeFlashAndBeepClip(const std::string& path, double seconds) {
+// A 64x36 clip of `seconds` at `rate` fps: black with white for the first 0.4 s of every second (ten
+// frames at 25 fps: at 7x, the fastest of the curves, one is still shown), and silence with a 0.3 s
+// 1 kHz beep at the start of every second.
+bool MakeFlashAndBeepClip(const std::string& path, double seconds, int rate = 25) {
     const std::string d = std::to_string(seconds);
+    const std::string r = std::to_string(rate);
     return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
-                              "color=c=black:size=64x36:rate=25:duration=" + d +
-                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,10)'",
+                              "color=c=black:size=64x36:rate=" + r + ":duration=" + d +
+                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\," + r + ")\\," +
+                                  std::to_string(rate * 2 / 5) + ")'",
                               "-f", "lavfi", "-i",
                               "aevalsrc='if(lt(mod(t\\,1)\\,0.3)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=" + d,
                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
@@ -1327,8 +1394,9 @@ std::vector<double> BeepOnsets(const std::vector<float>& mono, double quietSec) 
     return onsets;
 }
 
-// The start times of the frames where a bright run of frames begins (64x36 luma, mean above 128).
-std::vector<double> FlashStarts(const std::string& path) {
+// The start times of the frames where a bright run of frames begins (64x36 luma, mean above 128), in
+// a file of `rate` frames a second.
+std::vector<double> FlashStarts(const std::string& path, double rate = 25.0) {
     auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v:0", "-vsync", "passthrough",
                                    "-f", "rawvideo", "-pix_fmt", "gray", "-"});
     std::vector<double> starts;
@@ -1341,7 +1409,7 @@ std::vector<double> FlashStarts(const std::string& path) {
         }
         const bool now = sum / static_cast<long>(kFrame) > 128;
         if (now && !bright) {
-            starts.push_back(static_cast<double>(k) / 25.0);
+            starts.push_back(static_cast<double>(k) / rate);
         }
         bright = now;
     }
@@ -1372,7 +1440,8 @@ class ExportSpeedSync : public ExportTimelineSmall {
 protected:
     // Exports `resource` alone on the main track at the case's speed; the clip's speed model, or
     // null with a failure.
-    CSpeedAttribute* ExportAtSpeed(MediaFileResource* resource, const SpeedCase& c, const std::string& name) {
+    CSpeedAttribute* ExportAtSpeed(MediaFileResource* resource, const SpeedCase& c, const std::string& name,
+                                   std::pair<int, int> rate = {25, 1}) {
         encoder_.reset();
         timeline_ = std::make_unique<MainTimeline>(nullptr);
         timeline_->InitDefaultTracks();
@@ -1382,13 +1451,14 @@ protected:
             delete block;
             return nullptr;
         }
-        CSpeedAttribute* speed =
-            c.constant > 0.0 ? SetClipSpeed(block, c.constant) : SetClipSpeedCurve(block, c.shape);
+        CSpeedAttribute* speed = c.constant == 1.0  ? ClipSpeedModel(block)
+                                 : c.constant > 0.0 ? SetClipSpeed(block, c.constant)
+                                                    : SetClipSpeedCurve(block, c.shape);
         if (speed == nullptr || !timeline_->GetMainVideoTrack()->AddBlock(block, 0.0)) {
             ADD_FAILURE() << "the clip was not placed";
             return nullptr;
         }
-        Prepare(name, false);
+        Prepare(name, false, rate);
         if (Run() != kSuccess) {
             ADD_FAILURE() << "the export failed";
             return nullptr;
@@ -1494,4 +1564,74 @@ TEST_F(ExportSpeedSync, EveryShortBeepIsInTheFileUpToFourTimesTheSpeed) {
             }
         }
     }
+}
+
+// Clips of 60, 30 and 25 frames a second with a flash and a beep at every second, on a timeline of
+// 30 frames a second, at their own speed and at a quarter of it: the first frame that shows each
+// flash is the one whose time the beep starts at (within 10 ms), and both are where the speed puts
+// the second.
+TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherWhateverTheClipsRateOnA30FpsTimeline) {
+    for (const int sourceRate : {60, 30, 25}) {
+        SCOPED_TRACE(std::to_string(sourceRate) + " fps");
+        const std::string clip = media_.File("flashbeep" + std::to_string(sourceRate) + ".mkv");
+        ASSERT_TRUE(MakeFlashAndBeepClip(clip, 6.0, sourceRate));
+        clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
+        ASSERT_NE(clips_.back(), nullptr);
+        for (const double constant : {1.0, 0.25}) {
+            SCOPED_TRACE(constant);
+            const std::string name = "rate" + std::to_string(sourceRate) + "-" + std::to_string(std::lround(constant * 100));
+            CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
+            ASSERT_NE(speed, nullptr);
+            const std::string file = out_ + "/" + name + ".mp4";
+            const std::vector<double> beeps = BeepOnsets(DecodeMono(file), 0.05);
+            const std::vector<double> flashes = FlashStarts(file, 30.0);
+            size_t counted = 0;
+            for (int second = 0; second < 6; ++second) {
+                const double due = speed->fileTimeToClipTime(second, false);
+                if (due > speed->playDuration() - 0.1) {
+                    break;
+                }
+                // The first frame at or after the due time shows the flash.
+                const double frame = std::ceil(due * 30.0 - 1e-6) / 30.0;
+                EXPECT_NEAR(Nearest(flashes, frame), frame, 1e-6) << "the flash of second " << second;
+                EXPECT_NEAR(Nearest(beeps, due), due, 0.010) << "the beep of second " << second;
+                ++counted;
+            }
+            EXPECT_GE(counted, 5u);
+        }
+    }
+}
+
+// A clip at its own speed and then one at half of it, whose lengths end between two frames: the file
+// holds the project's length times the rate, rounded to the nearest frame, and as long a sound.
+TEST_F(ExportSpeedSync, AProjectWithASlowedClipExportsItsLengthTimesTheRate) {
+    const std::string first = media_.File("first.mkv");
+    const std::string second = media_.File("second.mkv");
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(first, "red", 440, 3.633, "64x36"));
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(second, "blue", 660, 6.367, "64x36"));
+    for (const std::string& path : {first, second}) {
+        clips_.emplace_back(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
+        ASSERT_NE(clips_.back(), nullptr);
+    }
+    encoder_.reset();
+    timeline_ = std::make_unique<MainTimeline>(nullptr);
+    timeline_->InitDefaultTracks();
+    auto* red = new MediaFileBlock(clips_[clips_.size() - 2].get());
+    ASSERT_TRUE(red->InitAttribute());
+    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(red, 0.0));
+    const double redSeconds = ClipSpeedModel(red)->playDuration();
+    auto* blue = new MediaFileBlock(clips_.back().get());
+    ASSERT_TRUE(blue->InitAttribute());
+    CSpeedAttribute* slow = SetClipSpeed(blue, 0.5);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(blue, redSeconds * 1000.0));
+    const double length = redSeconds + slow->playDuration();
+    const std::pair<int, int> rate{30, 1};
+    Prepare("halves", false, rate);
+    ASSERT_EQ(Run(), kSuccess);
+    const std::string file = out_ + "/halves.mp4";
+    const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                            "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file});
+    ASSERT_TRUE(frames.has_value());
+    EXPECT_EQ(std::stol(*frames), std::lround(length * 30.0)) << "of " << length << " s";
 }

@@ -8,6 +8,7 @@
 
 #include "audioeditor/AudioEditor.h"
 #include "bridge/MacAudioMarkWrapper.h"
+#include "platform/AppFolders.h"
 #include "util/MainThread.h"
 
 AudioMarkInfoList ConvertVectorToMarkInfos(const std::vector<float>& values, int type) {
@@ -59,7 +60,7 @@ LWaveManager::~LWaveManager() {
 void LWaveManager::configureSelf() {
     editor_ = std::make_unique<AudioEditor>();
     audioState_ = 0;
-    editor_->updateTempFolderPath(QDir::tempPath().toStdString());
+    useCacheFolder();
     // Each report goes to the manager through the user pointer; the engine stops every thread that
     // reports before the manager (which owns it) is gone.
     editor_->setLoadAudioProgressCallback([](double v, void* u) { static_cast<LWaveManager*>(u)->onLoadProgress(v); },
@@ -329,7 +330,33 @@ double LWaveManager::duration() const {
 
 QString LWaveManager::loadFailureText() const {
     const AudioLoadFailure failure = editor_->getLoadFailure();
+    if (failure == AudioLoadFailure::NoCacheFolder && !cacheFolderRefusals_.isEmpty()) {
+        return QStringLiteral("no cache folder: ") + cacheFolderRefusals_.join(QStringLiteral("; "));
+    }
     return failure == AudioLoadFailure::None ? QString() : QString::fromLatin1(AudioLoadFailureText(failure));
+}
+
+bool LWaveManager::useCacheFolder() {
+    // The system's temporary folder, else the program's own (a TMPDIR set to the home folder, or
+    // to a folder that cannot be written, is refused).
+    cacheFolderRefusals_.clear();
+    const QString own = QString::fromStdString(AppTempFolder());
+    for (const QString& folder : {QDir::tempPath(), own}) {
+        if (folder == own) {
+            QDir().mkpath(folder);
+        }
+        std::string refusal;
+        if (editor_->updateTempFolderPath(folder.toStdString(), &refusal)) {
+            cacheFolderRefusals_.clear();
+            return true;
+        }
+        cacheFolderRefusals_ << QStringLiteral("\"%1\" (%2)").arg(folder, QString::fromStdString(refusal));
+    }
+    return false;
+}
+
+QString LWaveManager::cacheFolder() const {
+    return QString::fromStdString(editor_->getTempFolder());
 }
 
 void LWaveManager::setPreviewCallback(std::function<void(double)> callback) {

@@ -15,6 +15,7 @@
 
 #include <QPainterPath>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -130,6 +131,8 @@ public:
     bool loadSucceeded() const { return loadOk_.load(); }
     // Why the last load failed, in English (empty after a success).
     QString loadFailureText() const;
+    // The editor's private cache folder ("" while it has none).
+    QString cacheFolder() const;
     int audioState() const { return audioState_.load(); }
     bool isPlaying() const { return audioState() == 1; }
     bool copyOrCut() const { return copyOrCut_; }
@@ -276,6 +279,9 @@ public:
 private:
     explicit LWaveManager(std::shared_ptr<AudioEditorClip> clip);
     void configureSelf();
+    // Gives the editor its cache folder: the system's temporary folder, else the program's own;
+    // false when neither can hold one, the folders and their reasons then kept for the message.
+    bool useCacheFolder();
     void startLoading(double cutDuration, int option);
     void setFlag(int64_t bit) { editorFlag_.fetch_or(bit); }
     void clearFlag(int64_t bit) { editorFlag_.fetch_and(~bit); }
@@ -291,6 +297,8 @@ private:
     // Handles given to commands that do not own them; freed after the engine.
     std::vector<std::unique_ptr<MacAudioMark>> handles_;
     std::unique_ptr<AudioEditor> editor_;
+    // The folders refused as the cache folder, each with its reason (empty once one is taken).
+    QStringList cacheFolderRefusals_;
 
     LWaveManagerAgent* agent_ = nullptr;
     std::atomic<bool> agentAttached_{false};

@@ -4,6 +4,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 #include "bridge/AudioPropertyMgrWrapper.h"
 #include "controls/StepSlider.h"
@@ -61,12 +64,16 @@ void AudioOpt::reloadParams() {
     if (audio != nullptr && audio->enableAudio()) {
         volume_.slider->setDoubleValue(audio->volume());
         volume_.field->loadValue(audio->volume());
+        // Showing a fade never changes it: the slider's range is the clip's length, and the field
+        // reaches far enough to show a stored value above it as it is (the model alone limits the
+        // fades, by its own rule). Nothing loaded here reaches the module as a user's edit.
         for (auto [row, max, value] : {std::tuple{&fadeIn_, audio->fadeInMax(), audio->fadeIn()},
                                        std::tuple{&fadeOut_, audio->fadeOutMax(), audio->fadeOut()}}) {
             row->slider->setMinValue(0.0);
             row->slider->setMaxValue(max);
             row->slider->setDoubleValue(value);
-            row->field->setRange(0.0, row->slider->maxValue());
+            const QSignalBlocker quiet(row->field);
+            row->field->setRange(0.0, std::max(row->slider->maxValue(), value));
             row->field->setSingleStep(0.1);
             row->field->loadValue(value);
         }

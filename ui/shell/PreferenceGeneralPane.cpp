@@ -84,7 +84,7 @@ VEGeneralSettingViewController::VEGeneralSettingViewController(VideoEditorAppWra
     if (app != nullptr) {
         cacheFolder_ = app->tempDirectory();
     }
-    expectedCacheFolder_ = QString::fromStdString(AppSupportFolder()) + QStringLiteral("/__Temp");
+    expectedCacheFolder_ = QString::fromStdString(AppTempFolder());
 }
 
 VEGeneralSettingViewController::~VEGeneralSettingViewController() = default;

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 #include "AudioEditorFixture.h"
 #include "AudioEffect.h"
 #include "audioeditor/AudioEditor.h"
+#include "platform/AppFolders.h"
+#include "support/ScopedEnv.h"
 
 using namespace aetest;
 using fwtest::TempFolder;
@@ -112,6 +116,47 @@ TEST_F(WaveManagerTest, AMissingMediaFileEndsTheLoadWithAFailureAndTheReason) {
     EXPECT_FALSE(manager->loadSucceeded());
     EXPECT_FALSE(manager->loadFailureText().isEmpty());
     manager->setAgentWindowController(nullptr);
+}
+
+// The system's temporary folder refused (TMPDIR is the home folder): the editor keeps its cache in
+// the program's own folder and loads; when that cannot be made either, the load fails with a reason
+// that names both folders and why each was refused.
+TEST_F(WaveManagerTest, ARefusedTemporaryFolderFallsBackToTheProgramsOwnCacheFolder) {
+    TempFolder scratch;
+    const std::string home = scratch.File("home");
+    std::filesystem::create_directories(home);
+    const std::string blocked = scratch.File("not-a-folder");
+    { std::ofstream(blocked) << "x"; }
+    struct Case {
+        const char* name;
+        std::string dataHome;
+        bool loads;
+    };
+    for (const Case& c : {Case{"own folder", scratch.File("data"), true}, Case{"none", blocked, false}}) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv setHome("HOME", home.c_str());
+        ScopedEnv tmp("TMPDIR", home.c_str());
+        ScopedEnv data("XDG_DATA_HOME", c.dataHome.c_str());
+        ASSERT_EQ(QDir::tempPath().toStdString(), home);
+        const QString own = QString::fromStdString(AppTempFolder());
+        LoadedManager loaded(sixSeconds_, 0.0, 2.0);
+        ASSERT_TRUE(loaded.finished);
+        EXPECT_EQ(loaded.ok(), c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(loaded.manager->cacheFolder().startsWith(own + QLatin1Char('/')))
+                << loaded.manager->cacheFolder().toStdString();
+            EXPECT_TRUE(QFileInfo(loaded.manager->cacheFolder()).isDir());
+            EXPECT_TRUE(loaded.manager->loadFailureText().isEmpty());
+            EXPECT_NEAR(loaded.manager->duration(), 2.0, 0.01);
+        } else {
+            const QString reason = loaded.manager->loadFailureText();
+            EXPECT_TRUE(reason.contains(QString::fromStdString(home))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QStringLiteral("home folder"))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(own)) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QStringLiteral("Not a directory"))) << reason.toStdString();
+            EXPECT_TRUE(loaded.manager->cacheFolder().isEmpty());
+        }
+    }
 }
 
 TEST(WaveManagerCodes, UndoStatusesBecomeButtonCodes) {

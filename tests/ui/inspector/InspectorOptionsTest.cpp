@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <rapidjson/document.h>
 
 #include <thread>
 
 #include "InspectorFixture.h"
 #include "RecordingModules.h"
 #include "app/EditorRegistry.h"
+#include "attr/audioproperty/IAudioAttribute.h"
 #include "controls/StepSlider.h"
 #include "controls/TitleColorButtons.h"
 #include "inspector/AppearanceOpt.h"
@@ -170,6 +172,47 @@ TEST_F(AudioOption, AFadeThatOverrunsTheClipShortensTheOther) {
     Type(module->fadeInRow().field, QStringLiteral("4"));
     EXPECT_NEAR(w->fadeIn(), 4.0, 1e-6);
     EXPECT_NEAR(w->fadeOut(), 1.0, 1e-6);
+}
+
+// Showing a clip's fades changes none of them: not when the module comes from a clip with longer
+// fades (the field's old value would be cut to the new range), nor when a stored fade is longer
+// than the slider's range.
+TEST_F(AudioOption, ShowingAClipNeverChangesItsFades) {
+    auto longer = AudioPropertyMgrWrapper::create(player, Place("a30", kAudioRow, 0.0));
+    ASSERT_NE(longer, nullptr);
+    longer->setFadeIn(6.0);
+    longer->setFadeOut(5.0);
+    struct Case {
+        const char* name;
+        double fadeIn;
+        double fadeOut;
+    };
+    for (const Case& c : {Case{"within the clip", 1.0, 0.5}, Case{"past the slider's range", 3.0, 0.0}}) {
+        auto module = Module(longer);
+        auto shorter = VideoPropertyMgrWrapper::create(player, PlaceFile(RedBlue(), kMainRow, 0.0, 2000.0));
+        ASSERT_NE(shorter, nullptr);
+        // As loaded from a file: stored as they were, past the clip's length too.
+        auto* audio = shorter->c_audioAttribute();
+        ASSERT_NE(audio, nullptr);
+        rapidjson::Document stored;
+        stored.SetObject();
+        stored.AddMember("fadeInDuration", c.fadeIn, stored.GetAllocator());
+        stored.AddMember("fadeOutDuration", c.fadeOut, stored.GetAllocator());
+        ASSERT_EQ(audio->Deserialization(stored), 0);
+        ASSERT_DOUBLE_EQ(shorter->fadeIn(), c.fadeIn);
+        const int steps = UndoSteps();
+        module->setPropertyWrapper(shorter);
+        module->reloadParams();
+        module->reloadParams();
+        EXPECT_DOUBLE_EQ(shorter->fadeIn(), c.fadeIn) << c.name;
+        EXPECT_DOUBLE_EQ(shorter->fadeOut(), c.fadeOut) << c.name;
+        EXPECT_DOUBLE_EQ(module->fadeInRow().field->value(), c.fadeIn) << c.name;
+        EXPECT_DOUBLE_EQ(module->fadeOutRow().field->value(), c.fadeOut) << c.name;
+        EXPECT_DOUBLE_EQ(module->fadeInRow().slider->maxValue(), 2.0) << c.name;
+        EXPECT_EQ(UndoSteps(), steps) << c.name;
+        EXPECT_DOUBLE_EQ(longer->fadeIn(), 6.0) << c.name;
+        EXPECT_DOUBLE_EQ(longer->fadeOut(), 5.0) << c.name;
+    }
 }
 
 TEST_F(AudioOption, AClipWithoutAudioShowsEveryRowLocked) {
