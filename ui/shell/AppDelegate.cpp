@@ -682,7 +682,7 @@ void AppDelegate::buildMainMenu() {
             arrow->setShortcut(QKeySequence());
         }
     }
-    menuItems_ = allMenuActions();
+    menuItems_.clear();  // gathered at the first validation, from the finished menu
     // The windows already on screen; later ones are heard from their show and hide events.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible()) {
@@ -828,11 +828,16 @@ bool AppDelegate::validateMenuItem(const QAction* item, const MenuFacts& facts) 
 }
 
 void AppDelegate::validateMenuItems() {
+    if (!menuBar_) {
+        return;
+    }
     if (menuItems_.isEmpty()) {
-        menuItems_ = allMenuActions();
+        for (QAction* item : allMenuActions()) {
+            menuItems_.push_back(item);
+        }
     }
     const MenuFacts facts = menuFacts();
-    for (QAction* item : std::as_const(menuItems_)) {
+    for (const QPointer<QAction>& item : std::as_const(menuItems_)) {
         if (item != nullptr) {
             item->setEnabled(validateMenuItem(item, facts));
         }

@@ -219,7 +219,7 @@ private:
     std::unique_ptr<LTipWindowController> tipWindowController_;
     std::unique_ptr<VideoEditorWndController> videoEditorController_;
     QPointer<QMenuBar> menuBar_;   // owned by the main window once set
-    QList<QAction*> menuItems_;    // the menu's commands, gathered once the menu is built
+    QList<QPointer<QAction>> menuItems_;  // the menu's commands, gathered once the menu is built
     std::vector<QPointer<QWidget>> shownWindows_;  // the windows on screen (sheets, export windows)
     QPointer<QMenu> languageMenu_;
     QPointer<QDialog> processWnd_;  // the save progress sheet, a child of the main window
