@@ -53,34 +53,34 @@ protected:
     }
     // The clip view of `block` in the editor's table.
     QWidget* ViewOf(LTimelineTableView* table, const BlockBase* block) { return table->timelineClipViewForObj(block); }
-    // An audio clip imported and dropped on the first audio row at 0; its block, or null.
-    BlockBase* PutAudioClip() {
-        const std::string path = scratch / "tone.m4a";
-        if (!fwtest::MakeAudioOnly(path, 1.0)) {
-            return nullptr;
-        }
+    // The file at `path` imported and dropped at 0 on the engine row `row`; the row's first block, or
+    // null.
+    BlockBase* ImportAndPut(const std::string& path, int row) {
         bool ended = false;
         wrapper->loadMediaFiles({QString::fromStdString(path)}, nullptr, false, {}, {}, [&ended] { ended = true; });
         if (!SpinUntil([&] { return ended; }, 60000)) {
             return nullptr;
         }
         Idle();
-        MainTimeline* engine = wrapper->c_app()->GetMainTimeline();
-        int row = -1;
-        for (int i = 0; i < engine->GetChildCount() && row < 0; ++i) {
-            if (dynamic_cast<AudioTrack*>(engine->GetChild(i)) != nullptr) {
-                row = i;
-            }
-        }
         const std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(path));
         TimelineWrapper* timeline = wrapper->timeline();
         if (row < 0 || !node || !timeline->dragResourceBegin({node}) || !timeline->dragUpdatePoistion(row + 0.5, 0) ||
             !timeline->dragEnd({node})) {
             return nullptr;
         }
-        Idle();
-        GraphicItem* track = engine->GetChild(row);
-        return track->GetChildCount() > 0 ? dynamic_cast<BlockBase*>(track->GetChild(0)) : nullptr;
+        QTest::qWait(300);
+        GraphicItem* track = wrapper->c_app()->GetMainTimeline()->GetChild(row);
+        return track != nullptr && track->GetChildCount() > 0 ? dynamic_cast<BlockBase*>(track->GetChild(0)) : nullptr;
+    }
+    // The engine index of the first audio row, -1 when none.
+    int AudioRow() {
+        MainTimeline* engine = wrapper->c_app()->GetMainTimeline();
+        for (int i = 0; i < engine->GetChildCount(); ++i) {
+            if (dynamic_cast<AudioTrack*>(engine->GetChild(i)) != nullptr) {
+                return i;
+            }
+        }
+        return -1;
     }
 };
 
@@ -101,22 +101,12 @@ TEST_F(ToolbarStatesWindowTest, ClipButtonsFollowTheSelectionAndANewProjectStart
     // A fresh project: nothing to act on.
     EXPECT_EQ(States(kClipButtons), All(kClipButtons, false)) << "an empty project";
 
-    // A video clip with sound: still nothing selected.
+    // A video clip with sound on the main row.
     const std::string clip = scratch / "clip.mp4";
     ASSERT_TRUE(fwtest::MakeVideoWithAudio(clip, 2.0));
-    bool ended = false;
-    wrapper->loadMediaFiles({QString::fromStdString(clip)}, nullptr, false, {}, {}, [&ended] { ended = true; });
-    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-    Idle();
-    const std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(clip));
-    ASSERT_TRUE(node);
-    ASSERT_TRUE(wrapper->timeline()->dragResourceBegin({node}) && wrapper->timeline()->dragUpdatePoistion(0.5, 0) &&
-                wrapper->timeline()->dragEnd({node}));
-    QTest::qWait(300);
-    VideoTrack* main = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
-    ASSERT_EQ(main->GetChildCount(), 1);
-    auto* video = dynamic_cast<BlockBase*>(main->GetChild(0));
+    BlockBase* video = ImportAndPut(clip, 0);
     ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->GetParent(), wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack());
     QWidget* videoView = ViewOf(table, video);
     ASSERT_NE(videoView, nullptr);
     // A Ctrl+click on the selected clip (the drop selected it) takes it out of the selection: grey.
@@ -143,9 +133,10 @@ TEST_F(ToolbarStatesWindowTest, ClipButtonsFollowTheSelectionAndANewProjectStart
     EXPECT_EQ(States(kClipButtons), All(kClipButtons, false)) << "after the clip was let go";
 
     // An audio clip selected: the Audio Editor comes on.
-    BlockBase* tone = PutAudioClip();
+    const std::string sound = scratch / "tone.m4a";
+    ASSERT_TRUE(fwtest::MakeAudioOnly(sound, 1.0));
+    BlockBase* tone = ImportAndPut(sound, AudioRow());
     ASSERT_NE(tone, nullptr);
-    QTest::qWait(300);
     QWidget* toneView = ViewOf(table, tone);
     ASSERT_NE(toneView, nullptr);
     ASSERT_TRUE(fwtest::ClickThroughWindow(toneView));
