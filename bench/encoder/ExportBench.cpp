@@ -70,6 +70,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScratchRoot.h"
 #include "app/CMacApplication.h"
 #include "app/LocalFontConfiguration.h"
 #include "app/NewProjectSettings.h"
@@ -680,10 +681,7 @@ void OnProjectLoad(const LoadProcessMsg* msg, void*) {
 struct Scratch {
     std::string root;
     Scratch() {
-        char pattern[] = "/tmp/fw_bench_export_XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            root = pattern;
-        }
+        root = fwbench::MakeScratchFolder("fw_bench_export_");
     }
     ~Scratch() {
         std::error_code ec;

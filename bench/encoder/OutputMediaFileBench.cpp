@@ -2,7 +2,7 @@
 // veryfast crf 23, AAC) and, in the same run, pipes the same raw frames and samples into the
 // ffmpeg tool with the same settings. Prints frames/s and peak memory of both.
 //
-// Usage: bench_output_media_file [folder for the outputs, default /tmp]
+// Usage: bench_output_media_file [folder for the outputs, default TMPDIR or /tmp]
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -25,6 +25,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include "support/ScratchRoot.h"
 #include "encoder/OutputMediaFile.h"
 #include "gl/FFmpegLog.h"
 #include "support/BenchUsage.h"
@@ -187,11 +188,11 @@ double runFfmpeg(const std::string& folder) {
 int main(int argc, char** argv) {
     fwbench::AnswerUsage(argc, argv,
                          "usage: bench_output_media_file [FOLDER]\n"
-                         "  FOLDER  folder for the outputs (default /tmp)\n"
+                         "  FOLDER  folder for the outputs (default TMPDIR, else /tmp)\n"
                          "Prints frames per second and peak memory of OutputMediaFile beside ffmpeg encoding the same\n"
                          "frames.\n");
     setupFFmpegLog();  // FFmpeg's messages as the program has them: errors, into the engine log
-    const std::string folder = argc > 1 ? argv[1] : "/tmp";
+    const std::string folder = argc > 1 ? std::string(argv[1]) : fwbench::ScratchRoot();
     const double ours = runOurs(folder + "/bench_output_media_file.mp4");
     const long oursKb = peakKb(RUSAGE_SELF);
     const double theirs = runFfmpeg(folder);

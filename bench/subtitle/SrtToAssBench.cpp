@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchRoot.h"
 #include "base/FileUtil.h"
 #include "subtitle/SubtitleReaders.h"
 #include "support/RunTool.h"
@@ -68,8 +69,8 @@ int main(int argc, char** argv) {
                          "Prints the time of a conversion beside ffmpeg converting the same file.\n");
     const int cues = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    char folder[] = "/tmp/bench_srt_to_ass-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const std::string folder = fwbench::MakeScratchFolder("bench_srt_to_ass-");
+    if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
     }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/ScratchRoot.h"
 #include "app/VideoEffectLoader.h"
 #include "bridge/VideoEditorAppWrapper.h"
 
@@ -41,12 +42,12 @@ struct BenchAppDelegate : AppWrapperDelegate, AppWrapperLoadProjDelegate {
     bool loaded = false;
 };
 
-// A fresh scratch folder named after `name` ("/tmp/<name>_XXXXXX") that holds the program's data,
-// settings and home for the run (XDG_DATA_HOME, XDG_CONFIG_HOME and HOME point below it); "" when it
-// cannot be made.
+// A fresh scratch folder named after `name` ("<TMPDIR or /tmp>/<name>_XXXXXX") that holds the
+// program's data, settings, log and home for the run (XDG_DATA_HOME, XDG_CONFIG_HOME and HOME point
+// below it); "" when it cannot be made.
 inline std::string MakeScratchHome(const std::string& name) {
-    std::string pattern = "/tmp/" + name + "_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    const std::string pattern = MakeScratchFolder(name + "_");
+    if (pattern.empty()) {
         return {};
     }
     setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/ScratchRoot.h"
 #include "base/FileUtil.h"
 
 #include "support/RunTool.h"
@@ -56,8 +57,8 @@ inline double FfmpegSeconds(const std::string& filter, int frames) {
 
 // Prints ffmpeg's `ass` filter time per frame over the same ASS text (with and without the filter).
 inline void PrintAssFilterBaseline(const std::string& assText, int frames) {
-    char folder[] = "/tmp/fw-bench-ass-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const std::string folder = fwbench::MakeScratchFolder("fw-bench-ass-");
+    if (folder.empty()) {
         std::perror("mkdtemp");
         return;
     }
@@ -66,7 +67,7 @@ inline void PrintAssFilterBaseline(const std::string& assText, int frames) {
     const double withAss = FfmpegSeconds("ass=" + file, frames);
     const double plain = FfmpegSeconds("null", frames);
     std::remove(file.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
     if (withAss >= 0 && plain >= 0) {
         std::printf("  baseline ffmpeg ass filter per frame        : %8.3f ms (%.3f with, %.3f without)\n",
                     (withAss - plain) * 1000.0 / frames, withAss * 1000.0 / frames, plain * 1000.0 / frames);

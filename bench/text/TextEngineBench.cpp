@@ -19,6 +19,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "support/ScratchRoot.h"
 #include "base/FileUtil.h"
 #include "gl/ShaderCompiler.h"
 #include "resource/TextEffectConfig.h"
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(25, std::atoi(argv[1])) : 100;
     const std::int64_t durationMs = frames * 40LL;
 
-    char folder[] = "/tmp/bench_text_engine-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const std::string folder = fwbench::MakeScratchFolder("bench_text_engine-");
+    if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     compiler.doneCurrent();
 
     std::remove(config->init.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 
     std::printf("text engine on llvmpipe, 1920x1080, %d frames\n", frames);
     std::printf("  first frame (script, ASS text, libass load, draw)  : %8.3f ms\n", firstMs);

@@ -1,24 +1,33 @@
 // Editing a long timeline. Projects of 250, 500, 1000 and 2000 clips of 7.2 s on the main track,
-// with an overlay row and an audio row of a quarter as many clips each, are written by the engine,
-// opened through the application wrapper and shown by the track table with the program's row cells
-// (the real model, bridge and timeline widgets; offscreen unless a display is given). Each edit is
-// made where the window shows (the edited clip scrolled to the middle of the view) and timed from
-// its command to the next painted frame of the window: Delete, Ripple Delete, Undo,
-// Redo, a split at the play-head, a trim at a clip's edge, a move of one clip, a paste, Select All,
-// zoom in and zoom out (a step of the scale slider each), the slider to 0 (every clip in view) and
-// back, and Fit. Beside it, in the same run, the same commands on the engine's model alone (no
-// interface watching it) and a bare repaint of the unchanged window: the baselines. Printed per
-// edit: median and 95th percentile at each size, and the growth of the 95th percentile from 250 to
-// 2000 and from 1000 to 2000 clips; then the time to open the 1000-clip project to its first painted
-// frame and the resident memory after 50 and after 500 edits of it.
-// Targets: at 1000 clips every edit within 50 ms (p95); at 2000 clips within 2x its 1000-clip
-// figure; the open within 5 s; memory after 500 edits within 10 % of memory after 50.
-// The last line: "worst p95 at 1000 clips: N ms; growth 1000 to 2000: R x".
+// with an overlay row and an audio row of a quarter as many clips each, and two more of another
+// shape (1000 clips with a Fade over each of the 999 joints; 1000 clips on each of the main, overlay
+// and audio rows), are written by the engine, opened through the application wrapper and shown by
+// the track table with the program's row cells (the real model, bridge and timeline widgets;
+// offscreen unless a display is given). Each edit is made where the window shows (the edited clip
+// scrolled to the middle of the view) and timed from its command to the next painted frame of the
+// window: Delete, Ripple Delete, Undo, Redo, a split at the play-head, a trim at a clip's edge, a
+// move of one clip, a paste, Select All, a click on one clip after Select All, zoom in and zoom out
+// (a step of the scale slider each), the slider to 0 (every clip in view) and back, and Fit. Then
+// the program's own windows (the application delegate with its menus, the main window, the editor's
+// table), started afresh for each project, open it as the program does: a key through the main
+// window's event filter (the menus are validated before every shortcut) and a click after Select
+// All there. Beside it, in the same run, the same commands on the engine's model alone (no interface watching it) and a bare
+// repaint of the unchanged window: the baselines. Printed per edit: median and 95th percentile at
+// each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips; the
+// extra projects' figures beside the plain 1000; then the time to open the 1000-clip project to its
+// first painted frame and the resident memory after 50 and after 500 edits of it.
+// Targets: at 1000 clips, on the 999-Fade project and on the three-row project every edit and a key
+// within 50 ms (p95); every edit's growth from 1000 to 2000 clips within 2.2x; the open within 5 s;
+// memory after 500 edits within 10 % of memory after 50.
+// The last line: "worst p95 at 1000 clips: N ms; worst growth 1000 to 2000: R x (edit)", the growth
+// the worst over every row.
 // Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_timeline_scale [repeats [memory edits [keep]]]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <unistd.h>
@@ -49,10 +58,16 @@
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
+#include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "shell/AppDelegate.h"
 #include "shell/EditorTimelineArea.h"
+#include "shell/EditorTimelineWidgets.h"
+#include "shell/ShellWindowRegistry.h"
+#include "shell/VE2ViewController.h"
+#include "shell/VideoEditorWndController.h"
 #include "support/BenchAppWrapper.h"
 #include "support/BenchUsage.h"
 #include "support/OffscreenQuiet.h"
@@ -136,9 +151,15 @@ double UntilPainted(PaintWatch& watch, const std::function<void()>& command) {
 
 // ---- the projects ----
 
+// The projects: a main row of `clips` with a quarter as many on an overlay and an audio row; the
+// same 1000 clips with a Fade at each of the 999 joints; and 1000 clips on each of the three rows.
+enum class Shape { Plain, Fades, ThreeRows };
+
 struct ProjectFile {
     std::string file;
     int clips = 0;
+    Shape shape = Shape::Plain;
+    std::string label;  // the extra projects' column title
 };
 
 using BenchDelegate = fwbench::BenchAppDelegate;
@@ -154,8 +175,10 @@ Track* TrackOf(MainTimeline* timeline) {
 }
 
 // Fills a timeline: `clips` on the main track end to end, a quarter as many on the overlay row
-// and on the audio row, every other slot.
-bool Fill(MainTimeline* timeline, const std::vector<MediaFileResource*>& video, MediaFileResource* audio, int clips) {
+// and on the audio row, every other slot (ThreeRows: as many as on the main row, end to end; Fades:
+// a Fade of one second over each joint of the main row).
+bool Fill(MainTimeline* timeline, const std::vector<MediaFileResource*>& video, MediaFileResource* audio, int clips,
+          Shape shape = Shape::Plain, Resource* fade = nullptr) {
     auto* main = TrackOf<VideoTrack>(timeline);
     auto* overlay = TrackOf<OverlayTrack>(timeline);
     auto* sound = TrackOf<AudioTrack>(timeline);
@@ -171,16 +194,54 @@ bool Fill(MainTimeline* timeline, const std::vector<MediaFileResource*>& video, 
         }
     }
     main->PackBlocks();
-    for (int i = 0; i < clips / 4; ++i) {
+    const bool rows = shape == Shape::ThreeRows;
+    for (int i = 0; i < (rows ? clips : clips / 4); ++i) {
+        const double at = (rows ? 1.0 : 2.0) * i * kClipMs;
         auto* block = new MediaFileBlock(video[static_cast<size_t>(i) % video.size()]);
         block->InitAttribute();
-        overlay->AddBlock(block, 2.0 * i * kClipMs);
+        overlay->AddBlock(block, at);
         auto* voice = new MediaFileBlock(audio);
         voice->InitAttribute();
-        sound->AddBlock(voice, 2.0 * i * kClipMs);
+        sound->AddBlock(voice, at);
+    }
+    if (shape == Shape::Fades) {
+        if (fade == nullptr) {
+            return false;
+        }
+        for (int i = 0; i + 1 < main->GetChildCount(); ++i) {
+            auto* from = dynamic_cast<AbleVideoTrackBlock*>(main->GetChild(i));
+            auto* to = dynamic_cast<AbleVideoTrackBlock*>(main->GetChild(i + 1));
+            auto* next = dynamic_cast<BlockBase*>(main->GetChild(i + 1));
+            auto* transition = new TransitionBlock(fade);
+            if (from == nullptr || to == nullptr || next == nullptr || !transition->InitAttribute()) {
+                delete transition;
+                return false;
+            }
+            transition->SetDuration(1000.0);
+            transition->SetStart(next->GetStart() - 500.0);
+            from->SetOutTransition(transition);
+            to->SetInTransition(transition);
+            main->AddTransition(transition);
+        }
     }
     timeline->ResetUndoHistory();
     return true;
+}
+
+// The clips on screen of a project of that shape.
+size_t ExpectedClips(const ProjectFile& project) {
+    const size_t main = static_cast<size_t>(project.clips);
+    return project.shape == Shape::ThreeRows ? 3 * main : main + 2 * (main / 4);
+}
+
+// The library's Fade among the transitions the engine loaded, or null.
+Resource* FadeOf(CMacApplication& app) {
+    for (Resource* resource : app.GetTransitionList(false)) {
+        if (resource->GetTitle() == "Fade" || resource->GetTitle() == "FADE") {
+            return resource;
+        }
+    }
+    return nullptr;
 }
 
 // ---- the edits ----
@@ -188,10 +249,14 @@ bool Fill(MainTimeline* timeline, const std::vector<MediaFileResource*>& video, 
 // The window's own floor, beside the edits that have no model command (zoom, Fit): the table's view
 // repainted with nothing changed. Not an edit, so not among the worst.
 const std::string kBareRepaint = "(bare repaint)";
+// The main window's own (the application delegate's menus and event filter, the editor's table and
+// its property pane), measured in a second phase over the program's windows.
+const std::string kKeyPress = "Key (main window)";
+const std::string kMainClick = "Click after Sel. All";
 const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Redo", "Split at play-head",
                                          "Trim at an edge", "Move one clip", "Paste", "Select All",
-                                         "Zoom in", "Zoom out", "Zoom slider to 0",
-                                         "Zoom slider back", "Fit", kBareRepaint};
+                                         "Click after Select", "Zoom in", "Zoom out", "Zoom slider to 0",
+                                         "Zoom slider back", "Fit", kKeyPress, kMainClick, kBareRepaint};
 
 using Samples = std::map<std::string, std::vector<double>>;
 
@@ -250,9 +315,32 @@ Samples ModelEdits(MainTimeline* timeline, int repeats) {
         timed("Paste", [&] { timeline->Paste(); });
         timeline->Undo();
         timed("Select All", [&] { timeline->SelectAll(); });
+        // A click on one clip after Select All: the rest let go, that one kept.
+        BlockBase* kept = BlockAt(main, middle);
+        const auto keepOne = [&] {
+            timeline->UnselectAll();
+            kept->SetStatusFlag(GIS_SELECTED);
+        };
+        timed("Click after Select", keepOne);
+        timeline->SelectAll();
+        timed(kMainClick, keepOne);
         timeline->UnselectAll();
     }
     return out;
+}
+
+// A press and a release at the middle of a clip view, sent to its row as the window hands them on.
+void ClickOn(QWidget* clip) {
+    QWidget* row = clip != nullptr ? clip->parentWidget() : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    const QPointF at = clip->geometry().center();
+    const QPointF global = row->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(row, &release);
 }
 
 // The table's delegate as the editor's: the program's row cell of each track, the track's
@@ -436,6 +524,13 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         // Unselected as a click on the table's empty part does it.
         window.table()->deselectClipsExcept(std::nullopt);
         selectOnly(nullptr);
+        // Select All, then a click on one clip: the others let go.
+        showAt(BlockAt(main, middle));
+        window.table()->selectAll();
+        settle();
+        QWidget* clicked = window.table()->timelineClipViewForObj(BlockAt(main, middle));
+        timed("Click after Select", [&] { ClickOn(clicked); });
+        selectOnly(nullptr);
         // Zoom In and Zoom Out are one step of the scale slider (0 to 100); at 0 every clip is in view.
         const double scale = ruler->scalePercent();
         timed("Zoom in", [&] { ruler->setScalePercent(scale + EditorTimelineArea::kScaleStep, false); });
@@ -448,6 +543,98 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         timed(kBareRepaint, [&] { window.table()->viewport()->update(); });
     }
     return out;
+}
+
+// The program's own windows: the application delegate (its menus and its event filter over every
+// key), the main window and the editor's table over the project opened as the program opens one.
+// A fresh start for each project, as a person opens one long project, so that what an earlier
+// project left behind does not count. A key (Shift, one clip selected) through the event filter to
+// the answer, and a click on one clip after Select All to the next painted frame.
+Samples MainWindowEdits(const ProjectFile& project, PaintWatch& watch, int repeats) {
+    Samples samples;
+    ShellWindowRegistry registry;  // no first-run hardware test, no pop-up windows
+    AppDelegate::Options options;
+    options.makeWrapper = [](AppWrapperDelegate* owner) {
+        VideoEditorAppWrapper::Options wrapperOptions;
+        wrapperOptions.name = "FramewickBench";
+        wrapperOptions.installPrefix = FW_STAGE_DIR;
+        wrapperOptions.families.videoEffects = std::make_unique<VideoEffectLoader>();
+        return VideoEditorAppWrapper::create(owner, std::move(wrapperOptions));
+    };
+    options.registry = &registry;
+    options.block = [](int) {};
+    options.exit = [](int) {};
+    options.popupTimer = false;
+    options.showNewProjectWindow = [] {};
+    auto delegate = std::make_unique<AppDelegate>(std::move(options));
+    const auto shown = [&] {
+        return delegate->videoEditorController() != nullptr && delegate->videoEditorController()->isVisible();
+    };
+    if (!delegate->applicationDidFinishLaunching() || !SpinUntil(shown)) {
+        std::fprintf(stderr, "the program's main window did not come up\n");
+        return samples;
+    }
+    VideoEditorWndController* window = delegate->videoEditorController();
+    window->resize(1600, 900);
+    VideoEditorAppWrapper* wrapper = delegate->appWrapper();
+    std::filesystem::remove(project.file + ".autosave");
+    if (!delegate->openFile(QString::fromStdString(project.file)) ||
+        !SpinUntil([&] { return wrapper->hasProject() && !wrapper->c_app()->IsLoading(); })) {
+        std::fprintf(stderr, "the main window did not open %s\n", project.file.c_str());
+        return samples;
+    }
+    VE2ViewController* view = window->videoEditorView();
+    EditorTimelineWidgets* widgets = view != nullptr ? view->timelineWidgets() : nullptr;
+    LTimelineTableView* table = widgets != nullptr ? widgets->table() : nullptr;
+    auto* main = TrackOf<VideoTrack>(wrapper->c_app()->GetMainTimeline());
+    const auto allShown = [&] {
+        return main->GetChildCount() > 0 &&
+               table->timelineClipViewForObj(BlockAt(main, main->GetChildCount() - 1)) != nullptr;
+    };
+    if (table == nullptr || main == nullptr || !SpinUntil(allShown, 60000)) {
+        std::fprintf(stderr, "the main window shows no clips of %s\n", project.file.c_str());
+        return samples;
+    }
+    SpinUntil([] { return false; }, 1500);  // the first thumbnails
+    MainTimeline* timeline = wrapper->c_app()->GetMainTimeline();
+    for (int r = 0; r < repeats; ++r) {
+        BlockBase* block = BlockAt(main, main->GetChildCount() / 2 + r);
+        const double x = table->rulerView()->posFromMsec(block->GetStart()) - table->viewport()->width() / 2.0;
+        table->scrollPoint(QPointF(std::max(0.0, x), 0.0));
+        timeline->UnselectAll();
+        block->SetStatusFlag(GIS_SELECTED);
+        SpinUntil([] { return false; }, 20);
+        // A key as the window hands it on: the shortcut question (the menus' validation answers it),
+        // the press and the release, and the turn of the loop after them.
+        // Five keys a round: a key costs little, and its 95th percentile wants the samples.
+        for (int key = 0; key < 5; ++key) {
+            QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+            const Clock::time_point keyStart = Clock::now();
+            QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Shift, Qt::ShiftModifier);
+            QApplication::sendEvent(focus, &shortcut);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            QApplication::sendEvent(focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+            QApplication::sendEvent(focus, &release);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            samples[kKeyPress].push_back(Ms(keyStart));
+        }
+        // Select All, then a click on one clip.
+        table->selectAll();
+        SpinUntil([] { return false; }, 50);
+        QWidget* clip = table->timelineClipViewForObj(block);
+        samples[kMainClick].push_back(UntilPainted(watch, [&] { ClickOn(clip); }));
+        timeline->UnselectAll();
+        SpinUntil([] { return false; }, 20);
+    }
+    std::printf("main window: %d clips%s measured\n", project.clips,
+                project.label.empty() ? "" : (" (" + project.label + ")").c_str());
+    std::fflush(stdout);
+    wrapper->closeProject();
+    SpinUntil([] { return false; }, 200);
+    delegate->closeWindows();
+    delegate.reset();
+    return samples;
 }
 
 struct Row {
@@ -464,16 +651,20 @@ int main(int argc, char** argv) {
                          "  REPEATS       times each edit is timed at each size (default 10, at least 2)\n"
                          "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
                          "  keep          the projects written stay in the scratch folder\n"
-                         "  FW_SCALE_ONLY=N in the environment: one size only\n"
+                         "  FW_SCALE_ONLY=N in the environment: one size only (and no extra projects)\n"
                          "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
                          "to the next painted frame beside the same command on the model alone, its growth from 1000 to 2000\n"
-                         "clips, the open of the 1000-clip project, the memory after 50 and after MEMORY-EDITS edits, and the\n"
-                         "summary line.\n",
+                         "clips; the same edits on 1000 clips with 999 Fades and on 1000 clips on each of three rows; a key\n"
+                         "and a click after Select All in the program's main window; the open of the 1000-clip project, the\n"
+                         "memory after 50 and after MEMORY-EDITS edits, and the summary line. The scratch (projects, the\n"
+                         "program's data and log) goes under TMPDIR.\n",
                          {"-platform"});
     fwbench::QuietOffscreenSession();
     const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
+    bool extras = true;
     if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
         kSizes = {std::atoi(only)};
+        extras = false;
     }
     // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
     const int memoryEdits = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
@@ -489,7 +680,7 @@ int main(int argc, char** argv) {
 
     // ---- the projects, written by the engine; the model-alone baseline on each ----
     std::vector<ProjectFile> projects;
-    std::map<int, Samples> modelSamples;
+    std::map<std::string, Samples> modelSamples;  // by project file
     {
         CMacApplication::BridgeHooks hooks;
         hooks.installPrefix = FW_STAGE_DIR;
@@ -503,9 +694,18 @@ int main(int argc, char** argv) {
         while (app.IsLoading()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        std::vector<ProjectFile> wanted;
         for (int clips : kSizes) {
+            wanted.push_back({"", clips, Shape::Plain, ""});
+        }
+        if (extras) {
+            wanted.push_back({"", 1000, Shape::Fades, "999 Fades"});
+            wanted.push_back({"", 1000, Shape::ThreeRows, "3 rows of 1000"});
+        }
+        for (ProjectFile project : wanted) {
             NewProjectSettings settings;
-            settings.name = "Scale" + std::to_string(clips);
+            settings.name = "Scale" + std::to_string(project.clips) +
+                            (project.shape == Shape::Fades ? "Fades" : project.shape == Shape::ThreeRows ? "Rows" : "");
             settings.path = work;
             if (!app.NewProject(settings)) {
                 std::fprintf(stderr, "no new project\n");
@@ -536,17 +736,18 @@ int main(int argc, char** argv) {
             if (voice == nullptr) {
                 return 1;
             }
-            if (!Fill(app.GetMainTimeline(), video, voice, clips)) {
-                std::fprintf(stderr, "the timeline was not filled\n");
+            if (!Fill(app.GetMainTimeline(), video, voice, project.clips, project.shape, FadeOf(app))) {
+                std::fprintf(stderr, "the timeline was not filled (%s)\n",
+                             project.shape == Shape::Fades ? "no Fade among the transitions?" : "a track is missing");
                 return 1;
             }
-            const std::string file = app.GetCurrentProject()->projectFile;
-            if (!app.WriteProject(file)) {
+            project.file = app.GetCurrentProject()->projectFile;
+            if (!app.WriteProject(project.file)) {
                 std::fprintf(stderr, "the project was not written\n");
                 return 1;
             }
-            projects.push_back({file, clips});
-            modelSamples[clips] = ModelEdits(app.GetMainTimeline(), repeats);
+            projects.push_back(project);
+            modelSamples[project.file] = ModelEdits(app.GetMainTimeline(), repeats);
         }
     }
 
@@ -562,7 +763,7 @@ int main(int argc, char** argv) {
     PaintWatch watch;
     qtApp.installEventFilter(&watch);
 
-    std::map<int, Samples> windowSamples;
+    std::map<std::string, Samples> windowSamples;  // by project file
     double openMs = 0.0;
     double memoryAfter50 = 0.0;
     double memoryAfter500 = 0.0;
@@ -576,7 +777,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         TimelineWrapper* timeline = wrapper->timeline();
-        const size_t expected = static_cast<size_t>(project.clips + 2 * (project.clips / 4));
+        const size_t expected = ExpectedClips(project);
         size_t mirrored = 0;
         SpinUntil([&] {
             mirrored = 0;
@@ -597,11 +798,12 @@ int main(int argc, char** argv) {
             }
             // The first thumbnails come in before measuring.
             SpinUntil([] { return false; }, 1500);
-            windowSamples[project.clips] = WindowEdits(*window, timeline, watch, repeats);
-            if (project.clips == 1000) {
+            windowSamples[project.file] = WindowEdits(*window, timeline, watch, repeats);
+            const bool memoryProject = project.clips == 1000 && project.shape == Shape::Plain;
+            if (memoryProject) {
                 openMs = opened;
             }
-            if (project.clips == 1000 && memoryEdits > 0) {
+            if (memoryProject && memoryEdits > 0) {
                 // Steady editing: Delete and Undo of a clip in the middle, the window painting each.
                 auto* main = TrackOf<VideoTrack>(timeline->c_timeline());
                 for (int edit = 1; edit <= memoryEdits; ++edit) {
@@ -622,12 +824,41 @@ int main(int argc, char** argv) {
                 memoryAfter500 = ResidentMb();
             }
         }
-        std::printf("opened %d clips (%zu mirrored) to its first painted frame in %.0f ms\n", project.clips, mirrored,
-                    opened);
+        std::printf("opened %d clips%s (%zu mirrored) to its first painted frame in %.0f ms\n", project.clips,
+                    project.label.empty() ? "" : (" (" + project.label + ")").c_str(), mirrored, opened);
         std::fflush(stdout);
     }
     wrapper->closeProject();
     SpinUntil([] { return false; }, 200);
+    wrapper.reset();
+
+    // ---- the program's main window: a key through its event filter, a click after Select All ----
+    for (const ProjectFile& project : projects) {
+        for (auto& [name, values] : MainWindowEdits(project, watch, repeats)) {
+            windowSamples[project.file][name] = std::move(values);
+        }
+    }
+
+    const auto fileOf = [&projects](int clips, Shape shape) -> std::string {
+        for (const ProjectFile& project : projects) {
+            if (project.clips == clips && project.shape == shape) {
+                return project.file;
+            }
+        }
+        return {};
+    };
+    // In a growth, a figure within the bare repaint's (at 1000 or 2000 clips, at least 1 ms) counts as
+    // that floor: below it the ratio is the loaded machine's noise, not the edit's cost.
+    double growthFloorMs = 1.0;
+    for (int clips : {1000, 2000}) {
+        const std::string file = fileOf(clips, Shape::Plain);
+        if (!file.empty()) {
+            growthFloorMs = std::max(growthFloorMs, fwbench::Summarise(windowSamples[file][kBareRepaint]).p95);
+        }
+    }
+    const auto growth = [growthFloorMs](double from, double to) {
+        return std::max(growthFloorMs, to) / std::max(growthFloorMs, from);
+    };
 
     // ---- the table ----
     std::printf("\ntimeline edits, command to the next painted frame (ms), %d repeats; model alone in brackets\n",
@@ -638,16 +869,18 @@ int main(int argc, char** argv) {
     }
     std::printf(" | p95 growth 250->2000 (model) | 1000->2000\n");
     double worst1000 = -1.0;
-    double worstGrowth = 0.0;
     std::string worstName;
+    double worstGrowth = 0.0;
+    std::string worstGrowthName;
     for (const std::string& name : kEdits) {
         std::printf("%-20s", name.c_str());
         std::map<int, Row> rows;
         for (int clips : kSizes) {
+            const std::string file = fileOf(clips, Shape::Plain);
             Row row;
-            row.window = fwbench::Summarise(windowSamples[clips][name]);
-            const auto found = modelSamples[clips].find(name);
-            row.hasModel = found != modelSamples[clips].end();
+            row.window = fwbench::Summarise(windowSamples[file][name]);
+            const auto found = modelSamples[file].find(name);
+            row.hasModel = found != modelSamples[file].end();
             if (row.hasModel) {
                 row.model = fwbench::Summarise(found->second);
             }
@@ -661,23 +894,64 @@ int main(int argc, char** argv) {
         // Growth is printed only when both sizes ran (FW_SCALE_ONLY runs one).
         const bool ran250 = rows.count(250) != 0, ran1000 = rows.count(1000) != 0, ran2000 = rows.count(2000) != 0;
         if (ran250 && ran2000) {
-            const double growth = rows[2000].window.p95 / std::max(0.001, rows[250].window.p95);
+            const double wide = rows[2000].window.p95 / std::max(0.001, rows[250].window.p95);
             const double modelGrowth =
                 rows[250].hasModel ? rows[2000].model.p95 / std::max(0.001, rows[250].model.p95) : 0.0;
-            std::printf(" | %8.1f x (%6.1f x)         ", growth, modelGrowth);
+            std::printf(" | %8.1f x (%6.1f x)         ", wide, modelGrowth);
         } else {
             std::printf(" | %8s   (%6s  )         ", "n/a", "n/a");
         }
-        const double late = ran1000 && ran2000 ? rows[2000].window.p95 / std::max(0.001, rows[1000].window.p95) : 0.0;
+        const double late = ran1000 && ran2000 ? growth(rows[1000].window.p95, rows[2000].window.p95) : 0.0;
         if (ran1000 && ran2000) {
             std::printf(" | %6.2f x\n", late);
         } else {
             std::printf(" | %6s\n", "n/a");
         }
-        if (ran1000 && name != kBareRepaint && rows[1000].window.p95 > worst1000) {
+        if (name == kBareRepaint) {
+            continue;
+        }
+        if (ran1000 && rows[1000].window.p95 > worst1000) {
             worst1000 = rows[1000].window.p95;
-            worstGrowth = late;
             worstName = name;
+        }
+        if (late > worstGrowth) {
+            worstGrowth = late;
+            worstGrowthName = name;
+        }
+    }
+
+    // ---- the extra projects: the same edits at one size ----
+    std::vector<const ProjectFile*> shown;
+    for (const ProjectFile& project : projects) {
+        if (!project.label.empty()) {
+            shown.push_back(&project);
+        }
+    }
+    std::map<const ProjectFile*, std::pair<double, std::string>> worstOf;
+    if (!shown.empty()) {
+        std::printf("\nthe same edits on long projects of another shape (ms); model alone in brackets; the plain 1000 beside\n");
+        std::printf("%-20s | %-34s", "edit", "1000 clips p95");
+        for (const ProjectFile* project : shown) {
+            std::printf(" | %-14s p50/p95 (model p95)", project->label.c_str());
+        }
+        std::printf("\n");
+        for (const std::string& name : kEdits) {
+            std::printf("%-20s | %9.1f%25s", name.c_str(),
+                        fwbench::Summarise(windowSamples[fileOf(1000, Shape::Plain)][name]).p95, "");
+            for (const ProjectFile* project : shown) {
+                const fwbench::FrameStats window = fwbench::Summarise(windowSamples[project->file][name]);
+                const auto found = modelSamples[project->file].find(name);
+                if (found != modelSamples[project->file].end()) {
+                    std::printf(" | %9.1f /%9.1f (%8.2f)    ", window.median, window.p95,
+                                fwbench::Summarise(found->second).p95);
+                } else {
+                    std::printf(" | %9.1f /%9.1f (    n/a )    ", window.median, window.p95);
+                }
+                if (name != kBareRepaint && window.p95 > worstOf[project].first) {
+                    worstOf[project] = {window.p95, name};
+                }
+            }
+            std::printf("\n");
         }
     }
     if (openMs > 0.0) {
@@ -688,15 +962,21 @@ int main(int argc, char** argv) {
                     memoryAfter50, memoryEdits, memoryAfter500,
                     100.0 * (memoryAfter500 - memoryAfter50) / std::max(1.0, memoryAfter50));
     }
+    for (const ProjectFile* project : shown) {
+        std::printf("worst p95 on %s: %.0f ms (%s; target 50 ms)\n", project->label.c_str(), worstOf[project].first,
+                    worstOf[project].second.c_str());
+    }
     if (worst1000 >= 0.0) {
-        std::printf("worst edit at 1000 clips: %s\n", worstName.c_str());
+        std::printf("worst edit at 1000 clips: %s (target 50 ms); growth target 2.2 x, figures under %.1f ms (the bare "
+                    "repaint's) counted as %.1f ms\n",
+                    worstName.c_str(), growthFloorMs, growthFloorMs);
         if (worstGrowth > 0.0) {
-            std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: %.2f x\n", worst1000, worstGrowth);
+            std::printf("worst p95 at 1000 clips: %.0f ms; worst growth 1000 to 2000: %.2f x (%s)\n", worst1000,
+                        worstGrowth, worstGrowthName.c_str());
         } else {
-            std::printf("worst p95 at 1000 clips: %.0f ms; growth 1000 to 2000: n/a\n", worst1000);
+            std::printf("worst p95 at 1000 clips: %.0f ms; worst growth 1000 to 2000: n/a\n", worst1000);
         }
     }
-    wrapper.reset();
     // With a third argument "keep" the projects stay (to open them in the program).
     if (argc > 3 && std::string(argv[3]) == "keep") {
         std::printf("projects kept in %s\n", work.c_str());

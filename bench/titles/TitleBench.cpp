@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/ScratchRoot.h"
 #include "gl/ShaderCompiler.h"
 #include "support/SubtitleBench.h"
 #include "text/LocalFontDB.h"
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100;
-    char folder[] = "/tmp/bench_titles-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const std::string folder = fwbench::MakeScratchFolder("bench_titles-");
+    if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -45,6 +46,17 @@ LogState& State() {
 class BufferedLogFile;
 BufferedLogFile& LogFile();
 
+// "<folder>/backend_log.log" → "<folder>/backend_log.<n>.log".
+std::string RotatedPath(const std::string& path, int n) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const std::string number = "." + std::to_string(n);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path + number;
+    }
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
 // Writes all of `data` in as few calls as the kernel takes: one, for a regular file. A child forked
 // from this process shares the open file (and its offset) with it, so a batch that went out in
 // pieces could have the child's lines land inside one of its lines. Safe in a signal handler.
@@ -79,6 +91,8 @@ public:
         if (file_ == nullptr) {
             return false;
         }
+        path_ = path;
+        written_ = 0;
         crashFd_.store(fileno(file_));
         InstallCrashFlush();
         {
@@ -115,6 +129,7 @@ public:
     // new open trips over it.
     void AfterForkInChild() {
         pending_.clear();
+        capBytes_ = SIZE_MAX;  // the files are the parent's to set aside
         if (flusher_.joinable()) {
             alignas(std::thread) static unsigned char parked[sizeof(std::thread)];
             new (parked) std::thread(std::move(flusher_));  // never destroyed, never joined
@@ -190,6 +205,12 @@ public:
         }
     }
 
+    void SetCap(std::size_t bytes, int keep) {
+        std::lock_guard<std::mutex> writeGuard(writeMutex_);
+        capBytes_ = std::max<std::size_t>(bytes, 1);
+        keptFiles_ = std::max(keep, 0);
+    }
+
 private:
     static constexpr std::size_t kBatchBytes = 64 * 1024;
     static constexpr std::chrono::milliseconds kBatchDelay{50};
@@ -206,22 +227,58 @@ private:
         }
     }
 
-    // Called with writeMutex_ held.
+    // Called with writeMutex_ held. A batch that would take the file past its cap goes to a fresh
+    // file once the full one has been set aside (the file is never cut inside a batch, so a line
+    // stays whole in one file).
     void WritePendingLocked() {
         {
             std::lock_guard<std::mutex> guard(bufferMutex_);
             batch_.swap(pending_);
         }
         if (file_ != nullptr && !batch_.empty()) {
-            WriteAll(fileno(file_), batch_.data(), batch_.size());
+            if (written_ > 0 && written_ + batch_.size() > capBytes_) {
+                RotateLocked();
+            }
+            if (file_ != nullptr) {
+                WriteAll(fileno(file_), batch_.data(), batch_.size());
+                written_ += batch_.size();
+            }
         }
         batch_.clear();
+    }
+
+    // "<name>.log" becomes "<name>.1.log", each older one moves one number up and the oldest kept
+    // one goes; a new, empty "<name>.log" takes the following lines.
+    void RotateLocked() {
+        crashFd_.store(-1);
+        std::fclose(file_);
+        file_ = nullptr;
+        for (int n = keptFiles_; n >= 1; --n) {
+            const std::string older = RotatedPath(path_, n);
+            if (n == keptFiles_) {
+                std::remove(older.c_str());
+            } else {
+                std::rename(older.c_str(), RotatedPath(path_, n + 1).c_str());
+            }
+        }
+        if (keptFiles_ > 0) {
+            std::rename(path_.c_str(), RotatedPath(path_, 1).c_str());
+        }
+        file_ = OpenFile(path_, "w");
+        written_ = 0;
+        if (file_ != nullptr) {
+            crashFd_.store(fileno(file_));
+        }
     }
 
     static void InstallCrashFlush();
 
     std::mutex writeMutex_;  // taken before bufferMutex_ when both are held
     std::FILE* file_ = nullptr;
+    std::string path_;
+    std::size_t written_ = 0;  // bytes in the current file
+    std::size_t capBytes_ = kAppLogFileCapBytes;
+    int keptFiles_ = kAppLogFilesKept;
     std::atomic<int> crashFd_{-1};
     std::string batch_;
     std::thread flusher_;
@@ -388,6 +445,10 @@ void SetInAppLog(InAppLogFunc append) {
 }
 
 bool OpenAppLogFile(const std::string& path) { return LogFile().Open(path); }
+
+void SetAppLogFileCap(std::size_t bytes, int keep) { LogFile().SetCap(bytes, keep); }
+
+std::string RotatedAppLogPath(const std::string& path, int n) { return RotatedPath(path, n); }
 
 void CloseAppLogFile() { LogFile().Close(); }
 

@@ -84,7 +84,7 @@ bool CMacApplication::InitEnvironment() {
     const bool logOpen = OpenAppLogFile(logPath);
     const int logError = errno;
     CLogSetLogFunc(&AppLogSink);
-    CLogStart(LOG_DEBUG, 1024);
+    CLogStart(CLogStartLevel(), 1024);
     if (!logOpen) {
         // Said once, on the error stream and in the log window: nobody looks for a file that is not
         // there.

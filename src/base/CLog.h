@@ -29,6 +29,12 @@ public:
     // True between Start and End.
     bool IsStarted();
     void SetLogFunc(CLogSink sink);
+    // The minimum level of the lines delivered, changed while the logger runs.
+    void SetLevel(LOGLEVEL level);
+    LOGLEVEL Level();
+    // Whether a line of `level` would be delivered now: lines made per item (a clip, a sample range)
+    // ask first, so that nothing is formatted for a level nobody turned on.
+    bool Accepts(LOGLEVEL level);
 
     void Log2(LOGLEVEL level, const char* file, int line, const char* format, va_list args)
         __attribute__((format(printf, 5, 0)));
@@ -57,6 +63,13 @@ bool CLogStart(LOGLEVEL level, unsigned long size);
 void CLogEnd();
 bool CLogIsStarted();
 void CLogSetLogFunc(CLogSink sink);
+void CLogSetLevel(LOGLEVEL level);
+LOGLEVEL CLogLevel();
+
+// The level the program's log starts with: "FW_LOG_LEVEL" in the environment ("debug", "info",
+// "warn", "error", "fatal" or the level's number), else LOG_INFO. Debug lines (a line per clip or
+// per sample range in places) are for a developer who asks for them.
+LOGLEVEL CLogStartLevel();
 void CLogLog2(LOGLEVEL level, const char* file, int line, const char* format, va_list args)
     __attribute__((format(printf, 4, 0)));
 void CLogLog1(LOGLEVEL level, const char* file, int line, const char* format, ...)

@@ -143,7 +143,7 @@ MainTimeline::~MainTimeline() {
             ConnectInfoBase::SetItemLookup(nullptr, nullptr);
         }
     }
-    MainTimeline::Clear();
+    ClearContents();
 }
 
 void MainTimeline::RegisterCreators() {
@@ -463,6 +463,16 @@ void MainTimeline::OnTimelineStatus(GraphicItem* item, void* /*data*/, int /*eve
 }
 
 void MainTimeline::Clear() {
+    ClearContents();
+    // Nothing is selected any more: the buttons that follow the selection say so (a closed
+    // project's selection must not leave its buttons enabled over the next, empty timeline).
+    RefreshSelectionButtons();
+    RefreshAudioButtons();
+    RefreshClipButton();
+    RefreshClipAllButton();
+}
+
+void MainTimeline::ClearContents() {
     drag_.reset();
     drop_.reset();
     trackDrag_.reset();

@@ -250,6 +250,8 @@ public:
 
 private:
     static void OnTimelineStatus(GraphicItem* item, void* data, int event, void* user);
+    // Clear without the button refreshes (the destructor's: nobody is to hear them).
+    void ClearContents();
     void RefreshSelectionButtons();
     void RefreshAudioButtons();
     void RefreshClipButton();

@@ -125,6 +125,47 @@ TEST_F(AppLogFileTest, DebugLinesAreWrittenWithoutAnyFurtherCall) {
     EXPECT_EQ("", ReadAll(path));
 }
 
+// The file stops growing at its cap: the full file is set aside under a number (the older ones one
+// number up, the oldest kept one dropped), no line is cut in two, and the kept files together hold
+// the latest lines without a gap.
+TEST_F(AppLogFileTest, RotatesAtItsCapAndKeepsAFewOldFiles) {
+    constexpr std::size_t kCap = 4096;
+    SetAppLogFileCap(kCap, 2);
+    // Left by an earlier run with more files kept: not touched, nor counted among this run's.
+    const std::string stale = RotatedAppLogPath(path, 3);
+    { std::ofstream(stale) << "stale\n"; }
+    constexpr int kLines = 400;  // about 16 KB: four files' worth
+    for (int i = 0; i < kLines; ++i) {
+        // A warning is written through at once: one batch per line, so every rotation point is seen.
+        CLogLog1(LOG_WARN, "/src/x/long.cpp", 1, "line %04d of the long run", i);
+    }
+    FlushAppLogFile();
+    SetAppLogFileCap(kAppLogFileCapBytes, kAppLogFilesKept);
+
+    EXPECT_EQ(scratch / "backend_log.1.log", RotatedAppLogPath(path, 1));
+    std::vector<int> numbers;
+    for (const std::string& file : {RotatedAppLogPath(path, 2), RotatedAppLogPath(path, 1), path}) {
+        const std::string text = ReadAll(file);
+        ASSERT_FALSE(text.empty()) << file;
+        EXPECT_LE(text.size(), kCap) << file;
+        EXPECT_EQ('\n', text.back()) << file << " ends inside a line";
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            int n = -1;
+            ASSERT_EQ(1, std::sscanf(line.c_str(), "long.cpp[  1]: line %d of the long run", &n)) << line;
+            numbers.push_back(n);
+        }
+    }
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(kLines - 1, numbers.back()) << "the newest line is in the current file";
+    EXPECT_GT(numbers.front(), 0) << "the oldest lines went with the dropped file";
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+        ASSERT_EQ(numbers[i - 1] + 1, numbers[i]) << "a gap or a repeat in the kept lines";
+    }
+    EXPECT_EQ("stale\n", ReadAll(stale));
+}
+
 // A crash still leaves the lines logged just before it in the file (they would otherwise still
 // wait for the flusher), and the process then dies as it would have without the log: the handler
 // that was there before (the default action, or a sanitizer's report) still runs.

@@ -145,12 +145,12 @@ TEST_F(ApplicationTest, InAppLogTakesABurstOfWorkerLinesInOrderThroughOneTask) {
     for (const int burst : {500, 3}) {
         std::thread worker([burst] {
             for (int i = 0; i < burst; ++i) {
-                CLogLog1(LOG_DEBUG, "/src/app/load", 1, "line %d of %d", i, burst);
+                CLogLog1(LOG_INFO, "/src/app/load", 1, "line %d of %d", i, burst);
             }
         });
         worker.join();
         for (int i = 0; i < burst; ++i) {
-            expected.push_back(":[DBG] line " + std::to_string(i) + " of " + std::to_string(burst) + "\n");
+            expected.push_back(":[INFO] line " + std::to_string(i) + " of " + std::to_string(burst) + "\n");
         }
         EXPECT_EQ(1, MainQueue::runPending()) << "a burst of " << burst;
         EXPECT_EQ(expected, shown);

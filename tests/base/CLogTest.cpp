@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/CLog.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -119,4 +120,33 @@ TEST_F(CLogTest, SetLogFuncNullSendsToStderrAgain) {
     CLogLog1(LOG_INFO, __FILE__, __LINE__, "%s", "to stderr");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
     EXPECT_EQ(Sunk().size(), 1u);
+}
+
+// The program's log leaves its debug lines (a line per clip in places) out unless they are asked
+// for, from the start ("FW_LOG_LEVEL") or while it runs.
+TEST_F(CLogTest, DebugLinesOnlyWhenAskedFor) {
+    struct Case {
+        const char* set;
+        LOGLEVEL level;
+    };
+    const Case cases[] = {
+        {nullptr, LOG_INFO}, {"", LOG_INFO},      {"debug", LOG_DEBUG}, {"DEBUG", LOG_DEBUG}, {"0", LOG_DEBUG},
+        {"warn", LOG_WARN},  {"3", LOG_ERROR},    {"loud", LOG_INFO},   {"-1", LOG_INFO},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv env("FW_LOG_LEVEL", c.set);
+        EXPECT_EQ(CLogStartLevel(), c.level) << (c.set != nullptr ? c.set : "(unset)");
+    }
+
+    ASSERT_TRUE(CLogStart(LOG_INFO, 1024));
+    CLogLog1(LOG_DEBUG, __FILE__, 1, "%s", "per clip");
+    CLogLog1(LOG_INFO, __FILE__, 2, "%s", "opened");
+    CLogSetLevel(LOG_DEBUG);
+    EXPECT_EQ(CLogLevel(), LOG_DEBUG);
+    CLogLog1(LOG_DEBUG, __FILE__, 3, "%s", "per clip, asked for");
+    CLogSetLevel(LOG_INFO);
+    CLogLog1(LOG_DEBUG, __FILE__, 4, "%s", "per clip again");
+    ASSERT_EQ(Sunk().size(), 2u);
+    EXPECT_EQ(Sunk()[0].message, "opened");
+    EXPECT_EQ(Sunk()[1].message, "per clip, asked for");
 }

@@ -135,7 +135,10 @@ public:
     std::vector<std::shared_ptr<TimelineTrackMirror>> getUseableAudioTrack() const;
     void toggleToolbarStatusRefresh();
     bool haveEmptyTrack() const;
+    // Answers from the model's button states and its list of selected blocks, in constant time.
     bool validateButton(int buttonId) const;
+    // Whether any block (a clip or a transition) is selected, in constant time.
+    bool hasSelectedBlocks() const;
     static bool canAnimate();
     // Records now as the animation moment (undo, redo, clip swaps and ripple deletes record it).
     static void markAnimationMoment();

@@ -18,6 +18,8 @@
 #include "model/TMAudioEditorBookmark.h"
 #include "model/TempBlock.h"
 #include "model/TrackBase.h"
+#include "model/TransitionBlock.h"
+#include "model/VideoTrack.h"
 #include "player/IPlayer.h"
 #include "resource/Resource.h"
 #include "resource/ResourceLists.h"
@@ -185,18 +187,23 @@ bool TimelineWrapper::validateButton(int buttonId) const {
     if (buttonId != kRippleDeleteButton) {
         return !timeline_->TestButtonStatus(buttonId, BUTTON_DISABLED);
     }
-    int count = 0;
-    for (const auto& track : tracks_) {
-        for (TimelineClipMirror* clip : track->contents()) {
-            if (!clip->selectedState()) {
-                continue;
-            }
-            if (++count > 1 || track->type() == TRACK_KIND_VIDEO) {
-                return false;
-            }
-        }
+    // Read from the model's own list of selected blocks, which its selection events keep: the
+    // answer costs the same however many clips the rows hold (a key asks it through the menus).
+    const std::vector<BlockBase*>& selected = timeline_->GetSelectedBlocks();
+    if (selected.size() != 1) {
+        return false;
     }
-    return count == 1;
+    const BlockBase* block = selected.front();
+    // A transition lies on the main video track as far as this question goes.
+    if (dynamic_cast<const TransitionBlock*>(block) != nullptr) {
+        return false;
+    }
+    const GraphicItem* track = block->GetParent();
+    return track != nullptr && track->GetTypeid() != VideoTrack::kTypeId;
+}
+
+bool TimelineWrapper::hasSelectedBlocks() const {
+    return !timeline_->GetSelectedBlocks().empty();
 }
 
 bool TimelineWrapper::canAnimate() {

@@ -682,6 +682,13 @@ void AppDelegate::buildMainMenu() {
             arrow->setShortcut(QKeySequence());
         }
     }
+    menuItems_.clear();  // gathered at the first validation, from the finished menu
+    // The windows already on screen; later ones are heard from their show and hide events.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            noteWindowShown(window, true);
+        }
+    }
     qApp->installEventFilter(this);
     validateMenuItems();
 }
@@ -737,19 +744,40 @@ QList<QAction*> AppDelegate::allMenuActions() const {
     return actions;
 }
 
+void AppDelegate::noteWindowShown(QWidget* window, bool shown) {
+    // The list holds the windows on screen now (a handful): pointers of windows gone drop out.
+    shownWindows_.erase(std::remove_if(shownWindows_.begin(), shownWindows_.end(),
+                                       [window](const QPointer<QWidget>& each) { return each == nullptr || each == window; }),
+                        shownWindows_.end());
+    if (shown) {
+        shownWindows_.emplace_back(window);
+    }
+}
+
 MenuFacts AppDelegate::menuFacts() const {
+    // Every fact is read in constant time: the windows on screen from their own show and hide
+    // events, the selection and the timeline's buttons from the model's own lists and states. A key
+    // asks these before each shortcut, so nothing here may walk the widget tree or the clips.
     MenuFacts facts;
     facts.hardwareTesting = hardwareTesting_;
     facts.editorExists = videoEditorController_ != nullptr;
-    if (videoEditorController_) {
-        for (const QDialog* dialog : videoEditorController_->findChildren<QDialog*>()) {
-            if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal) {
-                facts.sheetAttached = true;
-            }
+    bool exportWindowUp = false;
+    for (const QPointer<QWidget>& window : shownWindows_) {
+        if (window == nullptr || !window->isVisible()) {
+            continue;
+        }
+        if (IsExportWindow(window)) {
+            exportWindowUp = true;
+        }
+        const auto* dialog = qobject_cast<const QDialog*>(window.data());
+        const QWidget* owner = dialog != nullptr ? dialog->parentWidget() : nullptr;
+        if (owner != nullptr && videoEditorController_ && owner->window() == videoEditorController_.get() &&
+            dialog->windowModality() == Qt::WindowModal) {
+            facts.sheetAttached = true;
         }
     }
     facts.sheetAttached = facts.sheetAttached || saveProgressShown();
-    facts.modalWindow = QApplication::activeModalWidget() != nullptr || ExportWindowIsUp();
+    facts.modalWindow = QApplication::activeModalWidget() != nullptr || exportWindowUp;
     VideoEditorAppWrapper* wrapper = appWrapper_.get();
     TimelineWrapper* timeline = wrapper != nullptr && wrapper->hasProject() ? wrapper->timeline() : nullptr;
     if (timeline != nullptr) {
@@ -778,13 +806,16 @@ MenuFacts AppDelegate::menuFacts() const {
 }
 
 bool AppDelegate::validateMenuItem(const QAction* item) const {
+    return item != nullptr && validateMenuItem(item, menuFacts());
+}
+
+bool AppDelegate::validateMenuItem(const QAction* item, const MenuFacts& facts) const {
     if (item == nullptr) {
         return false;
     }
     if (!item->property("registered").isNull() && !item->property("registered").toBool()) {
         return false;  // its window is not built yet
     }
-    const MenuFacts facts = menuFacts();
     if (item->property("languageEntry").toBool()) {
         const QStringList& list = InterfaceLanguageList();
         const int index = item->data().toInt();
@@ -797,15 +828,41 @@ bool AppDelegate::validateMenuItem(const QAction* item) const {
 }
 
 void AppDelegate::validateMenuItems() {
-    for (QAction* item : allMenuActions()) {
-        item->setEnabled(validateMenuItem(item));
+    if (!menuBar_) {
+        return;
+    }
+    if (menuItems_.isEmpty()) {
+        for (QAction* item : allMenuActions()) {
+            menuItems_.push_back(item);
+        }
+    }
+    const MenuFacts facts = menuFacts();
+    for (const QPointer<QAction>& item : std::as_const(menuItems_)) {
+        if (item != nullptr) {
+            item->setEnabled(validateMenuItem(item, facts));
+        }
     }
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && menuBar_ && videoEditorController_) {
-        // The keys of the menu reach only the commands enabled now; a text input keeps its keys.
-        validateMenuItems();
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            if (menuBar_ && videoEditorController_) {
+                // The keys of the menu reach only the commands enabled now; a text input keeps its keys.
+                validateMenuItems();
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (widget->isWindow()) {
+                    noteWindowShown(widget, event->type() == QEvent::Show);
+                }
+            }
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

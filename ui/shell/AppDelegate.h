@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/WebLinks.h"
@@ -204,6 +205,9 @@ private:
     void _hideSaveProgess();
     QString runSavePanel(const SavePanelRequest& request);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool validateMenuItem(const QAction* item, const MenuFacts& facts) const;
+    // Keeps the list of windows on screen from their show and hide events.
+    void noteWindowShown(QWidget* window, bool shown);
 
     Options options_;
     std::unique_ptr<QtShellTimers> ownTimers_;
@@ -216,6 +220,8 @@ private:
     std::unique_ptr<LTipWindowController> tipWindowController_;
     std::unique_ptr<VideoEditorWndController> videoEditorController_;
     QPointer<QMenuBar> menuBar_;   // owned by the main window once set
+    QList<QPointer<QAction>> menuItems_;  // the menu's commands, gathered once the menu is built
+    std::vector<QPointer<QWidget>> shownWindows_;  // the windows on screen (sheets, export windows)
     QPointer<QMenu> languageMenu_;
     QPointer<QDialog> processWnd_;  // the save progress sheet, a child of the main window
     QPointer<QProgressBar> processIndicator_;

@@ -1,5 +1,6 @@
 #include "shell/DebugPreferenceWindowController.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,7 +49,8 @@ DebugPreferenceWindowController::DebugPreferenceWindowController(QWidget* parent
       qualityMaxField_(new QLineEdit(this)),
       setButton_(new QPushButton(this)),
       resetButton_(new QPushButton(this)),
-      messageLabel_(new QLabel(this)) {
+      messageLabel_(new QLabel(this)),
+      debugLogCheck_(new QCheckBox(this)) {
     setObjectName(QStringLiteral("DebugPreferenceWindowController"));
     setWindowTitle(QStringLiteral("Debug Settings"));
     CloseOnCloseKey(this);
@@ -62,6 +64,8 @@ DebugPreferenceWindowController::DebugPreferenceWindowController(QWidget* parent
     resetButton_->setObjectName(QStringLiteral("resetButton"));
     resetButton_->setText(QStringLiteral("Reset"));
     messageLabel_->setObjectName(QStringLiteral("messageLabel"));
+    debugLogCheck_->setObjectName(QStringLiteral("debugLogCheck"));
+    debugLogCheck_->setText(QStringLiteral("Debug lines in the log"));
     messageLabel_->setTextFormat(Qt::PlainText);
     QPalette warning = messageLabel_->palette();
     warning.setColor(QPalette::WindowText, QColor(0xE0, 0x45, 0x45));
@@ -72,6 +76,7 @@ DebugPreferenceWindowController::DebugPreferenceWindowController(QWidget* parent
     form->addRow(QStringLiteral("CRF"), crfListButton_);
     form->addRow(QStringLiteral("Min quantizer"), qualityMinField_);
     form->addRow(QStringLiteral("Max quantizer"), qualityMaxField_);
+    form->addRow(QString(), debugLogCheck_);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(resetButton_);
@@ -83,6 +88,7 @@ DebugPreferenceWindowController::DebugPreferenceWindowController(QWidget* parent
 
     connect(scaleListButton_, &QComboBox::activated, this, [this] { onScaleFunChangeAction(); });
     connect(crfListButton_, &QComboBox::activated, this, [this] { onCRFChangeAction(); });
+    connect(debugLogCheck_, &QCheckBox::toggled, this, [this] { onDebugLogAction(); });
     connect(setButton_, &QPushButton::clicked, this, &DebugPreferenceWindowController::onSetAction);
     connect(resetButton_, &QPushButton::clicked, this, &DebugPreferenceWindowController::onResetAction);
     windowDidLoad();
@@ -106,6 +112,12 @@ void DebugPreferenceWindowController::windowDidLoad() {
     crfListButton_->setEnabled(true);
     qualityMinField_->setText(QStringLiteral("-1"));
     qualityMaxField_->setText(QStringLiteral("-1"));
+    const QSignalBlocker quiet(debugLogCheck_);
+    debugLogCheck_->setChecked(CLogLevel() == LOG_DEBUG);
+}
+
+void DebugPreferenceWindowController::onDebugLogAction() {
+    CLogSetLevel(debugLogCheck_->isChecked() ? LOG_DEBUG : CLogStartLevel() == LOG_DEBUG ? LOG_INFO : CLogStartLevel());
 }
 
 void DebugPreferenceWindowController::onScaleFunChangeAction() {

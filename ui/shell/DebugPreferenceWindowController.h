@@ -1,11 +1,13 @@
 #pragma once
 // The developers' debug window: it overrides, for the whole process, the scaling filter every
-// clip's base transform uses and the export encoder's rate factor and quantizer range. The
+// clip's base transform uses and the export encoder's rate factor and quantizer range, and turns
+// the log's debug lines on or off. The
 // overrides live in the engine until they are reset or the program ends; nothing is stored. One
 // window per process (showDebugWindow), a floating tool window that is not modal.
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,6 +34,9 @@ public:
     void onSetAction();
     // Clears the encoder overrides; the scaling filter and the window's controls stay.
     void onResetAction();
+    // The log's debug lines (a line per clip in places) on or off for the rest of the run; off is
+    // the level the run started with (information and above when that was debug).
+    void onDebugLogAction();
 
     QComboBox* scaleListButton() const { return scaleListButton_; }
     QComboBox* crfListButton() const { return crfListButton_; }
@@ -41,6 +46,7 @@ public:
     QPushButton* resetButton() const { return resetButton_; }
     // The window's message line (empty unless a field was refused).
     QLabel* messageLabel() const { return messageLabel_; }
+    QCheckBox* debugLogCheck() const { return debugLogCheck_; }
 
 private:
     void windowDidLoad();
@@ -52,6 +58,7 @@ private:
     QPushButton* setButton_;
     QPushButton* resetButton_;
     QLabel* messageLabel_;
+    QCheckBox* debugLogCheck_;
 };
 
 // Shows the process's debug window (made on first use, over `sender`'s window) and answers it.

@@ -371,9 +371,15 @@ void EditorPlayback::onStateChanged(MediaPlayerWrapper* reporter, int state) {
         case 2:
             if (isTimelinePlayer()) {
                 // The player may report its end from inside one of its own calls (a new timeline
-                // set on it): the seek waits for the next pass of the event loop.
+                // set on it): the seek waits for the next pass of the event loop. A player that
+                // gave its timeline up (to an export, which puts it back and seeks when it ends)
+                // is not sought: its length of 0 would stand as the timeline's duration meanwhile.
                 schedule(0, [this] {
-                    if (isTimelinePlayer()) {
+                    MediaPlayerWrapper* p = player();
+                    TimelineWrapper* timeline = view_.timelineController();
+                    const bool holdsTimeline =
+                        p != nullptr && (p->getTotalTime3() > 0.0 || timeline == nullptr || timeline->duration() <= 0.0);
+                    if (isTimelinePlayer() && holdsTimeline) {
                         view_.playHead()->manualSeekToSliderTime();
                     }
                 });

@@ -407,6 +407,9 @@ void EditorProjectLoader::reloadTimelineDataAndUI() {
     TimelineWrapper* timeline = view_.timelineController();
     if (timeline != nullptr) {
         timeline->setVisibleRegion(view_.timelineArea()->timelineVisibleRegion(), true);
+        if (EditorToolbar* toolbar = view_.toolbar()) {
+            toolbar->syncTimelineButtons(*timeline);  // the opened project's states, not the last one's
+        }
     }
     Call(panes_.setTableModes, false, false);
     if (settings != nullptr) {

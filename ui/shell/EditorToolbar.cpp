@@ -529,6 +529,22 @@ void EditorToolbar::updateTimelineButton(int type, bool state) {
     }
 }
 
+void EditorToolbar::syncTimelineButtons(const TimelineWrapper& timeline) {
+    // Every button that follows one of the timeline's button states takes that state now: the
+    // states' changes come through the observer, but a button made (enabled) before its state
+    // changed for the first time would otherwise stay enabled with nothing to act on.
+    constexpr int kFollowed[] = {-2, -1, 0, 1, 2, 3, 4, 5, 7, 16, 18};
+    for (const int type : kFollowed) {
+        updateTimelineButton(type, timeline.validateButton(type));
+    }
+    // The frame button follows a picture clip (6) or a text that can be dragged (11).
+    const bool text = timeline.validateButton(11);
+    updateTimelineButton(6, timeline.validateButton(6));
+    if (text && !timeline.validateButton(6)) {
+        updateTimelineButton(11, true);
+    }
+}
+
 void EditorToolbar::configure2StateMouseOverButtons(QAbstractButton* button) {
     auto* imageButton = qobject_cast<MouseOverButton*>(button);
     if (imageButton == nullptr) {

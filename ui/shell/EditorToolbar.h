@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QMenu;
 class QToolButton;
 class QWidget;
+class TimelineWrapper;
 class ToolbarOverflowRow;
 class VE2ViewController;
 
@@ -132,6 +133,8 @@ public:
     std::function<bool(Op op, QWidget* sender)> interceptor;
 
     void updateTimelineButton(int type, bool state);
+    // Every button that follows the timeline's button states set from them as they stand.
+    void syncTimelineButtons(const TimelineWrapper& timeline);
     void configure2StateMouseOverButtons(QAbstractButton* button);
     void opMoveTimeMenuItemAction(const QAction* item);
     void opMoveVideoMenuItemAction(const QAction* item);

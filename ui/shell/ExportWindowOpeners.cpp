@@ -35,10 +35,14 @@ std::unique_ptr<ExportWindow> MakeExportWindow(TimelineWrapper* timeline, QWidge
     return std::make_unique<ExportWindowAdapter>(timeline, parent);
 }
 
+bool IsExportWindow(const QWidget* window) {
+    return qobject_cast<const NewExportWndController*>(window) != nullptr ||
+           qobject_cast<const ExportAudioWndController*>(window) != nullptr;
+}
+
 bool ExportWindowIsUp() {
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && (qobject_cast<const NewExportWndController*>(widget) != nullptr ||
-                                    qobject_cast<const ExportAudioWndController*>(widget) != nullptr)) {
+        if (widget->isVisible() && IsExportWindow(widget)) {
             return true;
         }
     }

@@ -26,6 +26,8 @@ void RunAudioExportWindow(TimelineWrapper* timeline, ExportAudioWndController::T
 // Whether an export window (video or audio) is on screen: the program neither quits nor closes its
 // main window while one is up, as its export reads the project that quitting would close.
 bool ExportWindowIsUp();
+// Whether `window` is one of the export windows (video or audio).
+bool IsExportWindow(const QWidget* window);
 
 // A window factory that opens the export windows itself and asks `others` (when set) for the rest.
 class ExportEditorWindows : public EditorWindowFactory {

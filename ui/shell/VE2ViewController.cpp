@@ -228,12 +228,9 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     }
     buildViews();
     if (timelineController_ != nullptr) {
-        // Undo and Redo start as the edit history stands, the Audio Editor as the selection allows
-        // (it opens only for a clip of an audio row); their changes come through the observer.
-        for (const int button : {static_cast<int>(TIMELINE_BUTTON_UNDO), static_cast<int>(TIMELINE_BUTTON_REDO),
-                                 static_cast<int>(MainTimeline::BUTTON_AUDIO)}) {
-            toolbar_->updateTimelineButton(button, timelineController_->validateButton(button));
-        }
+        // Undo and Redo start as the edit history stands, the clip buttons as the selection allows
+        // (none with nothing selected); their changes come through the observer.
+        toolbar_->syncTimelineButtons(*timelineController_);
     }
     fullScreenDisplay_.container = previewView_;
     timelineArea_ = std::make_unique<EditorTimelineArea>(*this);

@@ -545,6 +545,17 @@ std::optional<TimelineClipViews> LTimelineTableView::selectedClips() const {
     return selected;
 }
 
+bool LTimelineTableView::hasSelectedClips() const {
+    // The model's list of selected blocks answers at once; every clip view is asked only when the
+    // table shows no model (a table over stand-in rows).
+    TimelineWrapper* timeline =
+        delegate_ != nullptr ? delegate_->timelineTableViewRepresentTimeline(const_cast<LTimelineTableView*>(this)) : nullptr;
+    if (timeline != nullptr && timeline->c_timeline() != nullptr) {
+        return timeline->hasSelectedBlocks();
+    }
+    return selectedClips().has_value();
+}
+
 TimelineTableRowCell* LTimelineTableView::rowCellOfClip(const QWidget* clip) const {
     for (TimelineTableRowCell* cell : existingCells()) {
         const TimelineClipViews a = cell->clipCells();
@@ -592,11 +603,42 @@ TimelineClipViews SortedBySelection(const LTimelineTableView& table, TimelineCli
 
 }  // namespace
 
+// One batch of the engine's selection while it lives: what depends on the selection (the buttons'
+// states) is refreshed once, when the batch ends, instead of once per clip selected or deselected.
+class LTimelineTableView::SelectionBatch {
+public:
+    explicit SelectionBatch(const LTimelineTableView& table) {
+        TimelineWrapper* timeline =
+            table.delegate_ != nullptr
+                ? table.delegate_->timelineTableViewRepresentTimeline(const_cast<LTimelineTableView*>(&table))
+                : nullptr;
+        MainTimeline* model = timeline != nullptr ? timeline->c_timeline() : nullptr;
+        // A batch already under way (Select All inside a rubber band) is the one that refreshes.
+        if (model != nullptr && !model->HasStatusFlag(GIS_SELECT_ALL)) {
+            model_ = model;
+            model_->SetStatusFlag(GIS_SELECT_ALL);
+        }
+    }
+    ~SelectionBatch() {
+        if (model_ != nullptr) {
+            model_->ClearStatusFlag(GIS_SELECT_ALL);
+        }
+    }
+    SelectionBatch(const SelectionBatch&) = delete;
+    SelectionBatch& operator=(const SelectionBatch&) = delete;
+
+private:
+    MainTimeline* model_ = nullptr;
+};
+
 void LTimelineTableView::selectClips(const TimelineClipViews& clips, bool extending) {
-    for (TimelineTableRowCell* cell : existingCells()) {
-        cell->selectSlices(clips, extending);
-        if (!clips.empty()) {
-            cell->clearBlank();
+    {
+        const SelectionBatch batch(*this);
+        for (TimelineTableRowCell* cell : existingCells()) {
+            cell->selectSlices(clips, extending);
+            if (!clips.empty()) {
+                cell->clearBlank();
+            }
         }
     }
     const TimelineClipViews sorted = SortedBySelection(*this, clips);
@@ -607,8 +649,11 @@ void LTimelineTableView::selectClips(const TimelineClipViews& clips, bool extend
 
 void LTimelineTableView::deselectClipsExcept(const std::optional<TimelineClipViews>& clips, bool needNotify) {
     const TimelineClipViews kept = clips.value_or(TimelineClipViews());
-    for (TimelineTableRowCell* cell : existingCells()) {
-        cell->deselectAllExcept(kept);
+    {
+        const SelectionBatch batch(*this);
+        for (TimelineTableRowCell* cell : existingCells()) {
+            cell->deselectAllExcept(kept);
+        }
     }
     if (needNotify && delegate_ != nullptr) {
         if (clips.has_value()) {
@@ -645,19 +690,9 @@ void LTimelineTableView::selectAll() {
         delegate_->timelineTableViewWillBatchSelect(this);
     }
     {
-        // One batch of the engine's selection: it refreshes what depends on the selection once,
-        // when the batch ends, instead of once per clip.
-        TimelineWrapper* timeline = delegate_ != nullptr ? delegate_->timelineTableViewRepresentTimeline(this) : nullptr;
-        MainTimeline* model = timeline != nullptr ? timeline->c_timeline() : nullptr;
-        const bool batch = model != nullptr && !model->HasStatusFlag(GIS_SELECT_ALL);
-        if (batch) {
-            model->SetStatusFlag(GIS_SELECT_ALL);
-        }
+        const SelectionBatch batch(*this);
         for (TimelineTableRowCell* cell : existingCells()) {
             cell->doSelectAll(this);
-        }
-        if (batch) {
-            model->ClearStatusFlag(GIS_SELECT_ALL);
         }
     }
     if (delegate_ != nullptr) {

@@ -142,6 +142,8 @@ public:
     // Row by row the selected clip views (clip cells, then overlay cells); none when nothing is
     // selected.
     std::optional<TimelineClipViews> selectedClips() const;
+    // Whether selectedClips would hold any, in constant time when the table shows a timeline.
+    bool hasSelectedClips() const;
     void selectClips(const TimelineClipViews& clips, bool extending);
     void deselectClipsExcept(const std::optional<TimelineClipViews>& clips, bool needNotify = true);
     TimelineClipViews updateSlicesState(const QRectF& rect);
@@ -251,6 +253,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    class SelectionBatch;
     struct Row {
         QPointer<QWidget> widget;
         std::unique_ptr<TimelineTableRowCell> wrapper;  // when the widget is not a row cell itself

@@ -225,7 +225,7 @@ bool LTimelineTableView::validateMenuItem(Action action, int tag) const {
         case Action::Delete:
         case Action::Copy:
         case Action::Cut:
-            return selectedClips().has_value();
+            return hasSelectedClips();
         case Action::Paste:
             return delegate_ != nullptr &&
                    delegate_->timelineTableViewCanAcceptPaste(const_cast<LTimelineTableView*>(this), nullptr, 0.0);

@@ -228,7 +228,14 @@ void TimelineClipData::markProjectModified() const {
 
 // ---- queries ----
 
+namespace {
+std::atomic<std::uint64_t> g_selectionQueries{0};
+}  // namespace
+
+std::uint64_t TimelineClipData::selectionQueries() { return g_selectionQueries.load(std::memory_order_relaxed); }
+
 bool TimelineClipData::selectedState() const {
+    g_selectionQueries.fetch_add(1, std::memory_order_relaxed);
     const BlockBase* block = liveBlock();
     return block != nullptr && block->HasStatusFlag(GIS_SELECTED);
 }

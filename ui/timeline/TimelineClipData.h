@@ -74,6 +74,9 @@ public:
     BlockBase* c_pointer() const override { return block_; }
     TimelineTrackMirror* track() const override;
     bool selectedState() const override;
+    // How many times any clip's selectedState was asked in this process: what a question about the
+    // selection cost, clip by clip (tests and benchmarks compare it around a key or a click).
+    static std::uint64_t selectionQueries();
     double start() const override;
     double end() const override;
     QString mediaFilePath() const override;

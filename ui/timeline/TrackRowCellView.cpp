@@ -78,17 +78,65 @@ void TrackRowCellView::removeResClip(TimelineClipData* clip) {
     }
 }
 
-void TrackRowCellView::redrawViewsOf(TimelineClipData* clip, bool firstOnly, bool transitionsToo) {
-    std::vector<LTimelineClipView*> views = trackcells::ViewsOf(clipCells(), clip);
-    if (transitionsToo) {
-        for (LTimelineClipView* view : trackcells::ViewsOf(overlayCells(), clip)) {
-            views.push_back(view);
+void TrackRowCellView::reindexViews() {
+    viewIndex_.clear();
+    for (LTimelineClipView* view : clipCells()) {
+        if (const TimelineClipData* shown = trackcells::ClipOf(view)) {
+            viewIndex_[shown].clips.emplace_back(view);
         }
     }
-    for (LTimelineClipView* view : views) {
+    for (LTimelineClipView* view : overlayCells()) {
+        if (const TimelineClipData* shown = trackcells::ClipOf(view)) {
+            viewIndex_[shown].transitions.emplace_back(view);
+        }
+    }
+    indexedClipCells_ = clipCells().size();
+    indexedOverlayCells_ = overlayCells().size();
+}
+
+const TrackRowCellView::IndexedViews* TrackRowCellView::indexedViewsOf(const TimelineClipData* clip) {
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    const auto current = [this, clip](const IndexedViews& views) {
+        for (const auto* list : {&views.clips, &views.transitions}) {
+            for (const QPointer<LTimelineClipView>& view : *list) {
+                if (view == nullptr || view->parentWidget() != this || trackcells::ClipOf(view) != clip) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    if (indexedClipCells_ == clipCells().size() && indexedOverlayCells_ == overlayCells().size()) {
+        const auto found = viewIndex_.find(clip);
+        if (found != viewIndex_.end() && current(found->second)) {
+            return &found->second;
+        }
+    }
+    reindexViews();
+    const auto found = viewIndex_.find(clip);
+    return found != viewIndex_.end() ? &found->second : nullptr;
+}
+
+void TrackRowCellView::redrawViewsOf(TimelineClipData* clip, bool firstOnly, bool transitionsToo) {
+    const IndexedViews* views = indexedViewsOf(clip);
+    if (views == nullptr) {
+        return;
+    }
+    // In the row's order, as the search of the row found them.
+    for (const QPointer<LTimelineClipView>& view : views->clips) {
         view->update();
         if (firstOnly) {
             return;
+        }
+    }
+    if (transitionsToo) {
+        for (const QPointer<LTimelineClipView>& view : views->transitions) {
+            view->update();
+            if (firstOnly) {
+                return;
+            }
         }
     }
 }

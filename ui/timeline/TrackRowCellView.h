@@ -7,8 +7,14 @@
 // overrides what it does on its own. SeekableTrackRowCellView adds seeking inside video clips for
 // the rows that have it (main and overlay tracks). GUI thread only.
 
+#include <QPointer>
+
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/TrackCellRules.h"
@@ -66,8 +72,22 @@ protected:
 
 private:
     void tagsChanged(TimelineClipData* clip);
+    // The row's views of `clip` (its clip views, then its transition views), from an index of the
+    // row's views by the clip each shows: a Select All or a click after it changes every clip of the
+    // row, and a search of the row for each would cost the square of its clips. The index is made
+    // again when the row's lists changed in length, when a view listed for the clip is gone, left the
+    // row or shows another clip now, or when the clip is not in it.
+    struct IndexedViews {
+        std::vector<QPointer<LTimelineClipView>> clips;
+        std::vector<QPointer<LTimelineClipView>> transitions;
+    };
+    const IndexedViews* indexedViewsOf(const TimelineClipData* clip);
+    void reindexViews();
 
     RowStyle style_;
+    std::unordered_map<const TimelineClipData*, IndexedViews> viewIndex_;
+    std::size_t indexedClipCells_ = SIZE_MAX;
+    std::size_t indexedOverlayCells_ = SIZE_MAX;
 };
 
 // A row whose video clips can be seeked inside by dragging while the table's seek mode is on, with

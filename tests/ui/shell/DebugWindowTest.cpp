@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/CLog.h"
 #include "encoder/CEncodeProfle.h"
 #include "gl/GlTestSupport.h"
 #include "shell/DebugPreferenceWindowController.h"
@@ -190,4 +192,22 @@ TEST_F(DebugWindowTest, ARealExportAtRateFactor28IsSmallerThanAt8) {
     RemoveMainThreadDispatcher();
     ASSERT_GT(coarse, 0u);
     EXPECT_LT(coarse, fine) << "rate factor 28 gives the smaller file";
+}
+
+// The log's debug lines are turned on here for the rest of the run, and off again (to the level the
+// run started with); the box shows the level as it stands when the window is made.
+TEST_F(DebugWindowTest, TheDebugLinesBoxTurnsTheLogsDebugLevelOnAndOff) {
+    CLogSetLevel(LOG_INFO);
+    {
+        DebugPreferenceWindowController window;
+        EXPECT_FALSE(window.debugLogCheck()->isChecked());
+        window.debugLogCheck()->click();
+        EXPECT_EQ(CLogLevel(), LOG_DEBUG);
+        window.debugLogCheck()->click();
+        EXPECT_EQ(CLogLevel(), CLogStartLevel() == LOG_DEBUG ? LOG_INFO : CLogStartLevel());
+        CLogSetLevel(LOG_DEBUG);
+    }
+    DebugPreferenceWindowController again;
+    EXPECT_TRUE(again.debugLogCheck()->isChecked()) << "debug lines already on";
+    CLogSetLevel(LOG_INFO);
 }

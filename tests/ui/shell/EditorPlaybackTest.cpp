@@ -1,17 +1,19 @@
 // The editor's playback over the real engine and preview player: the play button at and past the
 // timeline's end, play while playing, paused time reports, restart from a library item, the
 // buttons without streams, the end in full screen, a clip's play indication, the volume and the
-// snapshot file.
+// snapshot file; an export's reset of the preview player.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QToolButton>
 
 #include "EditorCoordinationFixture.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/MainProgressSilder.h"
+#include "shell/EditorPlayHead.h"
 #include "shell/EditorSelection.h"
 
 namespace {
@@ -268,6 +270,37 @@ TEST_F(EditorPlaybackTest, ASuccessfulSnapshotIsRevealedWhenTheSettingAsks) {
     opener.revealed.clear();
     EXPECT_FALSE(Playback()->playerSnapshotClicked().isEmpty());
     EXPECT_TRUE(opener.revealed.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// An export takes the preview's timeline while it runs (the player is reset and reports its end):
+// the toolbar keeps the timeline's duration meanwhile, and nothing seeks the emptied player. Once
+// the timeline is back, the end report seeks to the slider again.
+TEST_F(EditorPlaybackTest, AnExportsResetLeavesTheDurationAndTheSliderAlone) {
+    ASSERT_TRUE(Ready());
+    MediaPlayerWrapper* player = view->currPlayer();
+    view->playHead()->lazySeekOperation(0.0, Timeline()->duration());
+    const QString shown = view->timelineDurationLabel()->text();
+    ASSERT_FALSE(shown.endsWith(QStringLiteral("00:00:00.00"))) << shown.toStdString();
+    view->progressSlider()->setCurrValue(500.0);
+    const double seekBefore = LastSeek();
+
+    player->resetOnly();  // as the export's start does
+    ASSERT_LE(player->getTotalTime3(), 0.0) << "the reset player holds no timeline";
+    Playback()->onStateChanged(player, 2);
+    timers.runAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->timelineDurationLabel()->text(), shown);
+    EXPECT_EQ(LastSeek(), seekBefore) << "the emptied player is not sought";
+
+    player->setTimelineMedia(static_cast<GraphicItem*>(Timeline()->c_timeline()), nullptr);  // the export ended
+    Playback()->onStateChanged(player, 2);
+    timers.runAll();
+    EXPECT_EQ(LastSeek(), 500.0);
+    EXPECT_EQ(view->timelineDurationLabel()->text(), shown);
 }
 
 }  // namespace
