@@ -153,7 +153,7 @@ public:
     // The lock of the project file `projectFile` and, unless free, who holds it.
     static ProjectLockState InspectProjectLock(const std::string& projectFile, ProjectLockHolder* holder);
     // The next open leaves the project's lock as it stands: the project is open in another program
-    // too (opened anyway, or to be saved as a copy). Cleared by that open.
+    // too and is opened only to be saved as a copy. Cleared by that open.
     void OpenNextWithoutLock() { openWithoutLock_ = true; }
     // The project file whose lock this program holds ("" when none).
     std::string HeldProjectLock() const { return projectLock_.Held(); }

@@ -494,6 +494,11 @@ bool CApplication::WriteSaveSnapshot(SaveSnapshot& snapshot) {
     ReleaseSaveSnapshot(snapshot);
     if (path == snapshot.projectFile) {
         RecordProjectFileState(path);
+        // A program that opened the project anyway took the lock and has closed since: this one,
+        // which still has the project open, holds it again.
+        if (projectLock_.Held() == path) {
+            projectLock_.Reassert();
+        }
     }
     UpdateRecentProjects(snapshot.record);
     // An edit made after the document was taken is not in the file: the project stays modified.

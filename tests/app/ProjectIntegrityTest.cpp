@@ -349,6 +349,41 @@ TEST_F(ProjectIntegrity, AnOpenProjectHoldsALockThatOtherProgramsSee) {
     EXPECT_EQ(ReadAll(target), "keep me");
 }
 
+// Opened anyway over another program's lock, the project's lock is this program's. A program whose
+// lock was taken over leaves the other's at its close; once the other has let go, its next save
+// writes its own again.
+TEST_F(ProjectIntegrity, OpenedAnywayTheLockIsTakenOverAndAHolderLeftWithoutOneTakesItAgainAtASave) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Taken"));
+    const std::string file = ProjectFile("Taken");
+    const std::string lock = ProjectLock::PathFor(file);
+    ASSERT_TRUE(app->CloseProject());
+    const pid_t other = StartSleeper();
+    ASSERT_GT(other, 0);
+    for (const std::string& host : {HostOfThisMachine(), std::string("elsewhere.example")}) {
+        SCOPED_TRACE(host);
+        ASSERT_TRUE(fwtest::WriteText(lock, LockText(host, host == "elsewhere.example" ? 1 : other)));
+        ASSERT_TRUE(Open(file));
+        ProjectLockHolder holder;
+        ASSERT_EQ(CApplication::InspectProjectLock(file, &holder), ProjectLockState::kOurs);
+        EXPECT_EQ(holder.pid, static_cast<long long>(::getpid()));
+        ASSERT_TRUE(app->CloseProject());
+        EXPECT_FALSE(fs::exists(lock));
+    }
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(fwtest::WriteText(lock, LockText(HostOfThisMachine(), other)));  // taken over
+    ASSERT_TRUE(app->WriteProject(file));
+    EXPECT_EQ(ReadAll(lock), LockText(HostOfThisMachine(), other)) << "a lock that stands is left";
+    fs::remove(lock);  // the other program let go
+    ASSERT_TRUE(app->WriteProject(file));
+    ProjectLockHolder holder;
+    ASSERT_EQ(CApplication::InspectProjectLock(file, &holder), ProjectLockState::kOurs);
+    ASSERT_TRUE(fwtest::WriteText(lock, LockText(HostOfThisMachine(), other)));
+    ASSERT_TRUE(app->CloseProject());
+    EXPECT_EQ(ReadAll(lock), LockText(HostOfThisMachine(), other)) << "the close leaves the other's lock";
+    EndSleeper(other);
+}
+
 // A save notices that the project file on disk is no longer the one this program read or last
 // wrote: another program's save (a replacement, even of the same length within one second), an
 // edit in place. A removed file holds nobody's changes, and the program's own saves and save-as
