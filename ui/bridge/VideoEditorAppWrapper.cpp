@@ -323,6 +323,16 @@ void VideoEditorAppWrapper::SaveFailedCallback(const SaveErrorMsg* msg, void* us
     }
     // Only the kind and the error number travel; the path belongs to the save thread.
     const SaveErrorMsg copy{msg->error, nullptr, msg->errorNumber};
+    if (msg->path != nullptr && !self->archiveTarget_.empty() && self->archiveTarget_ == msg->path &&
+        self->appHandle_->IsArchiving()) {
+        // The archive's own project file: the archive fails, the project's save is not concerned.
+        self->hopAsync([copy](VideoEditorAppWrapper* wrapper) {
+            wrapper->archiveErrors_.push_back(
+                FormatWith(QStringLiteral("The archived project file cannot be written: %@"), "%@",
+                           QString::fromStdString(SaveErrorFrom(copy).message())));
+        });
+        return;
+    }
     if (std::shared_ptr<SaveWait> wait = self->saveCondition()) {
         self->setSaveError(SaveErrorFrom(copy));
         wait->signal();
@@ -462,8 +472,15 @@ void VideoEditorAppWrapper::loadFailedCallback(const LoadErrorMsg& msg) {
         break;
     }
     case LP_ARCHIVE_FIEL:
-        // Kept so that the end of the archive reports the run's real result.
-        archiveFailedFiles_.push_back(message);
+        // Kept so that the end of the archive reports the run's real result: a clip left out is
+        // named in a completed archive, a document that could not be made fails it.
+        if (msg.source != nullptr) {
+            archiveLeftOut_.push_back({msg.title != nullptr ? QString::fromUtf8(msg.title) : QString(),
+                                       QString::fromUtf8(msg.source),
+                                       msg.reason != nullptr ? QString::fromUtf8(msg.reason) : QString()});
+        } else {
+            archiveErrors_.push_back(FormatWith(QStringLiteral("The project holds no %@ to archive."), "%@", message));
+        }
         break;
     default:
         break;
@@ -512,7 +529,8 @@ void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
         }
         break;
     case LP_ARCHIVE_BEGIN:
-        archiveFailedFiles_.clear();
+        archiveLeftOut_.clear();
+        archiveErrors_.clear();
         if (loadProjDelegate_ != nullptr) {
             loadProjDelegate_->appWrapperStartArchiveProject(this);
         }
@@ -528,7 +546,7 @@ void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
     case LP_ARCHIVE_END:
         QTimer::singleShot(options_.endPauseMs, this, [this] {
             if (loadProjDelegate_ != nullptr) {
-                loadProjDelegate_->appWrapperFinishedArchiveProject(this, archivePath_, archiveFailedFiles_.isEmpty());
+                loadProjDelegate_->appWrapperFinishedArchiveProject(this, archivePath_, archiveErrors_.isEmpty());
             }
         });
         break;

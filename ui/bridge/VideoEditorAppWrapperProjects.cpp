@@ -503,6 +503,10 @@ void VideoEditorAppWrapper::archiveProject(const QString& folder) {
         return;
     }
     archivePath_ = folder;
+    // Read by the archive thread's failure report: written only while no archive runs.
+    if (!appHandle_->IsArchiving()) {
+        archiveTarget_ = folder.toStdString();
+    }
     appHandle_->ArchiveProject(folder.toStdString());
 }
 

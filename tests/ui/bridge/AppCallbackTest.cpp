@@ -159,23 +159,46 @@ TEST_F(AppCallbackTest, WorkerThreadsWaitForLoadEventsAndNeverForSaveEvents) {
     EXPECT_TRUE(handledOnGui);
 }
 
+// A clip the archive could not copy leaves a completed archive that names it; a document the
+// archive could not make fails it.
 TEST_F(AppCallbackTest, AnArchiveEndsWithItsRealResult) {
     ASSERT_TRUE(Start());
     wrapper->archiveProject(QString::fromStdString(scratch / "archive"));  // no project: nothing starts
-    for (const bool withError : {false, true}) {
+    struct Case {
+        const char* name;
+        LoadErrorMsg failure;
+        bool completed;
+    };
+    const Case cases[] = {
+        {"nothing failed", {}, true},
+        {"a clip left out",
+         {LP_ARCHIVE_FIEL, LSP_ARCHIVE_FILE, LPE_ARCHIVE_FILE_ERROR, "0A1B.mov", "No such file or directory",
+          "/media/clip.mov", "clip"},
+         true},
+        {"no timeline", {LP_ARCHIVE_FIEL, LSP_ARCHIVE_FILE, LPE_ARCHIVE_FILE_ERROR, "timeline"}, false},
+    };
+    size_t ends = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LoadProcessMsg begin{LP_ARCHIVE_BEGIN, LSP_ARCHIVE_FILE, 0, 2, nullptr, nullptr};
         VideoEditorAppWrapper::LoadFileCallback(&begin, wrapper.get());
-        if (withError) {
-            LoadErrorMsg failed{LP_ARCHIVE_FIEL, LSP_ARCHIVE_FILE, LPE_ARCHIVE_FILE_ERROR, "clip.mov"};
-            VideoEditorAppWrapper::LoadFailedCallback(&failed, wrapper.get());
+        if (c.failure.message != nullptr) {
+            VideoEditorAppWrapper::LoadFailedCallback(&c.failure, wrapper.get());
         }
         LoadProcessMsg end{LP_ARCHIVE_END, LSP_ARCHIVE_FILE, 2, 2, nullptr, nullptr};
         VideoEditorAppWrapper::LoadFileCallback(&end, wrapper.get());
-        const size_t expected = withError ? 2u : 1u;
-        ASSERT_TRUE(SpinUntil([&] { return loadDelegate.archives.size() == expected; }));
-        EXPECT_EQ(!withError, loadDelegate.archives.back().second);
+        ++ends;
+        ASSERT_TRUE(SpinUntil([&] { return loadDelegate.archives.size() == ends; }));
+        EXPECT_EQ(c.completed, loadDelegate.archives.back().second);
         EXPECT_EQ(QString::fromStdString(scratch / "archive"), loadDelegate.archives.back().first);
-        EXPECT_EQ(withError ? QStringList{"clip.mov"} : QStringList{}, wrapper->archiveFailedFiles());
+        const bool leftOut = c.failure.source != nullptr;
+        ASSERT_EQ(leftOut ? 1 : 0, wrapper->archiveLeftOut().size());
+        if (leftOut) {
+            EXPECT_EQ(wrapper->archiveLeftOut()[0].title, "clip");
+            EXPECT_EQ(wrapper->archiveLeftOut()[0].path, "/media/clip.mov");
+            EXPECT_EQ(wrapper->archiveLeftOut()[0].reason, "No such file or directory");
+        }
+        EXPECT_EQ(c.completed ? 0 : 1, wrapper->archiveErrors().size());
     }
 }
 
