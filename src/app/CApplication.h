@@ -68,6 +68,13 @@ public:
     // plug-ins in the background. False only when the environment cannot be set up; nothing else
     // is created then.
     bool Init(bool full);
+    // Why the environment could not be set up: the folder that could not be made and the system's
+    // error number ("" and 0 while nothing failed).
+    struct EnvironmentFailure {
+        std::string folder;
+        int error = 0;
+    };
+    const EnvironmentFailure& GetEnvironmentFailure() const { return environmentFailure_; }
     // Creates the store on first use and loads "<app data>/config.json" into it.
     bool LoadConfigurations();
     // Saves the store when there is one; true when every attempted write succeeded.
@@ -305,6 +312,7 @@ public:
     virtual void SetModifiedState(bool /*modified*/) {}
 
 protected:
+    EnvironmentFailure environmentFailure_;  // filled by InitEnvironment when it fails
     // The plug-in families, run in this order on the plug-in thread; results are ignored.
     virtual bool InitPluginHost() = 0;
     virtual bool InitVideoEffectPlugin() = 0;

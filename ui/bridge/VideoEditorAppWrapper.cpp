@@ -49,12 +49,27 @@ double Progress(const LoadProcessMsg& msg, double uncounted) {
 
 // ---- start-up ----
 
+namespace {
+
+// Written and read on the GUI thread only.
+VideoEditorAppWrapper::StartFailure& StartFailureOfTheProcess() {
+    static VideoEditorAppWrapper::StartFailure failure;
+    return failure;
+}
+
+}  // namespace
+
 std::unique_ptr<VideoEditorAppWrapper> VideoEditorAppWrapper::create(AppWrapperDelegate* delegate, Options options) {
+    StartFailureOfTheProcess() = {};
     std::unique_ptr<VideoEditorAppWrapper> wrapper(new VideoEditorAppWrapper(delegate, std::move(options)));
     if (!wrapper->start()) {
         return nullptr;
     }
     return wrapper;
+}
+
+VideoEditorAppWrapper::StartFailure VideoEditorAppWrapper::lastStartFailure() {
+    return StartFailureOfTheProcess();
 }
 
 VideoEditorAppWrapper::VideoEditorAppWrapper(AppWrapperDelegate* delegate, Options options)
@@ -90,6 +105,12 @@ bool VideoEditorAppWrapper::start() {
     appHandle_->SetLoadFileCallback(&LoadFileCallback, this);
 
     if (!appHandle_->Init(true)) {
+        const CApplication::EnvironmentFailure& failure = appHandle_->GetEnvironmentFailure();
+        if (!failure.folder.empty()) {
+            StartFailureOfTheProcess() = {QString::fromStdString(failure.folder),
+                                          QString::fromStdString(std::generic_category().message(failure.error)),
+                                          failure.error};
+        }
         closing_.store(true);
         appHandle_.reset();
         return false;

@@ -93,6 +93,14 @@ public:
     // Null when the engine cannot start (the engine object is deleted again). `delegate` is not
     // owned and must outlive the wrapper.
     static std::unique_ptr<VideoEditorAppWrapper> create(AppWrapperDelegate* delegate, Options options);
+    // Why the last create() of this process gave null: the folder the engine could not make and the
+    // system's reason ("" for both when it could not tell, or when the last create() succeeded).
+    struct StartFailure {
+        QString folder;
+        QString reason;
+        int error = 0;  // errno
+    };
+    static StartFailure lastStartFailure();
     ~VideoEditorAppWrapper() override;
 
     // ---- accessors ----
