@@ -143,12 +143,18 @@ TEST_F(ProjectIntegrity, EntriesThatCannotBeReadStayAndComeBackWhenTheirFilesRea
         SCOPED_TRACE(round == 0 ? "first open with the files broken" : "second open after a save");
         projectEvents.errors.clear();
         projectEvents.errorMessages.clear();
+        projectEvents.errorReasons.clear();
         ASSERT_TRUE(Open(ProjectFile("Kept")));
         ASSERT_TRUE(app->IsProjectLoadSucceeded());
         // Each file is named as one that cannot be read.
         std::vector<std::string> named = projectEvents.errorMessages;
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, (std::vector<std::string>{folder + "/clip.mp4", folder + "/other.mp4", folder + "/tone.wav"}));
+        // And why, in words for the load panel.
+        EXPECT_EQ(projectEvents.errorReasons[folder + "/other.mp4"], "it is not a regular file");
+        for (const char* name : {"/clip.mp4", "/tone.wav"}) {
+            EXPECT_NE(projectEvents.errorReasons[folder + name], "") << name;
+        }
         EXPECT_EQ(Titles(CApplication::LIST_VIDEO).size(), 2u);
         EXPECT_EQ(Titles(CApplication::LIST_AUDIO).size(), 1u);
         EXPECT_EQ(Clips(), 3) << "every clip keeps its place";
@@ -169,6 +175,7 @@ TEST_F(ProjectIntegrity, EntriesThatCannotBeReadStayAndComeBackWhenTheirFilesRea
     fs::remove(folder + "/other.mp4");
     fs::copy_file(store + "/other.mp4", folder + "/other.mp4");
     projectEvents.errors.clear();
+    projectEvents.errorMessages.clear();
     ASSERT_TRUE(Open(ProjectFile("Kept")));
     EXPECT_TRUE(projectEvents.errors.empty()) << projectEvents.errorMessages.front();
     EXPECT_EQ(Clips(), 3);

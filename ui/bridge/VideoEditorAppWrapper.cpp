@@ -489,6 +489,11 @@ void VideoEditorAppWrapper::loadFailedCallback(const LoadErrorMsg& msg) {
         } else if (msg.subProcess >= LSP_LOAD_FILE && msg.subProcess <= LSP_LOAD_PROJECT_FILE) {
             text = FormatWith(QStringLiteral("Failed loading %@"), "%@", message);
         }
+        // Why, when the engine says (a file it cannot read: permission denied, not a regular file,
+        // no stream).
+        if (msg.reason != nullptr && msg.reason[0] != '\0' && !text.isEmpty()) {
+            text += QStringLiteral(": ") + QString::fromUtf8(msg.reason);
+        }
         errorMessages_.push_back(text);
         break;
     }

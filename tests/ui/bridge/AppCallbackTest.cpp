@@ -70,6 +70,7 @@ TEST_F(AppCallbackTest, LoadErrorsBecomeTextsAndABeginDropsTheOldOnes) {
         LoadSubProcess sub;
         const char* message;
         QStringList added;
+        const char* reason = nullptr;
     };
     const ErrorCase cases[] = {
         {LP_LOAD_FILE, LSP_LOAD_FILE, "/media/a/clip.mov", {"Failed loading clip.mov", "/media/a/clip.mov"}},
@@ -78,12 +79,16 @@ TEST_F(AppCallbackTest, LoadErrorsBecomeTextsAndABeginDropsTheOldOnes) {
         {LP_LOAD_PROJECT, LSP_LOAD_TRACK, "t2", {"Failed loading track t2"}},
         {LP_LOAD_PROJECT, LSP_LOAD_RES, "uuid-1", {"Failed loading resource uuid-1"}},
         {LP_LOAD_PROJECT, LSP_LOAD_AUDIO_FILE, "/m/x.wav", {"Failed loading /m/x.wav"}},
+        {LP_LOAD_PROJECT, LSP_LOAD_VIDEO_FILE, "/m/y.mp4", {"Failed loading /m/y.mp4: Permission denied"},
+         "Permission denied"},
+        {LP_LOAD_PROJECT, LSP_LOAD_FILE, "/m/z.mp4", {"Failed loading /m/z.mp4: it holds no streams"},
+         "it holds no streams"},
         {LP_LOAD_PROJECT, LSP_ARCHIVE_FILE, "ignored", {""}},
         {LP_LOAD_PLUGIN, LSP_LOAD_PLUGIN, "nothing", {}},
     };
     for (const ErrorCase& c : cases) {
         const QStringList before = wrapper->errorMessages();
-        LoadErrorMsg msg{c.process, c.sub, LPE_LOAD_FILE_ERROR, c.message};
+        LoadErrorMsg msg{c.process, c.sub, LPE_LOAD_FILE_ERROR, c.message, c.reason};
         VideoEditorAppWrapper::LoadFailedCallback(&msg, wrapper.get());
         EXPECT_EQ(before + c.added, wrapper->errorMessages()) << c.sub;
     }
