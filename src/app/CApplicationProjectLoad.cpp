@@ -474,7 +474,7 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
             }
             // The entry stays as an offline resource: its clips keep their places, and the
             // project is written back as it was read. A later open finds the file again.
-            FW_LOG(LOG_WARN, "media file %s cannot be read (%s): its clips stay offline", resolved.c_str(),
+            FW_LOG(LOG_WARN, "media file %s is missing or cannot be read (%s): its clips stay offline", resolved.c_str(),
                    unreadable.c_str());
             queued.made = MediaFileResource::MakeOffline(this, id, queued.title, resolved, path->GetString(),
                                                          duration, placeholderKind);

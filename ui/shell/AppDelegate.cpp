@@ -244,8 +244,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
                 informative += QLatin1Char('\n') + LocalizedString(QStringLiteral("The folder %1 cannot be written."))
                                                         .arg(QFileInfo(failure.folder).absolutePath());
             }
-        } else {
-            informative = LocalizedString(QStringLiteral("Its data folder cannot be set up."));
         }
         ask(LocalizedString(QStringLiteral("Framewick could not start its engine.")), informative,
             {LocalizedString(QStringLiteral("Quit"))});
