@@ -251,11 +251,12 @@ void ProjectLock::Release() {
 }
 
 bool ProjectLock::Reassert() {
-    const std::string projectFile = Held();
-    if (projectFile.empty() || Inspect(projectFile) != ProjectLockState::kFree) {
+    // Held while the lock is written: a release (on another thread) comes after and removes it.
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (projectFile_.empty() || Inspect(projectFile_) != ProjectLockState::kFree) {
         return false;
     }
-    return AtomicWriteFile(PathFor(projectFile), HolderText(Self()));
+    return AtomicWriteFile(PathFor(projectFile_), HolderText(Self()));
 }
 
 std::string ProjectLock::Held() const {
