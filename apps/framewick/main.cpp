@@ -7,6 +7,7 @@
 // `--relaunch-after PID OPTION...` waits until PID has ended and starts Framewick again with the
 // options (the language change's restart). `--version` prints the name and version, `--help` every
 // option; both end at once with 0.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,9 @@ void PrintUsage(std::FILE* to, bool full) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write over the file-size limit fails with its error (told as a full disk is) instead of
+    // ending the program with a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Arguments arguments = ReadArguments(argc, argv);
     if (!arguments.unknown.empty()) {
         std::fprintf(stderr, "framewick: unknown option %s\n", arguments.unknown.c_str());

@@ -68,6 +68,13 @@ public:
     // plug-ins in the background. False only when the environment cannot be set up; nothing else
     // is created then.
     bool Init(bool full);
+    // Why the environment could not be set up: the folder that could not be made and the system's
+    // error number ("" and 0 while nothing failed).
+    struct EnvironmentFailure {
+        std::string folder;
+        int error = 0;
+    };
+    const EnvironmentFailure& GetEnvironmentFailure() const { return environmentFailure_; }
     // Creates the store on first use and loads "<app data>/config.json" into it.
     bool LoadConfigurations();
     // Saves the store when there is one; true when every attempted write succeeded.
@@ -153,7 +160,7 @@ public:
     // The lock of the project file `projectFile` and, unless free, who holds it.
     static ProjectLockState InspectProjectLock(const std::string& projectFile, ProjectLockHolder* holder);
     // The next open leaves the project's lock as it stands: the project is open in another program
-    // too (opened anyway, or to be saved as a copy). Cleared by that open.
+    // too and is opened only to be saved as a copy. Cleared by that open.
     void OpenNextWithoutLock() { openWithoutLock_ = true; }
     // The project file whose lock this program holds ("" when none).
     std::string HeldProjectLock() const { return projectLock_.Held(); }
@@ -305,6 +312,7 @@ public:
     virtual void SetModifiedState(bool /*modified*/) {}
 
 protected:
+    EnvironmentFailure environmentFailure_;  // filled by InitEnvironment when it fails
     // The plug-in families, run in this order on the plug-in thread; results are ignored.
     virtual bool InitPluginHost() = 0;
     virtual bool InitVideoEffectPlugin() = 0;

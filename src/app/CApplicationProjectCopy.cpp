@@ -266,9 +266,20 @@ void CApplication::ArchiveThreadBody(std::string targetFolder) {
             const size_t dot = leaf.rfind('.');
             const std::string name = base + (dot == std::string::npos ? std::string() : leaf.substr(dot));
             const std::string destination = targetFolder + "/" + name;
+            std::error_code why;
             if (HasDotDotComponent(stored) || name.find('/') != std::string::npos ||
-                Canonical(GetParentPath(destination)) != canonicalTarget || !CopyFileToPath(source, destination)) {
-                fail(name);
+                Canonical(GetParentPath(destination)) != canonicalTarget) {
+                why = std::make_error_code(std::errc::invalid_argument);
+            } else {
+                CopyFileToPath(source, destination, &why);
+            }
+            if (why) {
+                // The archive goes on without it: its entry keeps pointing at the file where it was.
+                const Value* title = FindJsonMember(element, "title");
+                const std::string titleText = title != nullptr && title->IsString() ? title->GetString() : std::string();
+                const std::string reason = why.message();
+                ReportLoadFailed({LP_ARCHIVE_FIEL, LSP_ARCHIVE_FILE, LPE_ARCHIVE_FILE_ERROR, name.c_str(),
+                                  reason.c_str(), source.c_str(), titleText.c_str()});
                 continue;
             }
             const std::string fresh = GenerateUUIDString();

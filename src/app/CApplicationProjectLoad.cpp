@@ -1,9 +1,11 @@
 // Opening a project: the open entry point, the load thread and the reading of the media lists.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -74,6 +76,24 @@ bool HasParentComponent(const std::string& path) {
         start = end + 1;
     }
     return false;
+}
+
+// Why the media file at `path` cannot be read before it is probed, in words for the user; "" when
+// it can be opened. Anything but a regular file (a folder, a pipe, a device) is never probed.
+std::string WhyMediaFileIsUnreadable(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        return std::strerror(path.empty() ? ENOENT : errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "it is not a regular file";
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    ::close(fd);
+    return std::string();
 }
 
 int64_t ModificationTime(const std::string& path) {
@@ -446,14 +466,16 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
         // A file that is there but cannot be read now (a damaged disk, no permission, a file
         // replaced by something else) stays in the project as a missing one does.
         queued.placeholder = {placeholderKind, path->GetString(), duration};
-        if (!FileExists(resolved)) {
-            ReportLoadFailed({LP_LOAD_PROJECT, subProcess, LPE_LOAD_FILE_ERROR, resolved.c_str()});
+        const std::string unreadable = WhyMediaFileIsUnreadable(resolved);
+        if (!unreadable.empty()) {
+            ReportLoadFailed({LP_LOAD_PROJECT, subProcess, LPE_LOAD_FILE_ERROR, resolved.c_str(), unreadable.c_str()});
             if (placeholderKind == 0) {
                 continue;
             }
             // The entry stays as an offline resource: its clips keep their places, and the
             // project is written back as it was read. A later open finds the file again.
-            FW_LOG(LOG_WARN, "media file %s is missing: its clips stay offline", resolved.c_str());
+            FW_LOG(LOG_WARN, "media file %s is missing or cannot be read (%s): its clips stay offline", resolved.c_str(),
+                   unreadable.c_str());
             queued.made = MediaFileResource::MakeOffline(this, id, queued.title, resolved, path->GetString(),
                                                          duration, placeholderKind);
         }

@@ -43,16 +43,20 @@ bool WriteRecentFile(const std::vector<ProjectInfo>& list, const std::string& pa
     return AtomicWriteFileIfChanged(path, text);
 }
 
-// Keeps the file at `path` as path + ".bak" (a hard link, else a copy) before it is replaced.
+// Keeps the file at `path` as path + ".bak" (a hard link, else a copy) before it is replaced. The
+// new backup is made under a temporary name and renamed over the old one, so that a kill at any
+// instant leaves a backup beside the project file (a temporary name left by a kill is removed at the
+// next open).
 void KeepBackup(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return;
     }
     const std::string backup = path + ".bak";
-    ::unlink(backup.c_str());
-    if (::link(path.c_str(), backup.c_str()) != 0 && !AtomicWriteFile(backup, ReadFileToString(path))) {
-        FW_LOG(LOG_WARN, "cannot keep the previous project file as %s", backup.c_str());
+    if (!LinkUnderTemporaryName(path, backup)) {
+        if (!AtomicWriteFile(backup, ReadFileToString(path))) {
+            FW_LOG(LOG_WARN, "cannot keep the previous project file as %s", backup.c_str());
+        }
     }
 }
 
@@ -490,6 +494,11 @@ bool CApplication::WriteSaveSnapshot(SaveSnapshot& snapshot) {
     ReleaseSaveSnapshot(snapshot);
     if (path == snapshot.projectFile) {
         RecordProjectFileState(path);
+        // A program that opened the project anyway took the lock and has closed since: this one,
+        // which still has the project open, holds it again.
+        if (projectLock_.Held() == path) {
+            projectLock_.Reassert();
+        }
     }
     UpdateRecentProjects(snapshot.record);
     // An edit made after the document was taken is not in the file: the project stays modified.

@@ -67,8 +67,12 @@ bool CMacApplication::InitEnvironment() {
     const std::string fontWork = appDataPath_ + "/fc_temp";
     const std::string fontCache = appDataPath_ + "/fc_cache";
     for (const std::string& folder : {userPluginPath_, tempPath_, fontWork, fontCache}) {
-        if (!MakeFolders(folder)) {
-            FW_LOG(LOG_ERROR, "cannot create the folder %s (errno %d)", folder.c_str(), errno);
+        std::string failed;
+        int error = 0;
+        if (!MakeFolders(folder, &failed, &error)) {
+            FW_LOG(LOG_ERROR, "cannot create the folder %s for %s: %s", failed.c_str(), folder.c_str(),
+                   std::strerror(error));
+            environmentFailure_ = {failed, error};
             return false;
         }
     }

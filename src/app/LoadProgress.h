@@ -83,6 +83,8 @@ struct LoadErrorMsg {
     LoadProcessError error = LPE_NONE;
     const char* message = nullptr;
     const char* reason = nullptr;  // why, in words for the user (a file an import left out), or null
+    const char* source = nullptr;  // the file an archive could not copy, as the project names it, or null
+    const char* title = nullptr;   // the title of the media entry behind `source`, or null
 };
 
 struct SaveProcessMsg {

@@ -217,12 +217,18 @@ bool ProjectLock::Acquire(const std::string& projectFile, int* error) {
     Release();
     int failed = 0;
     const std::string path = PathFor(projectFile);
+    ProjectLockHolder before;
+    const bool taken = Inspect(projectFile, &before) == ProjectLockState::kLive;
     if (!AtomicWriteFile(path, HolderText(Self()), &failed)) {
         FW_LOG(LOG_WARN, "the lock %s cannot be written (errno %d)", path.c_str(), failed);
         if (error != nullptr) {
             *error = failed;
         }
         return false;
+    }
+    if (taken) {
+        FW_LOG(LOG_INFO, "the lock %s is taken over from process %lld on %s", path.c_str(),
+               static_cast<long long>(before.pid), before.host.c_str());
     }
     std::lock_guard<std::mutex> guard(mutex_);
     projectFile_ = projectFile;
@@ -242,6 +248,15 @@ void ProjectLock::Release() {
     if (Inspect(projectFile) == ProjectLockState::kOurs) {
         ::unlink(PathFor(projectFile).c_str());
     }
+}
+
+bool ProjectLock::Reassert() {
+    // Held while the lock is written: a release (on another thread) comes after and removes it.
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (projectFile_.empty() || Inspect(projectFile_) != ProjectLockState::kFree) {
+        return false;
+    }
+    return AtomicWriteFile(PathFor(projectFile_), HolderText(Self()));
 }
 
 std::string ProjectLock::Held() const {

@@ -7,6 +7,9 @@
 // entries are left out of a save-as and an archive): a small JSON object naming the host, process,
 // user and time of the program that holds it, replaced atomically. A lock of this host whose
 // process is gone (or whose process number now names another process) is stale and is taken over.
+// A program told that the project is open elsewhere that opens it anyway takes the lock over too: the
+// next program hears of it, not of the one before. A holder that finds its lock gone (the program that
+// took it over has closed) writes it again at its next save.
 
 #include <sys/types.h>
 
@@ -56,10 +59,14 @@ public:
     ProjectLock& operator=(const ProjectLock&) = delete;
 
     // Writes this process's lock for `projectFile` (a lock held for another file is released
-    // first). False (errno in `error`) when the file cannot be written: the project still opens.
+    // first), over any lock that stands there. False (errno in `error`) when the file cannot be
+    // written: the project still opens.
     bool Acquire(const std::string& projectFile, int* error = nullptr);
     // Removes the lock file when it still names this process; forgets it either way.
     void Release();
+    // Writes the lock of the project this process holds again when there is none (another program
+    // took it over and has let go since); a lock that stands is left. False when none is written.
+    bool Reassert();
     // The project file whose lock this process holds ("" when none).
     std::string Held() const;
 

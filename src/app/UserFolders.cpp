@@ -70,9 +70,18 @@ std::vector<std::string> SystemFontFolders() {
     return {"/usr/share/fonts", "/usr/local/share/fonts", XdgDataHome() + "/fonts", HomeFolder() + "/.fonts"};
 }
 
-bool MakeFolders(const std::string& path) {
-    if (path.empty()) {
+bool MakeFolders(const std::string& path, std::string* failed, int* error) {
+    auto fail = [failed, error](const std::string& folder, int number) {
+        if (failed != nullptr) {
+            *failed = folder;
+        }
+        if (error != nullptr) {
+            *error = number;
+        }
         return false;
+    };
+    if (path.empty()) {
+        return fail(path, ENOENT);
     }
     std::string partial;
     size_t start = 0;
@@ -82,7 +91,8 @@ bool MakeFolders(const std::string& path) {
         partial = path.substr(0, end);
         if (!partial.empty() && !IsFolder(partial)) {
             if (::mkdir(partial.c_str(), 0755) != 0 && !(errno == EEXIST && IsFolder(partial))) {
-                return false;
+                // Something not a folder in the way reads as such.
+                return fail(partial, errno == EEXIST ? ENOTDIR : errno);
             }
         }
         if (slash == std::string::npos) {
@@ -90,7 +100,7 @@ bool MakeFolders(const std::string& path) {
         }
         start = slash + 1;
     }
-    return IsFolder(path);
+    return IsFolder(path) || fail(path, ENOTDIR);
 }
 
 std::string SettledLanguage(const std::string& uiLanguage) {

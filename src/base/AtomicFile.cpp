@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "base/CLog.h"
@@ -186,4 +187,39 @@ bool AtomicWriteFileIfChanged(const std::string& path, std::string_view data, in
         }
     }
     return AtomicWriteFile(path, data, error);
+}
+
+bool LinkUnderTemporaryName(const std::string& source, const std::string& target) {
+    std::string name = target;
+    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos) {
+        name = target.substr(slash + 1);
+    }
+    const std::string folder = FolderOf(target);
+    const std::string stem = (folder == "/" ? std::string() : folder) + "/." + name + ".";
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string temporary = stem;
+        for (int i = 0; i < 6; ++i) {
+            temporary += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        if (::link(source.c_str(), temporary.c_str()) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return false;
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            errno = error;
+            return false;
+        }
+        // Two names of one file: the rename leaves both, and the temporary one goes here.
+        ::unlink(temporary.c_str());
+        SyncFolder(folder);
+        return true;
+    }
+    errno = EEXIST;
+    return false;
 }

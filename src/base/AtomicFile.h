@@ -57,3 +57,8 @@ bool AtomicWriteFile(const std::string& path, std::string_view data, int* error 
 // As AtomicWriteFile, except that a regular file that already holds exactly `data` is left as it
 // is (not replaced and flushed again); true when the content is in place either way.
 bool AtomicWriteFileIfChanged(const std::string& path, std::string_view data, int* error = nullptr);
+
+// Makes `target` a further name of the file `source` (a hard link) without a moment in which
+// `target` is missing: the link is made under a temporary name beside `target` (".<name>.XXXXXX")
+// and renamed over it. False (errno set) when the folder takes no link; `target` is then as it was.
+bool LinkUnderTemporaryName(const std::string& source, const std::string& target);

@@ -166,14 +166,23 @@ struct FollowingCopy {
     fs::path root;
     fs::path copyRoot;
     std::vector<fs::path> open;
+    std::error_code error;  // the first failure met
 };
 
 bool CopyEntryFollowingLinks(const fs::path& source, const fs::path& destination, FollowingCopy& copy);
 
+// Keeps the first failure of a copy; false, for the caller to return.
+bool Failed(FollowingCopy& copy, const std::error_code& ec) {
+    if (!copy.error) {
+        copy.error = ec ? ec : std::make_error_code(std::errc::io_error);
+    }
+    return false;
+}
+
 bool CopyFolderFollowingLinks(const fs::path& real, const fs::path& destination, FollowingCopy& copy) {
     std::error_code ec;
     if (!fs::create_directory(destination, ec) || ec) {
-        return false;
+        return Failed(copy, ec ? ec : std::make_error_code(std::errc::file_exists));
     }
     copy.open.push_back(real);
     bool ok = true;
@@ -181,14 +190,17 @@ bool CopyFolderFollowingLinks(const fs::path& real, const fs::path& destination,
         ok = CopyEntryFollowingLinks(it->path(), destination / it->path().filename(), copy);
     }
     copy.open.pop_back();
-    return ok && !ec;
+    if (ec) {
+        return Failed(copy, ec);
+    }
+    return ok;
 }
 
 bool CopyEntryFollowingLinks(const fs::path& source, const fs::path& destination, FollowingCopy& copy) {
     std::error_code ec;
     const fs::file_status own = fs::symlink_status(source, ec);
     if (ec) {
-        return false;
+        return Failed(copy, ec);
     }
     fs::path real = source;
     if (fs::is_symlink(own)) {
@@ -201,51 +213,73 @@ bool CopyEntryFollowingLinks(const fs::path& source, const fs::path& destination
             // folder being copied: the copy holds the same link, to the same place in the copy.
             const fs::path target = fs::read_symlink(source, ec);
             if (ec) {
-                return false;
+                return Failed(copy, ec);
             }
             fs::path made = target;
             if (pointsInside && target.is_absolute()) {
                 made = copy.copyRoot / inside;
             }
             fs::create_symlink(made, destination, ec);
-            return !ec;
+            return !ec || Failed(copy, ec);
         }
     }
     const fs::file_status status = fs::status(real, ec);
     if (ec) {
-        return false;
+        return Failed(copy, ec);
     }
     if (fs::is_regular_file(status)) {
-        return fs::copy_file(real, destination, fs::copy_options::none, ec) && !ec;
+        const bool copied = fs::copy_file(real, destination, fs::copy_options::none, ec) && !ec;
+        return copied || Failed(copy, ec);
     }
     if (fs::is_directory(status)) {
         const fs::path canonical = fs::canonical(real, ec);
-        return !ec && CopyFolderFollowingLinks(canonical, destination, copy);
+        if (ec) {
+            return Failed(copy, ec);
+        }
+        return CopyFolderFollowingLinks(canonical, destination, copy);
     }
-    return false;
+    // A device, a pipe or a socket: nothing a copy can hold.
+    return Failed(copy, std::make_error_code(std::errc::not_supported));
 }
 
 }  // namespace
 
-bool FileManagerCopyItem(const std::string& source, const std::string& destination) {
-    if (source.empty() || destination.empty() || EntryExists(destination) || !EntryExists(source)) {
+bool FileManagerCopyItem(const std::string& source, const std::string& destination, std::error_code* why) {
+    auto refuse = [why](std::errc reason) {
+        if (why != nullptr) {
+            *why = std::make_error_code(reason);
+        }
         return false;
+    };
+    if (source.empty() || destination.empty()) {
+        return refuse(std::errc::invalid_argument);
+    }
+    if (EntryExists(destination)) {
+        return refuse(std::errc::file_exists);
+    }
+    std::error_code ec;
+    if (!EntryExists(source)) {
+        // A link whose target is gone reads as the target missing.
+        return refuse(std::errc::no_such_file_or_directory);
     }
     // A copy holds the content of what it names: a link to a file (a clip imported through a link)
     // is copied as that file, so that the copy stands without the original's folders.
-    std::error_code ec;
     FollowingCopy copy;
     copy.root = fs::canonical(source, ec);
     copy.copyRoot = fs::absolute(destination, ec);
     if (!ec && CopyEntryFollowingLinks(copy.root, copy.copyRoot, copy)) {
         return true;
     }
-    fs::remove_all(destination, ec);
+    if (why != nullptr) {
+        *why = ec ? ec : copy.error;
+    }
+    std::error_code removal;
+    fs::remove_all(destination, removal);
     return false;
 }
 
-bool CopyFileToPath(const std::string& source, const std::string& destination) {
-    return FileManagerCopyItem(source, destination);
+bool CopyFileToPath(const std::string& source, const std::string& destination, std::error_code* why) {
+    return FileManagerCopyItem(source, destination, why);
 }
 
 bool CopyFile(const std::string& source, const std::string& destination) {

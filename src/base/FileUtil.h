@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <system_error>
 
 // ---- path text ----
 std::string GetPathRoot(const std::string& path);           // "/" for an absolute path, else ""
@@ -25,10 +26,11 @@ int ComparePath(const std::string& a, const std::string& b);  // byte-wise, like
 bool FileExists(const std::string& path);
 bool EnsureDirectory(const std::string& path);  // creates missing parents too
 bool RemoveFile(const std::string& path);       // true only when nothing is left at the path
-// Copies a file or a whole folder to the full new path; false when the destination exists.
-bool CopyFileToPath(const std::string& source, const std::string& destination);
+// Copies a file or a whole folder to the full new path (links followed); false when the destination
+// exists or the copy fails, with the reason in `why` when given.
+bool CopyFileToPath(const std::string& source, const std::string& destination, std::error_code* why = nullptr);
 bool CopyFile(const std::string& source, const std::string& destination);
-bool FileManagerCopyItem(const std::string& source, const std::string& destination);
+bool FileManagerCopyItem(const std::string& source, const std::string& destination, std::error_code* why = nullptr);
 // Moves or renames a file or folder; false when the destination exists.
 bool MoveFile(const std::string& source, const std::string& destination);
 bool FileManagerMoveItem(const std::string& source, const std::string& destination);

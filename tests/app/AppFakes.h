@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,7 @@ struct EventLog {
     std::vector<SeenEvent> events;
     std::vector<LoadErrorMsg> errors;
     std::vector<std::string> errorMessages;
+    std::map<std::string, std::string> errorReasons;  // by message
 
     static void OnLoad(const LoadProcessMsg* msg, void* user) {
         auto* log = static_cast<EventLog*>(user);
@@ -70,6 +72,7 @@ struct EventLog {
         std::lock_guard<std::mutex> guard(log->mutex);
         log->errors.push_back(*msg);
         log->errorMessages.push_back(msg->message != nullptr ? msg->message : "");
+        log->errorReasons[msg->message != nullptr ? msg->message : ""] = msg->reason != nullptr ? msg->reason : "";
     }
     std::vector<SeenEvent> Events() {
         std::lock_guard<std::mutex> guard(mutex);

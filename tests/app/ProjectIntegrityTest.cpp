@@ -143,12 +143,18 @@ TEST_F(ProjectIntegrity, EntriesThatCannotBeReadStayAndComeBackWhenTheirFilesRea
         SCOPED_TRACE(round == 0 ? "first open with the files broken" : "second open after a save");
         projectEvents.errors.clear();
         projectEvents.errorMessages.clear();
+        projectEvents.errorReasons.clear();
         ASSERT_TRUE(Open(ProjectFile("Kept")));
         ASSERT_TRUE(app->IsProjectLoadSucceeded());
         // Each file is named as one that cannot be read.
         std::vector<std::string> named = projectEvents.errorMessages;
         std::sort(named.begin(), named.end());
         EXPECT_EQ(named, (std::vector<std::string>{folder + "/clip.mp4", folder + "/other.mp4", folder + "/tone.wav"}));
+        // And why, in words for the load panel.
+        EXPECT_EQ(projectEvents.errorReasons[folder + "/other.mp4"], "it is not a regular file");
+        for (const char* name : {"/clip.mp4", "/tone.wav"}) {
+            EXPECT_NE(projectEvents.errorReasons[folder + name], "") << name;
+        }
         EXPECT_EQ(Titles(CApplication::LIST_VIDEO).size(), 2u);
         EXPECT_EQ(Titles(CApplication::LIST_AUDIO).size(), 1u);
         EXPECT_EQ(Clips(), 3) << "every clip keeps its place";
@@ -169,6 +175,7 @@ TEST_F(ProjectIntegrity, EntriesThatCannotBeReadStayAndComeBackWhenTheirFilesRea
     fs::remove(folder + "/other.mp4");
     fs::copy_file(store + "/other.mp4", folder + "/other.mp4");
     projectEvents.errors.clear();
+    projectEvents.errorMessages.clear();
     ASSERT_TRUE(Open(ProjectFile("Kept")));
     EXPECT_TRUE(projectEvents.errors.empty()) << projectEvents.errorMessages.front();
     EXPECT_EQ(Clips(), 3);
@@ -347,6 +354,41 @@ TEST_F(ProjectIntegrity, AnOpenProjectHoldsALockThatOtherProgramsSee) {
         ASSERT_TRUE(fwtest::WriteText(lock, LockText(HostOfThisMachine(), other)));
     }
     EXPECT_EQ(ReadAll(target), "keep me");
+}
+
+// Opened anyway over another program's lock, the project's lock is this program's. A program whose
+// lock was taken over leaves the other's at its close; once the other has let go, its next save
+// writes its own again.
+TEST_F(ProjectIntegrity, OpenedAnywayTheLockIsTakenOverAndAHolderLeftWithoutOneTakesItAgainAtASave) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Taken"));
+    const std::string file = ProjectFile("Taken");
+    const std::string lock = ProjectLock::PathFor(file);
+    ASSERT_TRUE(app->CloseProject());
+    const pid_t other = StartSleeper();
+    ASSERT_GT(other, 0);
+    for (const std::string& host : {HostOfThisMachine(), std::string("elsewhere.example")}) {
+        SCOPED_TRACE(host);
+        ASSERT_TRUE(fwtest::WriteText(lock, LockText(host, host == "elsewhere.example" ? 1 : other)));
+        ASSERT_TRUE(Open(file));
+        ProjectLockHolder holder;
+        ASSERT_EQ(CApplication::InspectProjectLock(file, &holder), ProjectLockState::kOurs);
+        EXPECT_EQ(holder.pid, static_cast<long long>(::getpid()));
+        ASSERT_TRUE(app->CloseProject());
+        EXPECT_FALSE(fs::exists(lock));
+    }
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(fwtest::WriteText(lock, LockText(HostOfThisMachine(), other)));  // taken over
+    ASSERT_TRUE(app->WriteProject(file));
+    EXPECT_EQ(ReadAll(lock), LockText(HostOfThisMachine(), other)) << "a lock that stands is left";
+    fs::remove(lock);  // the other program let go
+    ASSERT_TRUE(app->WriteProject(file));
+    ProjectLockHolder holder;
+    ASSERT_EQ(CApplication::InspectProjectLock(file, &holder), ProjectLockState::kOurs);
+    ASSERT_TRUE(fwtest::WriteText(lock, LockText(HostOfThisMachine(), other)));
+    ASSERT_TRUE(app->CloseProject());
+    EXPECT_EQ(ReadAll(lock), LockText(HostOfThisMachine(), other)) << "the close leaves the other's lock";
+    EndSleeper(other);
 }
 
 // A save notices that the project file on disk is no longer the one this program read or last

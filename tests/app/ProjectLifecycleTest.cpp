@@ -726,6 +726,57 @@ TEST_F(ProjectTest, KilledSavesLeaveOldOrNewFile) {
     }
 }
 
+// The backup beside the project file is there at every instant of a save: a watcher looks for the
+// file and its backup all through saves repeated in a child, and the child is then killed at a random
+// moment; after each kill both are complete projects and no temporary name is left once reopened.
+TEST_F(ProjectTest, KilledSavesAlwaysLeaveTheFileAndABackup) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("B"));
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
+    }
+    const std::string file = ProjectFile("B");
+    const std::string backup = file + ".bak";
+    ASSERT_TRUE(app->WriteProject(file));
+    ASSERT_TRUE(app->WriteProject(file));
+    ASSERT_TRUE(fs::exists(backup));
+    const std::string timeline = WriteJsonText(Document(file)["timeline"]);
+    auto intact = [&timeline](const std::string& path) {
+        rapidjson::Document doc;
+        return ParseJson(ReadAll(path), doc).ok && doc.IsObject() && doc.HasMember("timeline") &&
+               WriteJsonText(doc["timeline"]) == timeline;
+    };
+    std::mt19937 random(11);
+    int instantsWithoutBackup = 0;
+    for (int run = 0; run < 40; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                app->WriteProject(file);
+            }
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(2000 + random() % 60000);
+        struct stat info {};
+        while (std::chrono::steady_clock::now() < end) {
+            if (::stat(backup.c_str(), &info) != 0 || ::stat(file.c_str(), &info) != 0) {
+                ++instantsWithoutBackup;
+            }
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(intact(file)) << "run " << run;
+        ASSERT_TRUE(intact(backup)) << "run " << run << (fs::exists(backup) ? " (a backup that is not the project)" : " (no backup)");
+    }
+    EXPECT_EQ(instantsWithoutBackup, 0) << "looks at the folder that found no backup or no project file";
+    ASSERT_TRUE(app->CloseProject());
+    ASSERT_TRUE(Open(file));
+    for (const auto& entry : fs::directory_iterator(work + "/B.mfw")) {
+        EXPECT_NE(entry.path().filename().string().rfind(".B.fwd.bak.", 0), 0u) << entry.path();
+    }
+}
+
 TEST_F(ProjectTest, AutosaveWritesTheCopyAndIsOfferedAtOpen) {
     StartProjects();
     ASSERT_TRUE(NewProject("Auto"));

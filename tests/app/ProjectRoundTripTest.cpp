@@ -11,6 +11,8 @@
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CubicBezierUtil.h"
+#include "base/BuildPlace.h"
+#include "base/FileUtil.h"
 #include "base/JsonReader.h"
 #include "model/AudioTrack.h"
 #include "model/BlockResource.h"
@@ -176,6 +178,43 @@ TEST(ProjectRoundTrip, RealMediaEditedWrittenReadAndWrittenAgainIsIdentical) {
         }
     }
     EXPECT_EQ(checked, 7u);  // four on the main track, the overlay clip, the tone and the detached audio
+}
+
+// A timeline other edits left with times that are no round numbers (an NTSC clip's 2002.0000000000002
+// ms on the audio row, among trims, splits and a ripple on every row), made from media built with the
+// file's own FFmpeg commands: read into a fresh timeline and written again, it is the same text, every
+// stored time the same double.
+TEST(ProjectRoundTrip, AStoredTimelineWithDriftingTimesReadsBackToTheSameText) {
+    fwtest::TempFolder folder;
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=30", "-f", "lavfi", "-i",
+                                   "sine=f=440:r=48000", "-t", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                                   "aac", "-shortest", folder.File("av.mp4")}));
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=30000/1001", "-f", "lavfi", "-i",
+                                   "sine=r=48000", "-t", "2", "-c:v", "libx264", "-c:a", "aac", "-shortest",
+                                   folder.File("ntsc.mp4")}));
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180", "-frames:v", "1", folder.File("still.png")}));
+    // The resources under the ids the file names them by.
+    TestLibrary library;
+    const std::pair<const char*, const char*> media[] = {{"av.mp4", "843084B5F9EAB37EB2307691E10B80EC"},
+                                                         {"ntsc.mp4", "B0A754B038A0E1072F7EC3ADE4E2CF88"},
+                                                         {"still.png", "0B29B2630411176E7A1BCE614D1461CB"}};
+    for (const auto& [name, id] : media) {
+        MediaFileResource* resource = MediaFileResourceFactory(nullptr, folder.File(name).c_str(), nullptr);
+        ASSERT_NE(resource, nullptr) << name;
+        resource->SetUuid(id);
+        library.resources[id].reset(resource);
+    }
+    const std::string text = ReadFileToString(std::string(FW_APP_TEST_DATA_DIR) + "/audio-row-timeline.json");
+    rapidjson::Document stored;
+    ASSERT_TRUE(ParseJson(text, stored).ok);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    stored.Accept(writer);
+    const std::string expected(buffer.GetString(), buffer.GetSize());
+    MainTimeline read(&library, &TestLibrary::Resolve);
+    ASSERT_EQ(read.Deserialization(stored), 0);
+    const std::string written = JsonText(read);
+    EXPECT_TRUE(written == expected) << FirstDifference(written, expected);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/ProjectLock.h"
 #include "model/GraphicItemStatus.h"
 // Includes Xlib: last.
@@ -15,10 +18,12 @@
 
 namespace {
 
-// Runs this test program again with `args` and the extra environment `env` (its output and error
-// merged into `output`); its wait status (-1 when it could not run).
-int RunSecondProgram(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& env,
-                     std::string& output) {
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Starts this test program again with `args` and the extra environment `env`, its files as `actions`
+// set them; its process number (0 when it could not start).
+pid_t SpawnThisProgramAgain(std::vector<std::string> args, const Environment& env,
+                            const posix_spawn_file_actions_t& actions) {
     args.insert(args.begin(), fs::read_symlink("/proc/self/exe").string());
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -27,14 +32,6 @@ int RunSecondProgram(std::vector<std::string> args, const std::vector<std::pair<
     for (const auto& [name, value] : env) {
         environment.push_back(name + "=" + value);
     }
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -46,20 +43,46 @@ int RunSecondProgram(std::vector<std::string> args, const std::vector<std::pair<
     }
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    return posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0 ? pid : 0;
+}
+
+// Runs this test program again with `args` and the extra environment `env` (its output and error
+// merged into `output`); its wait status (-1 when it could not run).
+int RunSecondProgram(std::vector<std::string> args, const Environment& env, std::string& output) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    const pid_t pid = SpawnThisProgramAgain(std::move(args), env, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     char chunk[4096];
     ssize_t n = 0;
-    while (spawned == 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
+    while (pid > 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
         output.append(chunk, static_cast<size_t>(n));
     }
     close(pipeFds[0]);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) {
         return -1;
     }
     return status;
+}
+
+// Starts this test program again as RunSecondProgram does, without waiting: its output and error go
+// to `output`; its process number (0 when it could not start).
+pid_t StartSecondProgram(std::vector<std::string> args, const Environment& env, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const pid_t pid = SpawnThisProgramAgain(std::move(args), env, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 std::string FileText(const std::string& path) {
@@ -162,9 +185,152 @@ TEST_F(SharedProjectTest, DISABLED_SecondProgramOpensDeletesTheLastClipAndSaves)
     Report("saved: " + std::to_string(MainClips()));
 }
 
+// A program that opens the project of FW_E2E_SHARED_PROJECT, answering the question about a project
+// open elsewhere with FW_E2E_SHARED_ANSWER, reports what it was asked, whether the project opened and
+// who holds its lock, and keeps it open until the file FW_E2E_SHARED_RELEASE exists. Started only by
+// the tests below.
+TEST_F(SharedProjectTest, DISABLED_ProgramOpensAndHoldsTheProject) {
+    const char* project = std::getenv("FW_E2E_SHARED_PROJECT");
+    const char* answer = std::getenv("FW_E2E_SHARED_ANSWER");
+    const char* release = std::getenv("FW_E2E_SHARED_RELEASE");
+    ASSERT_TRUE(project != nullptr && answer != nullptr && release != nullptr) << "run only by the lock tests";
+    alerts.answers = {std::atoi(answer)};
+    // Called off, the program is as it was before the open: no project, the new-project window.
+    modals.handlers["NewProjWndController"] = [](QDialog&) {
+        Report("new-project window");
+        return static_cast<int>(QDialog::Rejected);
+    };
+    ASSERT_TRUE(StartProgram(QString::fromUtf8(project)));
+    SpinUntil([this] { return (App()->hasProject() && !App()->c_app()->IsLoading()) || modals.seen.size() > 0; },
+              60000);
+    Idle();
+    for (const std::string& text : alerts.texts) {
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        Report("asked: " + line);
+    }
+    Report("self: " + std::to_string(getpid()));
+    Report(std::string("opened: ") + (App()->hasProject() ? "yes" : "no"));
+    if (App()->hasProject()) {
+        ProjectLockHolder holder;
+        ProjectLock::Inspect(App()->c_app()->GetCurrentProject()->projectFile, &holder);
+        Report("lock: " + std::to_string(holder.pid));
+    }
+    Report("holding");
+    SpinUntil([release] { return fs::exists(release); }, 180000);
+    StopProgram();
+}
+
+// Runs DISABLED_ProgramOpensAndHoldsTheProject on `project` with `answer`; its report, once it holds
+// (or ended). The program goes on until `release` exists; its process number is left in `pid`.
+static std::string StartHoldingProgram(const std::string& project, int answer, const std::string& report,
+                                const std::string& release, const std::string& output, pid_t& pid) {
+    pid = StartSecondProgram({"--gtest_filter=SharedProjectTest.DISABLED_ProgramOpensAndHoldsTheProject",
+                              "--gtest_also_run_disabled_tests"},
+                             {{"FW_E2E_SHARED_PROJECT", project},
+                              {"FW_E2E_SHARED_ANSWER", std::to_string(answer)},
+                              {"FW_E2E_SHARED_REPORT", report},
+                              {"FW_E2E_SHARED_RELEASE", release}},
+                             output);
+    if (pid <= 0) {
+        return "not started";
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end) {
+        if (FileText(report).find("holding") != std::string::npos) {
+            break;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = 0;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return FileText(report);
+}
+
+// Lets the holding program `pid` go and waits for its end; true when it ended well.
+static bool ReleaseHoldingProgram(pid_t pid, const std::string& release) {
+    std::ofstream(release) << "go";
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The user's decision to open a project held elsewhere makes the lock this program's. A lock of
+// another machine: B is told who holds it and since when, opens anyway and takes the lock; C is then
+// asked about B. A lock of a live program here (A, this process): B opens anyway, A closes, and C is
+// still asked, about B; C's Cancel leaves C as before the open. When B ends the project is free.
+TEST_F(SharedProjectTest, OpenAnywayTakesTheLockSoTheNextProgramIsAsked) {
+    const std::string clip = *scratch / "clip.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(clip, "green", 440, 1.0, "320x180"));
+    ASSERT_TRUE(NewProjectWithClipOnTheMainTrack(QStringLiteral("Held"), clip, 3000.0));
+    ASSERT_TRUE(SaveThroughTheMenu());
+    const fs::path folder = App()->c_app()->GetCurrentProject()->folder;
+    const std::string file = App()->c_app()->GetCurrentProject()->projectFile;
+    const std::string lock = ProjectLock::PathFor(file);
+    ASSERT_TRUE(App()->c_app()->CloseProject());
+    ASSERT_FALSE(fs::exists(lock));
+
+    struct Run {
+        std::string name;
+        bool foreign;
+    };
+    for (const Run& run : {Run{"another machine", true}, Run{"A here, which closes", false}}) {
+        SCOPED_TRACE(run.name);
+        const std::string tag = run.foreign ? "foreign" : "local";
+        if (run.foreign) {
+            std::ofstream(lock) << R"({"host": "elsewhere.example", "pid": 4242, "user": "someone", )"
+                                << R"("time": "2026-12-01 10:00:00"})";
+        } else {
+            ASSERT_TRUE(App()->openProject(QString::fromStdString(folder.string())));
+            ASSERT_TRUE(SpinUntil([this] { return App()->hasProject() && !App()->c_app()->IsLoading(); }, 60000));
+            Idle();
+            ProjectLockHolder holder;
+            ASSERT_EQ(ProjectLock::Inspect(file, &holder), ProjectLockState::kOurs);
+        }
+        const std::string release = *scratch / (tag + "-release");
+        pid_t b = 0;
+        const std::string told =
+            StartHoldingProgram(folder.string(), 1001, *scratch / (tag + "-b.txt"), release, *scratch / (tag + "-b.out"), b);
+        ASSERT_GT(b, 0) << told << FileText(*scratch / (tag + "-b.out"));
+        if (run.foreign) {
+            EXPECT_NE(told.find("asked: \"Held.mfw\" is open in another program (someone on elsewhere.example, "
+                                "process 4242, since 2026-12-01 10:00:00)"),
+                      std::string::npos)
+                << told;
+            EXPECT_NE(told.find("another computer"), std::string::npos) << told;
+        } else {
+            EXPECT_NE(told.find(HostName() + ", process " + std::to_string(getpid()) + ", since "), std::string::npos)
+                << told;
+        }
+        EXPECT_NE(told.find("opened: yes"), std::string::npos) << told;
+        EXPECT_NE(told.find("lock: " + std::to_string(b) + "\n"), std::string::npos) << "B holds the lock\n" << told;
+        if (!run.foreign) {
+            ASSERT_TRUE(App()->c_app()->CloseProject());
+            EXPECT_TRUE(fs::exists(lock)) << "A's close leaves B's lock";
+        }
+
+        // C is asked about B and calls the open off.
+        const std::string cRelease = *scratch / (tag + "-c-release");
+        std::ofstream(cRelease) << "go";
+        pid_t c = 0;
+        const std::string cTold =
+            StartHoldingProgram(folder.string(), 1002, *scratch / (tag + "-c.txt"), cRelease, *scratch / (tag + "-c.out"), c);
+        EXPECT_NE(cTold.find(HostName() + ", process " + std::to_string(b) + ", since "), std::string::npos)
+            << "C is asked about B\n" << cTold;
+        EXPECT_NE(cTold.find("opened: no"), std::string::npos) << cTold;
+        EXPECT_NE(cTold.find("new-project window"), std::string::npos) << "as before the open\n" << cTold;
+        EXPECT_TRUE(ReleaseHoldingProgram(c, cRelease)) << FileText(*scratch / (tag + "-c.out"));
+
+        ASSERT_TRUE(ReleaseHoldingProgram(b, release)) << FileText(*scratch / (tag + "-b.out"));
+        EXPECT_FALSE(fs::exists(lock)) << "B's close frees the project";
+    }
+}
+
 // Program A makes a project with three clips and saves it; program B (another process, another
 // home) opens it: it is told that the project is open in another program, who holds it (the user,
-// this host, A's process) and opens it anyway, without taking A's lock; it deletes clip 3 and saves.
+// this host, A's process) and opens it anyway, taking A's lock over; it deletes clip 3, saves and
+// closes, which removes its lock; A's next save takes the lock again.
 // A then deletes clip 1 and saves: it finds the file changed by another program and asks; "Cancel"
 // leaves B's file as it is, "Save Anyway" writes A's. A lock whose process is gone is taken over by
 // the next program with no question, and A's close removes its own lock.
@@ -199,11 +365,14 @@ TEST_F(SharedProjectTest, TwoProgramsOnOneProjectAreWarnedAndLoseNoWorkSilently)
     const std::string told = FileText(report);
     EXPECT_NE(told.find("asked: \"Two.mfw\" is open in another program ("), std::string::npos) << told;
     EXPECT_NE(told.find(HostName() + ", process " + std::to_string(getpid())), std::string::npos) << told;
-    EXPECT_NE(told.find("lock: " + std::to_string(getpid()) + "\n"), std::string::npos) << "A's lock stands\n" << told;
+    const size_t bSelf = told.find("self: ");
+    ASSERT_NE(bSelf, std::string::npos) << told;
+    EXPECT_NE(told.find("lock: " + told.substr(bSelf + 6, told.find('\n', bSelf) - bSelf - 6) + "\n"), std::string::npos)
+        << "B took the lock over\n" << told;
     EXPECT_NE(told.find("saved: 2"), std::string::npos) << told;
     ASSERT_EQ(ClipsInFile(file), 2);
     const std::string afterB = ClipIdsInFile(file);
-    EXPECT_EQ(ProjectLock::Inspect(file, &holder), ProjectLockState::kOurs) << "B's close leaves A's lock";
+    EXPECT_FALSE(fs::exists(lock)) << "B's close removes its lock";
 
     // A deletes clip 1 and saves: it is asked first.
     DeleteMainClip(0);
@@ -224,6 +393,7 @@ TEST_F(SharedProjectTest, TwoProgramsOnOneProjectAreWarnedAndLoseNoWorkSilently)
     alerts.answers = {1001};  // "Save Anyway"
     ASSERT_TRUE(SaveThroughTheMenu());
     ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(ProjectLock::Inspect(file, &holder), ProjectLockState::kOurs) << "A's save takes the lock again";
     EXPECT_EQ(ClipsInFile(file), 2);
     EXPECT_NE(ClipIdsInFile(file), afterB) << "A's edit is on disk now";
     EXPECT_NE(ClipIdsInFile(file), threeClips);

@@ -49,12 +49,27 @@ double Progress(const LoadProcessMsg& msg, double uncounted) {
 
 // ---- start-up ----
 
+namespace {
+
+// Written and read on the GUI thread only.
+VideoEditorAppWrapper::StartFailure& StartFailureOfTheProcess() {
+    static VideoEditorAppWrapper::StartFailure failure;
+    return failure;
+}
+
+}  // namespace
+
 std::unique_ptr<VideoEditorAppWrapper> VideoEditorAppWrapper::create(AppWrapperDelegate* delegate, Options options) {
+    StartFailureOfTheProcess() = {};
     std::unique_ptr<VideoEditorAppWrapper> wrapper(new VideoEditorAppWrapper(delegate, std::move(options)));
     if (!wrapper->start()) {
         return nullptr;
     }
     return wrapper;
+}
+
+VideoEditorAppWrapper::StartFailure VideoEditorAppWrapper::lastStartFailure() {
+    return StartFailureOfTheProcess();
 }
 
 VideoEditorAppWrapper::VideoEditorAppWrapper(AppWrapperDelegate* delegate, Options options)
@@ -90,6 +105,12 @@ bool VideoEditorAppWrapper::start() {
     appHandle_->SetLoadFileCallback(&LoadFileCallback, this);
 
     if (!appHandle_->Init(true)) {
+        const CApplication::EnvironmentFailure& failure = appHandle_->GetEnvironmentFailure();
+        if (!failure.folder.empty()) {
+            StartFailureOfTheProcess() = {QString::fromStdString(failure.folder),
+                                          QString::fromStdString(std::generic_category().message(failure.error)),
+                                          failure.error};
+        }
         closing_.store(true);
         appHandle_.reset();
         return false;
@@ -323,6 +344,16 @@ void VideoEditorAppWrapper::SaveFailedCallback(const SaveErrorMsg* msg, void* us
     }
     // Only the kind and the error number travel; the path belongs to the save thread.
     const SaveErrorMsg copy{msg->error, nullptr, msg->errorNumber};
+    if (msg->path != nullptr && !self->archiveTarget_.empty() && self->archiveTarget_ == msg->path &&
+        self->appHandle_->IsArchiving()) {
+        // The archive's own project file: the archive fails, the project's save is not concerned.
+        self->hopAsync([copy](VideoEditorAppWrapper* wrapper) {
+            wrapper->archiveErrors_.push_back(
+                FormatWith(QStringLiteral("The archived project file cannot be written: %@"), "%@",
+                           QString::fromStdString(SaveErrorFrom(copy).message())));
+        });
+        return;
+    }
     if (std::shared_ptr<SaveWait> wait = self->saveCondition()) {
         self->setSaveError(SaveErrorFrom(copy));
         wait->signal();
@@ -458,12 +489,24 @@ void VideoEditorAppWrapper::loadFailedCallback(const LoadErrorMsg& msg) {
         } else if (msg.subProcess >= LSP_LOAD_FILE && msg.subProcess <= LSP_LOAD_PROJECT_FILE) {
             text = FormatWith(QStringLiteral("Failed loading %@"), "%@", message);
         }
+        // Why, when the engine says (a file it cannot read: permission denied, not a regular file,
+        // no stream).
+        if (msg.reason != nullptr && msg.reason[0] != '\0' && !text.isEmpty()) {
+            text += QStringLiteral(": ") + QString::fromUtf8(msg.reason);
+        }
         errorMessages_.push_back(text);
         break;
     }
     case LP_ARCHIVE_FIEL:
-        // Kept so that the end of the archive reports the run's real result.
-        archiveFailedFiles_.push_back(message);
+        // Kept so that the end of the archive reports the run's real result: a clip left out is
+        // named in a completed archive, a document that could not be made fails it.
+        if (msg.source != nullptr) {
+            archiveLeftOut_.push_back({msg.title != nullptr ? QString::fromUtf8(msg.title) : QString(),
+                                       QString::fromUtf8(msg.source),
+                                       msg.reason != nullptr ? QString::fromUtf8(msg.reason) : QString()});
+        } else {
+            archiveErrors_.push_back(FormatWith(QStringLiteral("The project holds no %@ to archive."), "%@", message));
+        }
         break;
     default:
         break;
@@ -512,7 +555,8 @@ void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
         }
         break;
     case LP_ARCHIVE_BEGIN:
-        archiveFailedFiles_.clear();
+        archiveLeftOut_.clear();
+        archiveErrors_.clear();
         if (loadProjDelegate_ != nullptr) {
             loadProjDelegate_->appWrapperStartArchiveProject(this);
         }
@@ -528,7 +572,7 @@ void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
     case LP_ARCHIVE_END:
         QTimer::singleShot(options_.endPauseMs, this, [this] {
             if (loadProjDelegate_ != nullptr) {
-                loadProjDelegate_->appWrapperFinishedArchiveProject(this, archivePath_, archiveFailedFiles_.isEmpty());
+                loadProjDelegate_->appWrapperFinishedArchiveProject(this, archivePath_, archiveErrors_.isEmpty());
             }
         });
         break;

@@ -93,6 +93,14 @@ public:
     // Null when the engine cannot start (the engine object is deleted again). `delegate` is not
     // owned and must outlive the wrapper.
     static std::unique_ptr<VideoEditorAppWrapper> create(AppWrapperDelegate* delegate, Options options);
+    // Why the last create() of this process gave null: the folder the engine could not make and the
+    // system's reason ("" for both when it could not tell, or when the last create() succeeded).
+    struct StartFailure {
+        QString folder;
+        QString reason;
+        int error = 0;  // errno
+    };
+    static StartFailure lastStartFailure();
     ~VideoEditorAppWrapper() override;
 
     // ---- accessors ----
@@ -116,13 +124,21 @@ public:
     void setSaveError(std::error_code error);
     // The texts gathered during the current project load (and media errors after it).
     const QStringList& errorMessages() const { return errorMessages_; }
-    // The files that failed during the last archive run.
-    const QStringList& archiveFailedFiles() const { return archiveFailedFiles_; }
     // A file a media import left out, and why (the engine's words).
     struct LeftOutFile {
         QString path;
         QString reason;
     };
+    // A clip the last archive run could not copy into the archive (its title, its file where it
+    // is, and why): the archive was made, and points at the file where it was.
+    struct ArchiveLeftOut {
+        QString title;
+        QString path;
+        QString reason;
+    };
+    const QList<ArchiveLeftOut>& archiveLeftOut() const { return archiveLeftOut_; }
+    // What made the last archive run fail (its project file unwritten, or no document to write).
+    const QStringList& archiveErrors() const { return archiveErrors_; }
     // The files the last finished media import left out, in import order.
     const QList<LeftOutFile>& lastImportLeftOut() const { return lastImportLeftOut_; }
     // The files the last finished import took with a note of how it read them (the reason is the
@@ -324,7 +340,9 @@ private:
     EndBlock endLoadFileProgressHandler_;
     QStringList recordAudioWillLoad_;
     QStringList errorMessages_;
-    QStringList archiveFailedFiles_;
+    QList<ArchiveLeftOut> archiveLeftOut_;
+    QStringList archiveErrors_;
+    std::string archiveTarget_;  // the folder of the archive under way, written before it starts
     QList<LeftOutFile> importLeftOut_;      // of the import under way
     QList<LeftOutFile> lastImportLeftOut_;  // of the last one that ended
     QList<LeftOutFile> importNotes_;

@@ -177,6 +177,8 @@ bool VideoEditorAppWrapper::openProject(const QString& givenPath) {
     }
     // A project another live program holds: two programs saving one file overwrite each other's
     // work, so the person chooses. Its backup copy is that program's own: no restore is offered.
+    // Opened anyway, the project's lock is this program's from then on (the next program hears of
+    // this one); opened for a copy, the lock stays with the other program.
     ProjectLockHolder holder;
     bool heldElsewhere = false;
     copyRequested_ = false;
@@ -196,7 +198,7 @@ bool VideoEditorAppWrapper::openProject(const QString& givenPath) {
     // A restore is the one load of the project, from its backup: nothing of an earlier load of the
     // file is left for the library or the timeline to show. The backup stays until the project is
     // saved or closed, so that a second crash before the next save loses nothing either.
-    if (heldElsewhere) {
+    if (copyRequested_) {
         appHandle_->OpenNextWithoutLock();
     }
     const bool result = restore ? appHandle_->OpenProjectFromAutosave(path.toStdString())
@@ -215,10 +217,16 @@ int VideoEditorAppWrapper::askAboutProjectOpenElsewhere(const QString& projectFi
                             .arg(QString::fromStdString(holder.user.empty() ? std::string("?") : holder.user),
                                  QString::fromStdString(holder.host), QString::number(holder.pid),
                                  QString::fromStdString(holder.time));
-    const QString text =
-        LocalizedString(QStringLiteral("\"%1\" is open in another program (%2).")).arg(bundle, who) + "\n" +
-        LocalizedString(QStringLiteral("Two programs saving the same project overwrite each other's changes. Open a "
-                                       "copy to go on under a new name, or open the project anyway."));
+    QString text = LocalizedString(QStringLiteral("\"%1\" is open in another program (%2).")).arg(bundle, who) + "\n";
+    if (holder.host != ProjectLock::Self().host) {
+        // Nothing here tells whether that program still runs: after a crash there the lock stays.
+        text += LocalizedString(QStringLiteral("It was opened on another computer; if it no longer runs there (after a "
+                                               "crash), open the project anyway.")) +
+                "\n";
+    }
+    text += LocalizedString(QStringLiteral("Two programs saving the same project overwrite each other's changes. Open a "
+                                           "copy to go on under a new name, or open the project anyway: this program "
+                                           "then holds it."));
     DNRoughLog("project open elsewhere: %s (%s)", projectFile.toUtf8().constData(), who.toUtf8().constData());
     const std::vector<std::string> buttons = {LocalizedString(QStringLiteral("Open a Copy...")).toStdString(),
                                               LocalizedString(QStringLiteral("Open Anyway")).toStdString(),
@@ -495,6 +503,10 @@ void VideoEditorAppWrapper::archiveProject(const QString& folder) {
         return;
     }
     archivePath_ = folder;
+    // Read by the archive thread's failure report: written only while no archive runs.
+    if (!appHandle_->IsArchiving()) {
+        archiveTarget_ = folder.toStdString();
+    }
     appHandle_->ArchiveProject(folder.toStdString());
 }
 

@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 #include <utility>
@@ -233,12 +234,21 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     splash_ = std::make_unique<SplashWindow>();
     if (appWrapper() == nullptr) {
-        // Mended: the user hears why nothing starts, and where the details are.
-        const QString log = QString::fromStdString(DNLogger::shareRoughLog().logFilePath());
-        ask(LocalizedString(QStringLiteral("Framewick could not start its engine.")),
-            LocalizedString(QStringLiteral("The details are in the log file %1.")).arg(log),
+        // The user hears why nothing starts: the folder the engine could not make (most often a home
+        // that cannot be written) and the system's reason.
+        const VideoEditorAppWrapper::StartFailure failure = VideoEditorAppWrapper::lastStartFailure();
+        QString informative;
+        if (!failure.folder.isEmpty()) {
+            informative = LocalizedString(QStringLiteral("The folder %1 cannot be made: %2.")).arg(failure.folder, failure.reason);
+            if (failure.error == EACCES || failure.error == EPERM || failure.error == EROFS) {
+                informative += QLatin1Char('\n') + LocalizedString(QStringLiteral("The folder %1 cannot be written."))
+                                                        .arg(QFileInfo(failure.folder).absolutePath());
+            }
+        }
+        ask(LocalizedString(QStringLiteral("Framewick could not start its engine.")), informative,
             {LocalizedString(QStringLiteral("Quit"))});
-        DNRoughLog("the engine wrapper could not be created");
+        DNRoughLog("the engine wrapper could not be created: %s %s", failure.folder.toUtf8().constData(),
+                   failure.reason.toUtf8().constData());
         return false;
     }
     tipWindowController_ = std::make_unique<LTipWindowController>(LocalizedString(QStringLiteral("Save successfully")));

@@ -281,9 +281,21 @@ void EditorProjectLoader::showArchiveFinishedAlert(const QVariantMap& info) {
         auto* alert = new CNAlert;
         alert->setObjectName(QStringLiteral("archiveFinishedAlert"));
         alert->setMessageText(LocalizedString(QStringLiteral("Archive Project Completed.")));
-        alert->setInformativeText(LocalizedString(QStringLiteral(
+        QString informative = LocalizedString(QStringLiteral(
             "The project has been archived to your folder, you can compress the folder and send it to any partner "
-            "to continue editing.")));
+            "to continue editing."));
+        // The archive was made without these: its project points at them where they are.
+        const QList<VideoEditorAppWrapper::ArchiveLeftOut>& leftOut = app_->archiveLeftOut();
+        if (!leftOut.isEmpty()) {
+            informative += QStringLiteral("\n\n") +
+                           LocalizedString(QStringLiteral("These clips could not be copied into the archive; the archived "
+                                                          "project still uses them where they are:"));
+            for (const VideoEditorAppWrapper::ArchiveLeftOut& clip : leftOut) {
+                informative += QStringLiteral("\n") +
+                               LocalizedString(QStringLiteral("\"%1\" (%2): %3")).arg(clip.title, clip.path, clip.reason);
+            }
+        }
+        alert->setInformativeText(informative);
         alert->addButtonWithTitle(LocalizedString(QStringLiteral("Done")));
         alert->addButtonWithTitle(LocalizedString(QStringLiteral("Show in Folder")));
         const QPointer<QWidget> main(mainWindow());
@@ -294,11 +306,11 @@ void EditorProjectLoader::showArchiveFinishedAlert(const QVariantMap& info) {
         });
         return;
     }
-    // The files that could not be archived are named.
+    // What made the archive fail is said.
     CNAlert alert(mainWindow());
     alert.setObjectName(QStringLiteral("archiveFailedAlert"));
     alert.setMessageText(QStringLiteral("Archive Project Failed."));
-    const QStringList failed = app_->archiveFailedFiles();
+    const QStringList failed = app_->archiveErrors();
     if (!failed.isEmpty()) {
         alert.setInformativeText(failed.join(QLatin1Char('\n')));
     }

@@ -747,7 +747,13 @@ void VE2ViewController::firstActionAfterLaunch() {
         return;
     }
     if (!app_->projURLToOpen().isEmpty()) {
-        QTimer::singleShot(100, this, [this] { app_->openLaunchedProject(); });
+        QTimer::singleShot(100, this, [this] {
+            // An open called off (or refused) leaves the program as a start without a project is:
+            // the new-project window, not an empty editor.
+            if (!app_->openLaunchedProject() && !app_->hasProject() && services_.windows != nullptr) {
+                services_.windows->showNewProjectWindow();
+            }
+        });
     } else if (!app_->hasProject()) {
         QTimer::singleShot(100, this, [this] {
             if (services_.windows != nullptr) {

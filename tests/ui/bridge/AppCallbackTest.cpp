@@ -70,6 +70,7 @@ TEST_F(AppCallbackTest, LoadErrorsBecomeTextsAndABeginDropsTheOldOnes) {
         LoadSubProcess sub;
         const char* message;
         QStringList added;
+        const char* reason = nullptr;
     };
     const ErrorCase cases[] = {
         {LP_LOAD_FILE, LSP_LOAD_FILE, "/media/a/clip.mov", {"Failed loading clip.mov", "/media/a/clip.mov"}},
@@ -78,12 +79,16 @@ TEST_F(AppCallbackTest, LoadErrorsBecomeTextsAndABeginDropsTheOldOnes) {
         {LP_LOAD_PROJECT, LSP_LOAD_TRACK, "t2", {"Failed loading track t2"}},
         {LP_LOAD_PROJECT, LSP_LOAD_RES, "uuid-1", {"Failed loading resource uuid-1"}},
         {LP_LOAD_PROJECT, LSP_LOAD_AUDIO_FILE, "/m/x.wav", {"Failed loading /m/x.wav"}},
+        {LP_LOAD_PROJECT, LSP_LOAD_VIDEO_FILE, "/m/y.mp4", {"Failed loading /m/y.mp4: Permission denied"},
+         "Permission denied"},
+        {LP_LOAD_PROJECT, LSP_LOAD_FILE, "/m/z.mp4", {"Failed loading /m/z.mp4: it holds no streams"},
+         "it holds no streams"},
         {LP_LOAD_PROJECT, LSP_ARCHIVE_FILE, "ignored", {""}},
         {LP_LOAD_PLUGIN, LSP_LOAD_PLUGIN, "nothing", {}},
     };
     for (const ErrorCase& c : cases) {
         const QStringList before = wrapper->errorMessages();
-        LoadErrorMsg msg{c.process, c.sub, LPE_LOAD_FILE_ERROR, c.message};
+        LoadErrorMsg msg{c.process, c.sub, LPE_LOAD_FILE_ERROR, c.message, c.reason};
         VideoEditorAppWrapper::LoadFailedCallback(&msg, wrapper.get());
         EXPECT_EQ(before + c.added, wrapper->errorMessages()) << c.sub;
     }
@@ -159,23 +164,46 @@ TEST_F(AppCallbackTest, WorkerThreadsWaitForLoadEventsAndNeverForSaveEvents) {
     EXPECT_TRUE(handledOnGui);
 }
 
+// A clip the archive could not copy leaves a completed archive that names it; a document the
+// archive could not make fails it.
 TEST_F(AppCallbackTest, AnArchiveEndsWithItsRealResult) {
     ASSERT_TRUE(Start());
     wrapper->archiveProject(QString::fromStdString(scratch / "archive"));  // no project: nothing starts
-    for (const bool withError : {false, true}) {
+    struct Case {
+        const char* name;
+        LoadErrorMsg failure;
+        bool completed;
+    };
+    const Case cases[] = {
+        {"nothing failed", {}, true},
+        {"a clip left out",
+         {LP_ARCHIVE_FIEL, LSP_ARCHIVE_FILE, LPE_ARCHIVE_FILE_ERROR, "0A1B.mov", "No such file or directory",
+          "/media/clip.mov", "clip"},
+         true},
+        {"no timeline", {LP_ARCHIVE_FIEL, LSP_ARCHIVE_FILE, LPE_ARCHIVE_FILE_ERROR, "timeline"}, false},
+    };
+    size_t ends = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         LoadProcessMsg begin{LP_ARCHIVE_BEGIN, LSP_ARCHIVE_FILE, 0, 2, nullptr, nullptr};
         VideoEditorAppWrapper::LoadFileCallback(&begin, wrapper.get());
-        if (withError) {
-            LoadErrorMsg failed{LP_ARCHIVE_FIEL, LSP_ARCHIVE_FILE, LPE_ARCHIVE_FILE_ERROR, "clip.mov"};
-            VideoEditorAppWrapper::LoadFailedCallback(&failed, wrapper.get());
+        if (c.failure.message != nullptr) {
+            VideoEditorAppWrapper::LoadFailedCallback(&c.failure, wrapper.get());
         }
         LoadProcessMsg end{LP_ARCHIVE_END, LSP_ARCHIVE_FILE, 2, 2, nullptr, nullptr};
         VideoEditorAppWrapper::LoadFileCallback(&end, wrapper.get());
-        const size_t expected = withError ? 2u : 1u;
-        ASSERT_TRUE(SpinUntil([&] { return loadDelegate.archives.size() == expected; }));
-        EXPECT_EQ(!withError, loadDelegate.archives.back().second);
+        ++ends;
+        ASSERT_TRUE(SpinUntil([&] { return loadDelegate.archives.size() == ends; }));
+        EXPECT_EQ(c.completed, loadDelegate.archives.back().second);
         EXPECT_EQ(QString::fromStdString(scratch / "archive"), loadDelegate.archives.back().first);
-        EXPECT_EQ(withError ? QStringList{"clip.mov"} : QStringList{}, wrapper->archiveFailedFiles());
+        const bool leftOut = c.failure.source != nullptr;
+        ASSERT_EQ(leftOut ? 1 : 0, wrapper->archiveLeftOut().size());
+        if (leftOut) {
+            EXPECT_EQ(wrapper->archiveLeftOut()[0].title, "clip");
+            EXPECT_EQ(wrapper->archiveLeftOut()[0].path, "/media/clip.mov");
+            EXPECT_EQ(wrapper->archiveLeftOut()[0].reason, "No such file or directory");
+        }
+        EXPECT_EQ(c.completed ? 0 : 1, wrapper->archiveErrors().size());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +71,8 @@ bool NearGrey(const std::array<int, 3>& rgb) {
 class StagedProgram {
 public:
     // Starts the program with `env` added to this process's environment; false when it cannot.
-    bool Start(const std::vector<std::string>& env, std::vector<std::string> args = {}) {
+    // `fileSizeLimit` (bytes, 0 for none) is the largest file it may write.
+    bool Start(const std::vector<std::string>& env, std::vector<std::string> args = {}, rlim_t fileSizeLimit = 0) {
         std::vector<std::string> all = env;
         for (char** e = environ; *e != nullptr; ++e) {
             all.emplace_back(*e);
@@ -90,7 +92,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        // The child takes the limit with it; this process has it only while it starts the child.
+        rlimit before {};
+        getrlimit(RLIMIT_FSIZE, &before);
+        if (fileSizeLimit != 0) {
+            rlimit limited = before;
+            limited.rlim_cur = fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limited);
+        }
         const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        setrlimit(RLIMIT_FSIZE, &before);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             pid_ = 0;
@@ -145,7 +156,7 @@ std::vector<std::string> ProgramEnvironment(const ScratchDir& scratch, const Pri
 // when either does not start.
 // `freshMachine`: no saved hardware test result (a first start).
 bool StartOnPrivateServer(const ScratchDir& scratch, PrivateXServer& server, StagedProgram& program,
-                          std::vector<std::string> args, bool freshMachine = false) {
+                          std::vector<std::string> args, bool freshMachine = false, rlim_t fileSizeLimit = 0) {
     const std::string why = server.start("1920x1080x24");
     if (!why.empty()) {
         ADD_FAILURE() << why;
@@ -155,7 +166,7 @@ bool StartOnPrivateServer(const ScratchDir& scratch, PrivateXServer& server, Sta
     if (freshMachine) {
         std::filesystem::remove(scratch / "data/Morvanta/Framewick/hwaccel");
     }
-    return program.Start(std::move(environment), std::move(args));
+    return program.Start(std::move(environment), std::move(args), fileSizeLimit);
 }
 
 // Waits up to `seconds` for a mapped top-level window named `title`; 0 when none came.
@@ -287,6 +298,19 @@ TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
     EXPECT_LT(percentages.front().second, 100);
     EXPECT_EQ(percentages.back().second, 100);
     EXPECT_EQ(log.find("Test hardare encoder performance"), std::string::npos) << "the saved result stands";
+}
+
+// Under a file-size limit (2 KiB, less than the engine log of a start) the writes past it fail with
+// their error, as on a full disk, and the program comes up: it is not ended by the file-size signal.
+TEST(Program, AFileSizeLimitFailsTheWritesPastItInsteadOfEndingTheProgram) {
+    ScratchDir scratch;
+    PrivateXServer server;
+    StagedProgram program;
+    ASSERT_TRUE(StartOnPrivateServer(scratch, server, program, {"--exit-after-show"}, false, 2 * 1024));
+    const std::optional<int> status = program.Wait(60.0);
+    ASSERT_TRUE(status.has_value()) << "still running after 60 s";
+    EXPECT_NE(*status, 128 + SIGXFSZ) << "ended by the file-size signal";
+    EXPECT_EQ(*status, 0);
 }
 
 // The installation's smoke test on a first start: the main window, not the first-run hardware test

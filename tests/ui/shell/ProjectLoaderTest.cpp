@@ -28,6 +28,7 @@
 #include "shell/ProjectLoadSheet.h"
 #include "shell/VE2ViewController.h"
 #include "util/NotificationCenter.h"
+#include "support/MediaFixtures.h"
 
 namespace {
 
@@ -291,6 +292,45 @@ TEST_F(ProjectLoaderTest, RealLoadAndArchiveThroughTheEngine) {
     // Closing clears the panes.
     wrapper->closeProject();
     EXPECT_EQ(cleared, 1);
+}
+
+// An archive whose project holds a clip whose file is gone: the archive is made (the other clip
+// copied, the project file written) and the alert says it completed and names the clip it could not
+// hold, by its title and its path, and why.
+TEST_F(ProjectLoaderTest, AnArchiveWithAMissingClipCompletesAndNamesTheClip) {
+    ASSERT_TRUE(Make());
+    NewDemoProject();
+    const std::string kept = scratch / "kept.mp4";
+    const std::string gone = scratch / "gone.mp4";
+    for (const std::string& clip : {kept, gone}) {
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=1", "-c:v",
+                                       "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    }
+    bool ended = false;
+    wrapper->loadMediaFiles({QString::fromStdString(kept), QString::fromStdString(gone)}, nullptr, false, {}, {},
+                            [&ended] { ended = true; });
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
+    Idle();
+    ASSERT_TRUE(std::filesystem::remove(gone));
+    tasks.clear();
+
+    const std::string archive = scratch / "Packed.mfw";
+    wrapper->archiveProject(QString::fromStdString(archive));
+    ASSERT_TRUE(SpinUntil([this] { return !tasks.empty(); }, 30000));
+    RunTasks();
+    CNAlert* alert = view->findChild<CNAlert*>("archiveFinishedAlert");
+    ASSERT_NE(alert, nullptr) << "no completion: " << (runner.messages.empty() ? "" : runner.messages.back().toStdString());
+    EXPECT_EQ(alert->messageView()->toPlainText(), "Archive Project Completed.");
+    const std::string told = alert->informationView()->toPlainText().toStdString();
+    EXPECT_NE(told.find("\"gone\" (" + gone + "): No such file or directory"), std::string::npos) << told;
+    EXPECT_EQ(told.find("kept"), std::string::npos) << "the clip that was copied is not named\n" << told;
+    EXPECT_TRUE(std::filesystem::exists(archive + "/Packed.fwd"));
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(archive)) {
+        copies += entry.path().extension() == ".mp4" ? 1 : 0;
+    }
+    EXPECT_EQ(copies, 1);
+    alert->selectButton(alert->buttons()[0]);
 }
 
 TEST_F(ProjectLoaderTest, TheTimelineZoomComesBackWhenTheProjectOpensAgain) {

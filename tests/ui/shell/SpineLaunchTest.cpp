@@ -13,7 +13,6 @@
 #include "base/LanguageBundle.h"
 #include "shell/AppSetting.h"
 #include "shell/SplashWindow.h"
-#include "util/DNLogger.h"
 #include "util/UiLanguage.h"
 
 namespace {
@@ -247,11 +246,13 @@ TEST_F(SpineLaunchTest, HardwareCheckOnlyWithoutACachedResult) {
     EXPECT_TRUE(delegate->menuAction("onAppFeedbackAction")->isEnabled());
 }
 
-TEST_F(SpineLaunchTest, AWrapperThatCannotBeMadeNamesTheLog) {
+// Without a reason from the engine the alert says only that it could not start: no log file is
+// named (the one it would name may not exist).
+TEST_F(SpineLaunchTest, AWrapperThatCannotBeMadeSaysSo) {
     failWrapper = true;
     EXPECT_FALSE(Launch());
     ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts[0].find(DNLogger::shareRoughLog().logFilePath()), std::string::npos) << alerts.texts[0];
+    EXPECT_EQ(alerts.texts[0], "Framewick could not start its engine.");
     EXPECT_EQ(delegate->appWrapper(), nullptr);
     EXPECT_EQ(wrapperAttempts, 2) << "each access tries again";
     failWrapper = false;
