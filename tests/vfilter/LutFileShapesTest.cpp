@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "LutFilterFixture.h"
 #include "VfilterTestSupport.h"
 #include "attr/lut/LutMgr.h"
 #include "base/BuildPlace.h"
@@ -94,16 +95,14 @@ std::string curveRows(int size, const std::function<double(int, double)>& f, dou
     return text;
 }
 
-class LutFileShapesGl : public FilterGlFixture {
+class LutFileShapesGl : public LutFilterGlFixture {
 protected:
     void SetUp() override {
-        FilterGlFixture::SetUp();
+        LutFilterGlFixture::SetUp();
         if (!current_) {
             return;
         }
-        env = std::make_unique<fwtest::LutEnvironment>(dir.path(), FW_TEST_STAGE_DIR);
-        mgr = std::make_unique<LutMgr>();
-        mgr->loadConfig();
+        startManager();
         // 57,600 colours spread over the cube, the corners and edges among them.
         input = makePicture(kShapeW, kShapeH, [](int x, int y) {
             const int r = x * 255 / (kShapeW - 1);
@@ -111,19 +110,6 @@ protected:
             const int b = ((x * 7 + y * 13) % kShapeW) * 255 / (kShapeW - 1);
             return Rgba{r, g, b, 255};
         });
-    }
-    void TearDown() override {
-        if (current_) {
-            ShaderCompiler::instance().doneCurrent();
-            current_ = false;
-        }
-        mgr.reset();
-        env.reset();
-        if (fbo) {
-            ShaderCompiler::instance().makeCurrent();
-            fbo.reset();
-            ShaderCompiler::instance().doneCurrent();
-        }
     }
 
     // ffmpeg's filters on float pixels of the input: RGB per pixel, in the input's order.
@@ -168,9 +154,6 @@ protected:
         return d;
     }
 
-    ScratchDir dir;
-    std::unique_ptr<fwtest::LutEnvironment> env;
-    std::unique_ptr<LutMgr> mgr;
     Picture input;
 };
 

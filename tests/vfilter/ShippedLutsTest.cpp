@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 
+#include "LutFilterFixture.h"
 #include "VfilterTestSupport.h"
 #include "attr/lut/LutMgr.h"
 #include "base/BuildPlace.h"
@@ -52,14 +53,13 @@ struct Handled {
     }
 };
 
-class ShippedLuts : public FilterGlFixture {
+class ShippedLuts : public LutFilterGlFixture {
 protected:
     void SetUp() override {
-        FilterGlFixture::SetUp();
+        LutFilterGlFixture::SetUp();
         if (!current_) {
             return;
         }
-        env = std::make_unique<fwtest::LutEnvironment>(dir.path(), FW_TEST_STAGE_DIR);
         // The program's first start makes the default catalogue the user's.
         std::filesystem::copy_file(env->openColor + "/lut.json", env->appSupport + "/lut.json");
         const std::string raw = dir / "testsrc2.rgba";
@@ -70,26 +70,8 @@ protected:
         ASSERT_EQ(bytes.size(), static_cast<size_t>(kFrameW) * kFrameH * 4);
         frame = Picture{kFrameW, kFrameH, std::vector<uint8_t>(bytes.begin(), bytes.end())};
     }
-    void TearDown() override {
-        if (mgr) {
-            mgr->stop();
-        }
-        if (current_) {
-            ShaderCompiler::instance().doneCurrent();
-            current_ = false;
-        }
-        mgr.reset();
-        env.reset();
-        if (fbo) {
-            ShaderCompiler::instance().makeCurrent();
-            fbo.reset();
-            ShaderCompiler::instance().doneCurrent();
-        }
-    }
-
     void startManager() {
-        mgr = std::make_unique<LutMgr>();
-        mgr->loadConfig();
+        LutFilterGlFixture::startManager();
         mgr->setLutChangedCallback(&handled, &Handled::onChanged);
     }
 
@@ -105,18 +87,7 @@ protected:
         ShaderCompiler::instance().doneCurrent();
         EXPECT_TRUE(handled.waitFor(name)) << name;
         ShaderCompiler::instance().makeCurrent();
-        TextureHolder source;
-        TextureHolder destination;
-        TextureHolder scratch;
-        upload(source.get(), frame);
-        int width = kFrameW;
-        int height = kFrameH;
-        painter().setViewport(kFrameW, kFrameH, 1.0);
-        if (!filter.render(&painter(), kCtrlMaskFull, fbo.get(), quad(), destination.get(), source.get(), nullptr,
-                           scratch.get(), nullptr, kFrameW, kFrameH, width, height)) {
-            return std::nullopt;
-        }
-        return download(destination.get());
+        return runPass(filter, *fbo, quad(), frame, kCtrlMaskFull, &painter());
     }
 
     // The largest difference, in levels, from ffmpeg's float reading.
@@ -138,9 +109,6 @@ protected:
         return sum / static_cast<double>(rgba.size() / 4 * 3);
     }
 
-    ScratchDir dir;
-    std::unique_ptr<fwtest::LutEnvironment> env;
-    std::unique_ptr<LutMgr> mgr;
     Handled handled;
     Picture frame;
 };
