@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "LutFilterFixture.h"
 #include "VfilterTestSupport.h"
@@ -157,6 +158,41 @@ TEST_F(ShippedLuts, EachShippedLookDrawsAsItsCubeSays) {
         change(made.rgba.data(), kFrameW * kFrameH);
         EXPECT_LE(worstLevel(made.rgba, reference), 2.0);
     }
+}
+
+TEST_F(ShippedLuts, LooksChosenTogetherAreEachDrawnWithTheirOwn) {
+    startManager();
+    // As a project opens: its clips choose their looks one after another while the loader is busy (it
+    // waits for the compile context this thread holds), so its queue keeps only the last of them.
+    ASSERT_TRUE(mgr->requestLut("Mono"));
+    for (int i = 0; i < 6000 && mgr->pendingRequests() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(mgr->pendingRequests(), 0u);
+    CVideoLUT cool(mgr.get());
+    CVideoLUT warm(mgr.get());
+    cool.setLut("Cool", nullptr);
+    warm.setLut("Warm", nullptr);
+    ShaderCompiler::instance().doneCurrent();
+    ASSERT_TRUE(handled.waitFor("Warm"));
+    ShaderCompiler::instance().makeCurrent();
+    ASSERT_TRUE(runPass(warm, *fbo, quad(), frame, kCtrlMaskFull, &painter()).has_value());
+
+    // Frame after frame, as a preview draws the first clip: its own look comes once it is built.
+    const std::vector<float> reference =
+        fwtest::ffmpegFloatRgb(dir.path(), frame.rgba, kFrameW, kFrameH,
+                               "lut3d=file=" + env->openColor + "/luts/Cool.cube:interp=trilinear");
+    bool own = false;
+    for (int frameNumber = 0; frameNumber < 200 && !own; ++frameNumber) {
+        const auto drawn = runPass(cool, *fbo, quad(), frame, kCtrlMaskFull, &painter());
+        own = drawn.has_value() && worstLevel(drawn->rgba, reference) <= 2.0;
+        if (!own) {
+            ShaderCompiler::instance().doneCurrent();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ShaderCompiler::instance().makeCurrent();
+        }
+    }
+    EXPECT_TRUE(own) << "the clip kept another look";
 }
 
 TEST_F(ShippedLuts, ALookWhoseFileCannotBeReadLeavesTheFrameAsItIs) {

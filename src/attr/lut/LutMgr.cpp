@@ -318,6 +318,10 @@ LutInfo LutMgr::useLut(const std::string& name, bool& ok, bool waitForLut) {
         if (waitForLut) {
             entry = waitForReady(name);
         } else {
+            // Asked again while it is not built: a request that a newer one replaced in the
+            // loader's queue (two clips' LUTs chosen at once, as a project opens) is never built
+            // otherwise, and the clip would keep the stand-in.
+            requestLut(name);
             std::string last;
             {
                 std::lock_guard<std::mutex> lock(queueMutex_);

@@ -87,7 +87,8 @@ public:
     // undrawn until its entry is replaced or the catalogue is loaded again.
     bool requestLut(const std::string& name);
     // The entry to draw with, on a drawing thread with its context current. A preview takes the LUT
-    // drawn last while the requested one is being built (ok false when there is none); an off-screen
+    // drawn last while the requested one is being built (ok false when there is none), and asks for
+    // the requested one again, so that it is built even when a newer request replaced it; an off-screen
     // render (waitForLut) waits for the requested LUT itself. A LUT whose build failed gives ok false
     // at once, with no stand-in: the clip is drawn without it.
     LutInfo useLut(const std::string& name, bool& ok, bool waitForLut);
