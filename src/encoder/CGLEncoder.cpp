@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "attr/UnchangedClip.h"
+#include "attr/lut/LutMgr.h"
 #include "base/AllocatorTuning.h"
 #include "base/CLog.h"
 #include "base/UsableProcessors.h"
@@ -398,7 +399,13 @@ std::string CGLEncoder::step() {
         } else {
             FrameNode* rendered = nullptr;
             if (render) {
-                if (renderer_->render(toRender_, canvasWidth_, canvasHeight_, {}, 1.0)) {
+                // Every clip with its own LUT: an export waits for one still being built, where a
+                // preview shows the one drawn last meanwhile.
+                const bool wasOffscreen = LutMgr::isOffscreenRendering();
+                LutMgr::setOffscreenRendering(true);
+                const bool drawn = renderer_->render(toRender_, canvasWidth_, canvasHeight_, {}, 1.0);
+                LutMgr::setOffscreenRendering(wasOffscreen);
+                if (drawn) {
                     rendered = toRender_;
                     ++counts_.composited;
                 } else {

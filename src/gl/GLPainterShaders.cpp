@@ -182,10 +182,17 @@ float moebius(float x, float j, float a, float b, float s) {
     return x <= j ? x : s * (x + a) / (x + b);
 }
 
-// Mixes the per-channel curve values sig into the colour scaled by its largest channel, by weight k.
-// origMax is the largest channel (the first of equals); the curve rises monotonically, so sigMax,
-// computed from origMax by the same operations, is the curve value of that channel.
+// The target's primaries first, in linear light, so that the curve works on the colour as it is
+// shown. Then the per-channel curve values sig are mixed into the colour scaled by its largest
+// channel, by weight k. origMax is the largest channel (the first of equals); the curve rises
+// monotonically, so sigMax, computed from origMax by the same operations, is the curve value of that
+// channel. What still lies outside the target is brought in channel by channel: scaled down by its
+// largest channel above white, its negative channels set to 0. A mix towards grey would move the
+// hue (a wide-gamut green lands on blue-green), and keeping the hue is what the eye asks of it.
 vec3 tone_map(vec3 rgb) {
+    if (MAPS_GAMUT) {
+        rgb = colorMappingMatrix * rgb;
+    }
     float origMax = max(max(rgb.r, rgb.g), rgb.b);
     if (WHITE_PEAK) {
         // Peak and slope exactly 1, so sig = min(rgb, 1): a pixel within white keeps its colour (lin
@@ -215,19 +222,12 @@ vec3 tone_map(vec3 rgb) {
         float k = 0.75 * x * sqrt(x);  // x to the power 1.5
         rgb = mix(lin, sig, k);
     }
-    if (MAPS_GAMUT) {
-        rgb = colorMappingMatrix * rgb;
-    }
     if (CLIPPING) {
         float m = max(max(rgb.r, rgb.g), rgb.b);
         if (m > 1.0) {
             rgb /= m;
         }
-        float n = min(min(rgb.r, rgb.g), rgb.b);
-        if (n < 0.0) {
-            float l = dot(dst_luma_coeff, rgb);
-            rgb = mix(rgb, vec3(l), n / (n - l));
-        }
+        rgb = max(rgb, vec3(0.0));
     }
     return rgb;
 }

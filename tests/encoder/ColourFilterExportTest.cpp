@@ -48,6 +48,7 @@ constexpr double kClipSeconds = 1.0;
 
 std::atomic<int> gColourRuns{0};
 std::atomic<int> gChainRenders{0};
+std::atomic<int> gOffscreenRenders{0};  // of gChainRenders: run as an off-screen render (LutMgr)
 
 // The clips' real chain, counting the clips it filters on the short way and the clips it renders in
 // full; `shortWay` false names no clip for the short way, so every frame goes through the full chain.
@@ -64,6 +65,7 @@ public:
     }
     VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
         ++gChainRenders;
+        gOffscreenRenders += LutMgr::isOffscreenRendering() ? 1 : 0;
         return AttributeRenderChain::render(node, targets, w, h);
     }
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
@@ -281,6 +283,33 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
     }
 }
 
+// A shipped look chosen for the clip just before the export starts, not built yet: the export's
+// renders run as off-screen renders, which wait for the clip's own LUT (where a preview shows the
+// one drawn last), so the first frame already shows the look as ffmpeg's lut3d draws it.
+TEST_F(ColourFilterExport, AnExportWaitsForALutStillBeingBuilt) {
+    lutEnvironment_ = std::make_unique<fwtest::LutEnvironment>(scratch_ / "luts", FW_TEST_STAGE_DIR);
+    luts_ = &LutMgr::instance();
+    luts_->loadConfig();
+    video_->setColorValue(CColorEditor::kBrightness, nullptr, 0.0);
+    bool isEmpty = true;
+    video_->setLut("Cool", &isEmpty);
+    ASSERT_FALSE(isEmpty);
+    gChainRenders = 0;
+    gOffscreenRenders = 0;
+    const FeedExport exported = ExportVia("cool", false, &CountingChain<false>::make);
+    EXPECT_GE(gChainRenders.load(), 25);
+    EXPECT_EQ(gOffscreenRenders.load(), gChainRenders.load()) << "a frame was drawn as a preview draws";
+    const std::string reference = scratch_ / "cool-reference.rgb";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-i", source_, "-frames:v", "1", "-vf",
+                                   "format=gbrpf32le,lut3d=file=" + lutEnvironment_->openColor +
+                                       "/luts/Cool.cube:interp=trilinear,format=rgb24",
+                                   "-f", "rawvideo", reference}));
+    const std::string first = rgbFrame(exported.file, 0.0, kW, kH);
+    ASSERT_FALSE(first.empty());
+    // Two encodes lie about three levels apart on average here; the look moves the frame about nine.
+    EXPECT_LE(MeanDifferences(first, fwtest::readText(reference)).second, 4.5);
+    EXPECT_GT(MeanDifferences(first, rgbFrame(source_, 0.0, kW, kH)).second, 6.0) << "the look is missing";
+}
 
 // A 16:9 still picture (an RGB PNG) fitted between the bars of the 4:3 canvas with a LUT and a
 // brightness change: its first frame is drawn on the processor and every later one is that frame

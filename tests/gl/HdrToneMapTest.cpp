@@ -71,7 +71,14 @@ V3 reference(int y10, int u10, int v10, const CColorParameter& colour) {
             c *= k;
         }
     }
-    // Tone mapping.
+    // The target's primaries, then tone mapping.
+    V3 mapped{};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            mapped[row] += map.matrix[col * 3 + row] * rgb[col];
+        }
+    }
+    rgb = mapped;
     int i = 0;
     if (rgb[1] > rgb[i]) {
         i = 1;
@@ -101,15 +108,9 @@ V3 reference(int y10, int u10, int v10, const CColorParameter& colour) {
         lin[c] = orig[i] > 0 ? orig[c] * sig[i] / orig[i] : 0.0;
     }
     double k = 0.75 * std::pow(std::max(sig[i] - 0.18, 1e-6) / std::max(sig[i], 1.0), 1.5);
-    V3 mixed{};
-    for (int c = 0; c < 3; ++c) {
-        mixed[c] = lin[c] + (sig[c] - lin[c]) * k;
-    }
     V3 out{};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            out[row] += map.matrix[col * 3 + row] * mixed[col];
-        }
+    for (int c = 0; c < 3; ++c) {
+        out[c] = lin[c] + (sig[c] - lin[c]) * k;
     }
     if (map.needClipping) {
         double m = std::max({out[0], out[1], out[2]});
@@ -118,12 +119,8 @@ V3 reference(int y10, int u10, int v10, const CColorParameter& colour) {
                 c /= m;
             }
         }
-        double n = std::min({out[0], out[1], out[2]});
-        if (n < 0) {
-            double l = map.dstLuma[0] * out[0] + map.dstLuma[1] * out[1] + map.dstLuma[2] * out[2];
-            for (double& c : out) {
-                c = c + (l - c) * (n / (n - l));
-            }
+        for (double& c : out) {
+            c = std::max(c, 0.0);
         }
     }
     for (double& c : out) {

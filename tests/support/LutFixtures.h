@@ -12,9 +12,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "gl/CVideoFilterMgr.h"
 #include "platform/AppFolders.h"
+#include "support/RunTool.h"
 
 namespace fwtest {
 
@@ -78,6 +82,39 @@ inline void writeText(const std::string& path, const std::string& text) {
 inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ffmpeg's filters on float pixels (exactly level / 255) of an RGBA picture: RGB per pixel, in the
+// picture's order; -1 everywhere (and a failure) when ffmpeg gives nothing. `folder` takes the two
+// raw files.
+inline std::vector<float> ffmpegFloatRgb(const std::string& folder, const std::vector<uint8_t>& rgba, int width,
+                                         int height, const std::string& filters) {
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<float> planes(pixels * 3);  // G, B, R
+    for (size_t i = 0; i < pixels; ++i) {
+        planes[i] = rgba[i * 4 + 1] / 255.0f;
+        planes[pixels + i] = rgba[i * 4 + 2] / 255.0f;
+        planes[2 * pixels + i] = rgba[i * 4] / 255.0f;
+    }
+    const std::string in = folder + "/ffmpeg-in.raw";
+    const std::string out = folder + "/ffmpeg-out.raw";
+    writeText(in, std::string(reinterpret_cast<const char*>(planes.data()), planes.size() * sizeof(float)));
+    EXPECT_TRUE(RunTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "gbrpf32le", "-s",
+                         std::to_string(width) + "x" + std::to_string(height), "-i", in, "-vf", filters, "-f",
+                         "rawvideo", "-pix_fmt", "gbrpf32le", out}));
+    const std::string bytes = readText(out);
+    std::vector<float> rgb(pixels * 3, -1.0f);
+    if (bytes.size() != pixels * 3 * sizeof(float)) {
+        ADD_FAILURE() << "ffmpeg gave " << bytes.size() << " bytes";
+        return rgb;
+    }
+    const float* result = reinterpret_cast<const float*>(bytes.data());
+    for (size_t i = 0; i < pixels; ++i) {
+        rgb[i * 3 + 0] = result[2 * pixels + i];
+        rgb[i * 3 + 1] = result[i];
+        rgb[i * 3 + 2] = result[pixels + i];
+    }
+    return rgb;
 }
 
 // Files directly in a folder (0 when it does not exist).

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "LutFilterFixture.h"
 #include "VfilterTestSupport.h"
 #include "attr/lut/LutMgr.h"
 #include "base/BuildPlace.h"
@@ -94,16 +95,14 @@ std::string curveRows(int size, const std::function<double(int, double)>& f, dou
     return text;
 }
 
-class LutFileShapesGl : public FilterGlFixture {
+class LutFileShapesGl : public LutFilterGlFixture {
 protected:
     void SetUp() override {
-        FilterGlFixture::SetUp();
+        LutFilterGlFixture::SetUp();
         if (!current_) {
             return;
         }
-        env = std::make_unique<fwtest::LutEnvironment>(dir.path(), FW_TEST_STAGE_DIR);
-        mgr = std::make_unique<LutMgr>();
-        mgr->loadConfig();
+        startManager();
         // 57,600 colours spread over the cube, the corners and edges among them.
         input = makePicture(kShapeW, kShapeH, [](int x, int y) {
             const int r = x * 255 / (kShapeW - 1);
@@ -111,51 +110,11 @@ protected:
             const int b = ((x * 7 + y * 13) % kShapeW) * 255 / (kShapeW - 1);
             return Rgba{r, g, b, 255};
         });
-        // ffmpeg reads the same colours as float planes (G, B, R), exactly v / 255.
-        const size_t pixels = static_cast<size_t>(kShapeW) * kShapeH;
-        std::vector<float> planes(pixels * 3);
-        for (size_t i = 0; i < pixels; ++i) {
-            planes[i] = input.rgba[i * 4 + 1] / 255.0f;
-            planes[pixels + i] = input.rgba[i * 4 + 2] / 255.0f;
-            planes[2 * pixels + i] = input.rgba[i * 4] / 255.0f;
-        }
-        fwtest::writeText(dir / "in.raw", std::string(reinterpret_cast<const char*>(planes.data()),
-                                                      planes.size() * sizeof(float)));
-    }
-    void TearDown() override {
-        if (current_) {
-            ShaderCompiler::instance().doneCurrent();
-            current_ = false;
-        }
-        mgr.reset();
-        env.reset();
-        if (fbo) {
-            ShaderCompiler::instance().makeCurrent();
-            fbo.reset();
-            ShaderCompiler::instance().doneCurrent();
-        }
     }
 
     // ffmpeg's filters on float pixels of the input: RGB per pixel, in the input's order.
     std::vector<float> ffmpegFloat(const std::string& filters) {
-        const std::string out = dir / "ref.raw";
-        EXPECT_TRUE(fwtest::RunTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "gbrpf32le",
-                                     "-s", std::to_string(kShapeW) + "x" + std::to_string(kShapeH), "-i", dir / "in.raw",
-                                     "-vf", filters, "-f", "rawvideo", "-pix_fmt", "gbrpf32le", out}));
-        const std::string bytes = fwtest::readText(out);
-        const size_t pixels = static_cast<size_t>(kShapeW) * kShapeH;
-        std::vector<float> rgb(pixels * 3, -1.0f);
-        if (bytes.size() != pixels * 3 * sizeof(float)) {
-            ADD_FAILURE() << "ffmpeg gave " << bytes.size() << " bytes";
-            return rgb;
-        }
-        const float* planes = reinterpret_cast<const float*>(bytes.data());
-        for (size_t i = 0; i < pixels; ++i) {
-            rgb[i * 3 + 0] = planes[2 * pixels + i];  // planes G, B, R
-            rgb[i * 3 + 1] = planes[i];
-            rgb[i * 3 + 2] = planes[pixels + i];
-        }
-        return rgb;
+        return fwtest::ffmpegFloatRgb(dir.path(), input.rgba, kShapeW, kShapeH, filters);
     }
 
     std::optional<Picture> draw(const std::string& name) {
@@ -195,9 +154,6 @@ protected:
         return d;
     }
 
-    ScratchDir dir;
-    std::unique_ptr<fwtest::LutEnvironment> env;
-    std::unique_ptr<LutMgr> mgr;
     Picture input;
 };
 

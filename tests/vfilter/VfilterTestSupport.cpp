@@ -111,7 +111,7 @@ std::array<int, 4> coveredPixels(double cx, double cy, double sx, double sy, int
 }
 
 std::optional<Picture> runPass(CVideoProperty& filter, FrameBufferObject& fbo, GLuint quad, const Picture& input,
-                               int ctrlMask) {
+                               int ctrlMask, CGLPainter* painter) {
     TextureHolder source;
     TextureHolder destination;
     TextureHolder scratch;
@@ -119,7 +119,10 @@ std::optional<Picture> runPass(CVideoProperty& filter, FrameBufferObject& fbo, G
     FrameNode node;
     int width = input.width;
     int height = input.height;
-    if (!filter.render(nullptr, ctrlMask, &fbo, quad, destination.get(), source.get(), nullptr, scratch.get(), &node,
+    if (painter != nullptr) {
+        painter->setViewport(width, height, 1.0);
+    }
+    if (!filter.render(painter, ctrlMask, &fbo, quad, destination.get(), source.get(), nullptr, scratch.get(), &node,
                        width, height, width, height)) {
         return std::nullopt;
     }

@@ -103,10 +103,10 @@ std::array<int, 4> boundsOf(const Picture& p, Match&& match) {
 // The pixels a centred rectangle covers on a canvas, clipped to it: {x0, y0, x1, y1}.
 std::array<int, 4> coveredPixels(double cx, double cy, double sx, double sy, int canvasWidth, int canvasHeight);
 
-// Runs one pass of `filter` over `input` (with a scratch texture of the chain); the result, or nothing
-// when the filter declined.
+// Runs one pass of `filter` over `input` (with a scratch texture of the chain, and the painter for
+// the filters that draw a second pass with it); the result, or nothing when the filter declined.
 std::optional<Picture> runPass(CVideoProperty& filter, FrameBufferObject& fbo, GLuint quad, const Picture& input,
-                               int ctrlMask = kCtrlMaskFull);
+                               int ctrlMask = kCtrlMaskFull, CGLPainter* painter = nullptr);
 
 // A colour in 0..1 per channel and its byte form.
 struct Color4 {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "LutFilterFixture.h"
 #include "VfilterTestSupport.h"
 #include "attr/lut/LutMgr.h"
 #include "base/BuildPlace.h"
@@ -56,33 +57,18 @@ int maxDifference(const Picture& a, const Picture& b) {
     return a.rgba.size() == b.rgba.size() ? worst : 256;
 }
 
-class VideoLUTGl : public FilterGlFixture {
+class VideoLUTGl : public LutFilterGlFixture {
 protected:
     void SetUp() override {
-        FilterGlFixture::SetUp();
+        LutFilterGlFixture::SetUp();
         if (!current_) {
             return;
         }
-        env = std::make_unique<fwtest::LutEnvironment>(dir.path(), FW_TEST_STAGE_DIR);
-        mgr = std::make_unique<LutMgr>();
-        mgr->loadConfig();
+        startManager();
         ASSERT_TRUE(fwtest::RunTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                      "testsrc2=s=32x18", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba",
                                      dir / "in.rgba"}));
         input = fromRaw(fwtest::readText(dir / "in.rgba"));
-    }
-    void TearDown() override {
-        if (current_) {
-            ShaderCompiler::instance().doneCurrent();
-            current_ = false;
-        }
-        mgr.reset();
-        env.reset();
-        if (fbo) {
-            ShaderCompiler::instance().makeCurrent();
-            fbo.reset();
-            ShaderCompiler::instance().doneCurrent();
-        }
     }
 
     // Writes the LUT file and imports it (the compile context is current).
@@ -129,9 +115,6 @@ protected:
         return download(destination.get());
     }
 
-    ScratchDir dir;
-    std::unique_ptr<fwtest::LutEnvironment> env;
-    std::unique_ptr<LutMgr> mgr;
     Picture input;
 };
 

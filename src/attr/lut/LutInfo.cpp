@@ -7,15 +7,20 @@
 
 namespace {
 
-// The path when it exists, else the path below openColorPath/luts when that exists, else "".
+// An absolute path when it exists; a relative one below openColorPath/luts when that exists (the
+// working folder may hold a file of the same name: it is never the one meant); else "".
 std::string existingOrBuiltin(const std::string& path) {
     if (path.empty()) {
         return {};
     }
-    if (FileExists(path)) {
-        return path;
+    if (path.front() == '/') {
+        return FileExists(path) ? path : std::string();
     }
-    const std::string builtin = CVideoFilterMgr::instance().getOpenColorPath() + "/luts/" + path;
+    const std::string openColor = CVideoFilterMgr::instance().getOpenColorPath();
+    if (openColor.empty()) {
+        return {};
+    }
+    const std::string builtin = openColor + "/luts/" + path;
     return FileExists(builtin) ? builtin : std::string();
 }
 
@@ -42,6 +47,20 @@ std::string LutInfo::getLutFilePath() const {
 
 std::string LutInfo::getThumbnailPath() const {
     return existingOrBuiltin(thumbnail);
+}
+
+void LutInfo::adoptBuild(const LutInfo& built) {
+    program = built.program;
+    vertexShader = built.vertexShader;
+    fragmentShader = built.fragmentShader;
+    textureUnit = built.textureUnit;
+    samplerName = built.samplerName;
+    textureTarget = built.textureTarget;
+    lutData = built.lutData;
+    pixels = built.pixels;
+    textureId = built.textureId;
+    textures = built.textures;
+    gl = built.gl;
 }
 
 void LutInfo::bind() const {

@@ -65,11 +65,15 @@ public:
     bool isReady() const { return !name.empty() && program != 0 && lutData != nullptr; }
     // translation[language] when present and not empty, else the name.
     std::string displayName(const std::string& language) const;
-    // The LUT file to read: copiedFilePath, originalFilePath or openColorPath/luts/originalFilePath,
-    // the first that exists; "" when none does.
+    // The LUT file to read: copiedFilePath when it exists, else originalFilePath. An absolute path
+    // counts when it exists; a relative one (a built-in LUT's) names a file below openColorPath/luts
+    // and never one of the working folder. "" when there is none.
     std::string getLutFilePath() const;
-    // thumbnail or openColorPath/luts/thumbnail, the first that exists; "" when none does.
+    // thumbnail, absolute or below openColorPath/luts as for the LUT file; "" when there is none.
     std::string getThumbnailPath() const;
+    // Takes every GL field of `built` (a build of this entry made on a copy), the other fields
+    // staying as they are.
+    void adoptBuild(const LutInfo& built);
     // Program current, each LUT texture bound on its unit (the samplers were set at the build);
     // unit 0 is left active for the source picture.
     void bind() const;

@@ -100,6 +100,10 @@ LutCatalogue LutJsonLoader::parse(const std::string& text) {
         LutInfo info = readEntry(element);
         if (info.isValid()) {
             catalogue.emplace(info.name, std::move(info));
+        } else if (!info.name.empty()) {
+            // Its clips are drawn without it: say why once, here.
+            FW_LOG(LOG_WARN, "LUT %s left out of the catalogue: its file %s cannot be found", info.name.c_str(),
+                   (info.copiedFilePath.empty() ? info.originalFilePath : info.copiedFilePath).c_str());
         }
     }
     return catalogue;

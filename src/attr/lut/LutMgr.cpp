@@ -134,11 +134,20 @@ bool LutMgr::addLutColorSpace(LutInfo& entry) {
     }
 }
 
-bool LutMgr::buildLutShader(LutInfo& entry) {
+bool LutMgr::buildLutShader(LutInfo& entry, std::string* reason) {
+    auto fail = [reason](const std::string& why) {
+        if (reason != nullptr) {
+            *reason = why;
+        }
+        return false;
+    };
     std::lock_guard<std::mutex> lock(ocioMutex_);
     ++buildAttempts_;
-    if (entry.name.empty() || !ocio_->config) {
-        return false;
+    if (entry.name.empty()) {
+        return fail("the LUT has no name");
+    }
+    if (!ocio_->config) {
+        return fail("the colour configuration is not loaded");
     }
     ocio_->inputColorSpace = entry.name;
     OCIO::ConstProcessorRcPtr processor;
@@ -150,21 +159,44 @@ bool LutMgr::buildLutShader(LutInfo& entry) {
         processor = ocio_->config->getProcessor(transform);
     } catch (const OCIO::Exception& error) {
         FW_LOG(LOG_WARN, "UpdateOCIOGLState:%s", error.what());
-        return false;
+        return fail(error.what());
     } catch (...) {
-        return false;
+        return fail("the colour transform cannot be made");
     }
     try {
         builder_->build(processor, kLut3dEdgeLen, entry);
         return true;
+    } catch (const std::exception& error) {
+        return fail(error.what());
     } catch (...) {
-        return false;
+        return fail("the LUT's program cannot be built");
     }
 }
 
 int LutMgr::buildAttempts() const {
     std::lock_guard<std::mutex> lock(ocioMutex_);
     return buildAttempts_;
+}
+
+std::string LutMgr::buildFailure(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    const auto it = failedBuilds_.find(name);
+    return it != failedBuilds_.end() ? it->second : std::string();
+}
+
+bool LutMgr::buildFailed(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return failedBuilds_.count(name) != 0;
+}
+
+void LutMgr::forgetFailures(const std::vector<std::string>& names) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (names.empty()) {
+        failedBuilds_.clear();
+    }
+    for (const std::string& name : names) {
+        failedBuilds_.erase(name);
+    }
 }
 
 // ---- loading LUTs for drawing ----
@@ -174,7 +206,8 @@ bool LutMgr::requestLut(const std::string& name) {
         notifyChanged(name);
         return false;
     }
-    if (getLutInfo(name).isReady()) {
+    // A failed build is not tried again for every frame that asks.
+    if (getLutInfo(name).isReady() || buildFailed(name)) {
         notifyChanged(name);
         return true;
     }
@@ -211,10 +244,13 @@ void LutMgr::loaderLoop(std::stop_token stopToken) {
             requestQueue_.clear();
         }
         LutInfo entry = getLutInfo(name);
-        if (!entry.isEmpty() && !entry.isReady()) {
+        std::string failure;
+        if (!entry.isEmpty() && !entry.isReady() && !buildFailed(name)) {
             ShaderCompiler& compiler = ShaderCompiler::instance();
             compiler.makeCurrent();
-            buildLutShader(entry);
+            if (!buildLutShader(entry, &failure) && failure.empty()) {
+                failure = "the LUT cannot be built";
+            }
             bin_->deleteRetired();
             compiler.doneCurrent();
         }
@@ -222,6 +258,14 @@ void LutMgr::loaderLoop(std::stop_token stopToken) {
         {
             std::lock_guard<std::mutex> lock(queueMutex_);
             ++handled_[name];
+            if (!failure.empty()) {
+                failedBuilds_[name] = failure;
+            }
+        }
+        if (!failure.empty()) {
+            // Said once: the LUT is not built again, and every clip that uses it is drawn without it.
+            FW_LOG(LOG_WARN, "LUT %s cannot be drawn (clips keep their own colours): %s", name.c_str(),
+                   failure.c_str());
         }
         handledCondition_.notify_all();
         notifyChanged(entry.name);
@@ -241,17 +285,7 @@ void LutMgr::storeBuilt(const LutInfo& built) {
     if (it == catalogue_.end() || it->second.isReady()) {
         return;
     }
-    LutInfo& stored = it->second;
-    stored.program = built.program;
-    stored.vertexShader = built.vertexShader;
-    stored.fragmentShader = built.fragmentShader;
-    stored.textureUnit = built.textureUnit;
-    stored.samplerName = built.samplerName;
-    stored.textureTarget = built.textureTarget;
-    stored.lutData = built.lutData;
-    stored.pixels = built.pixels;
-    stored.textureId = built.textureId;
-    stored.gl = built.gl;
+    it->second.adoptBuild(built);
 }
 
 void LutMgr::releaseRetiredWithContext() {
@@ -276,9 +310,18 @@ LutInfo LutMgr::useLut(const std::string& name, bool& ok, bool waitForLut) {
         return entry;
     }
     if (!entry.isReady()) {
+        if (buildFailed(entry.name)) {
+            // No stand-in: the clip is drawn without the LUT it asked for.
+            ok = false;
+            return entry;
+        }
         if (waitForLut) {
             entry = waitForReady(name);
         } else {
+            // Asked again while it is not built: a request that a newer one replaced in the
+            // loader's queue (two clips' LUTs chosen at once, as a project opens) is never built
+            // otherwise, and the clip would keep the stand-in.
+            requestLut(name);
             std::string last;
             {
                 std::lock_guard<std::mutex> lock(queueMutex_);
@@ -308,7 +351,7 @@ LutInfo LutMgr::waitForReady(const std::string& name) {
     requestLut(name);
     const auto deadline = std::chrono::steady_clock::now() + kOffscreenWait;
     std::unique_lock<std::mutex> lock(queueMutex_);
-    while (handled_[name] == seen) {
+    while (handled_[name] == seen && failedBuilds_.count(name) == 0) {
         if (handledCondition_.wait_until(lock, deadline) == std::cv_status::timeout && handled_[name] == seen) {
             FW_LOG(LOG_WARN, "LUT not built in time: %s", name.c_str());
             break;

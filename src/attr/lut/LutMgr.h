@@ -52,8 +52,9 @@ public:
     bool isConfigLoaded() const;
     // Registers the entry as a colour space reading its LUT file; sets its colorSpaceIndex.
     bool addLutColorSpace(LutInfo& entry);
-    // Builds the entry's 3D LUT and program (false, entry unchanged, on any failure).
-    bool buildLutShader(LutInfo& entry);
+    // Builds the entry's 3D LUT and program (false, entry unchanged, on any failure; `reason`, when
+    // given, then says why).
+    bool buildLutShader(LutInfo& entry, std::string* reason = nullptr);
 
     // ---- catalogue ----
     bool hasLut(const std::string& name) const;
@@ -80,12 +81,16 @@ public:
     std::string lutFilesPath() const;
 
     // ---- loading LUTs for drawing ----
-    // True when the name is in the catalogue: ready LUTs are reported to the changed callback at
-    // once, others are queued for the loader (only the newest waiting request is built).
+    // True when the name is in the catalogue: ready LUTs, and LUTs whose build failed, are reported
+    // to the changed callback at once, others are queued for the loader (only the newest waiting
+    // request is built). A failed build is tried once: its reason is logged then, and the LUT stays
+    // undrawn until its entry is replaced or the catalogue is loaded again.
     bool requestLut(const std::string& name);
     // The entry to draw with, on a drawing thread with its context current. A preview takes the LUT
-    // drawn last while the requested one is being built (ok false when there is none); an off-screen
-    // render (waitForLut) waits for the requested LUT itself.
+    // drawn last while the requested one is being built (ok false when there is none), and asks for
+    // the requested one again, so that it is built even when a newer request replaced it; an off-screen
+    // render (waitForLut) waits for the requested LUT itself. A LUT whose build failed gives ok false
+    // at once, with no stand-in: the clip is drawn without it.
     LutInfo useLut(const std::string& name, bool& ok, bool waitForLut);
     // The same, waiting when the calling thread renders off screen (setOffscreenRendering).
     LutInfo useLut(const std::string& name, bool& ok);
@@ -120,6 +125,8 @@ public:
 
     // ---- what happened so far (diagnostics) ----
     int buildAttempts() const;  // calls of buildLutShader
+    // Why the loader could not build the LUT; "" when it did not fail.
+    std::string buildFailure(const std::string& name) const;
     int saveCount() const;      // files written by saveCatalogue
     size_t pendingRequests() const;
     bool loaderRunning() const;
@@ -138,6 +145,9 @@ private:
     // Deletes the GL names that let go, taking the compile context.
     void releaseRetiredWithContext();
     LutInfo waitForReady(const std::string& name);
+    bool buildFailed(const std::string& name) const;
+    // Forgets the failed builds of these names (all of them for none).
+    void forgetFailures(const std::vector<std::string>& names);
 
     std::shared_ptr<LutGLBin> bin_;
     std::unique_ptr<LutShaderBuilder> builder_;
@@ -170,6 +180,7 @@ private:
     std::condition_variable_any handledCondition_;
     std::vector<std::string> requestQueue_;
     std::map<std::string, uint64_t> handled_;  // builds attempted per name
+    std::map<std::string, std::string> failedBuilds_;  // name -> why the loader's build failed
     std::string lastUsedLut_;
     std::jthread loaderThread_;
 

@@ -165,6 +165,7 @@ bool LutMgr::removeLut(const std::string& name) {
         catalogue_.erase(it);
     }
     removed.releaseGL();
+    forgetFailures({name});
     removeEntryFiles(removed);
     return true;
 }
@@ -202,8 +203,11 @@ bool LutMgr::removeInsideLutFiles(const std::string& path) const {
 
 void LutMgr::loadCatalogue() {
     LutCatalogue loaded = jsonLoader_.load();
-    std::lock_guard<std::mutex> lock(catalogueMutex_);
-    catalogue_.swap(loaded);
+    {
+        std::lock_guard<std::mutex> lock(catalogueMutex_);
+        catalogue_.swap(loaded);
+    }
+    forgetFailures({});
 }
 
 bool LutMgr::saveCatalogue() {

@@ -89,6 +89,7 @@ void LutMgr::replaceLut(LutInfo newEntry, const LutInfo& oldEntry) {
         catalogue_[newEntry.name] = newEntry;
     }
     replaced.releaseGL();
+    forgetFailures({newEntry.name, oldEntry.name});
     if (!oldEntry.name.empty()) {
         removeEntryFiles(oldEntry);
     }
