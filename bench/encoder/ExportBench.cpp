@@ -677,7 +677,8 @@ void OnProjectLoad(const LoadProcessMsg* msg, void*) {
     }
 }
 
-// A scratch data folder and an install tree holding the staged libvidfx.
+// A scratch data folder and an install tree holding the staged libvidfx, with the peers' files, in
+// the temporary folder TMPDIR names (/tmp without it).
 struct Scratch {
     std::string root;
     Scratch() {
@@ -692,9 +693,9 @@ struct Scratch {
 // With `titles`, also what the program's start-up sets up for titles: the font configuration and the
 // local font database over the system's, the user's and the program's font folders, the dialogue
 // presets, and the title packages of the staged share folder.
-std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch, bool titles, bool colours = false) {
+std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch, bool titles) {
     std::string why;
-    auto app = fwbench::StartEffectApplication(scratch.root, &why, titles, colours);
+    auto app = fwbench::StartEffectApplication(scratch.root, &why, titles);
     if (app == nullptr) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return nullptr;
@@ -966,7 +967,7 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     Scratch scratch;
     const bool titled = kind == CaseKind::kTitle;
     const bool edited = kind == CaseKind::kEdited;
-    auto app = StartApplication(scratch, titled || edited, edited);
+    auto app = StartApplication(scratch, titled || edited);
     if (!app) {
         return 1;
     }
@@ -1220,7 +1221,7 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     const std::string caseFolder = fs::absolute(projectFile).parent_path().string();
     const CaseKind kind = KindOfCase(caseFolder);
     Scratch scratch;
-    auto app = StartApplication(scratch, kind == CaseKind::kTitle || kind == CaseKind::kEdited, kind == CaseKind::kEdited);
+    auto app = StartApplication(scratch, kind == CaseKind::kTitle || kind == CaseKind::kEdited);
     if (!app) {
         return 1;
     }

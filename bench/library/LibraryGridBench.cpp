@@ -1,7 +1,8 @@
 // Painting the media grid at 1920x1080 while it scrolls one viewport per frame, over 2,000 files
 // whose thumbnails are already made: the time of each frame's synchronous repaint, against the
 // baseline of a bare QPainter pass that draws the same pictures at the same places into an image
-// of the same size, in the same run. Prints median and 95th percentile in milliseconds.
+// of the same size, in the same run. Prints median and 95th percentile in milliseconds, and whether
+// each target was met.
 // Target: 95th percentile under 16 ms and within 2x of the bare pass.
 // Run headless: QT_QPA_PLATFORM=offscreen build/bench/.../bench_library_grid [items] [frames]
 
@@ -139,11 +140,14 @@ int main(int argc, char** argv) {
     }
     const Stats g = Summarise(gridMs);
     const Stats b = Summarise(bareMs);
+    const double ratio = b.p95 > 0 ? g.p95 / b.p95 : 0.0;
     std::printf("media grid of %d items at %dx%d, %d frames scrolled one viewport each\n", count, size.width(),
                 size.height(), frames);
     std::printf("  baseline, bare QPainter pass: median %7.3f ms, 95th %7.3f ms\n", b.median, b.p95);
     std::printf("  library grid repaint:         median %7.3f ms, 95th %7.3f ms (%.2fx the baseline at the 95th)\n",
-                g.median, g.p95, b.p95 > 0 ? g.p95 / b.p95 : 0.0);
+                g.median, g.p95, ratio);
     std::printf("  items with an item object at the end: %zu\n", view->liveItemCount());
+    std::printf("  target: 95th under 16 ms: %s; within 2x the baseline at the 95th: %s (%.2fx)\n",
+                g.p95 < 16.0 ? "met" : "missed", b.p95 > 0 && ratio <= 2.0 ? "met" : "missed", ratio);
     return 0;
 }

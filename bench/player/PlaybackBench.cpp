@@ -348,7 +348,7 @@ struct EffectApplication {
     // there, as in the program.
     EffectApplication(const std::string& scratch, bool titles) {
         std::string why;
-        app = fwbench::StartEffectApplication(scratch, &why, titles, true);
+        app = fwbench::StartEffectApplication(scratch, &why, titles);
         if (!app) {
             std::fprintf(stderr, "%s\n", why.c_str());
         }
@@ -390,8 +390,10 @@ double FfmpegGraphFramesPerSecond(const std::vector<std::string>& args, double f
 using FramePath = CFrameRenderer::FramePath;
 constexpr size_t kPaths = CFrameRenderer::kFramePathCount;
 
+using PathNames = std::array<const char*, kPaths>;
+
 // The renderer's ways of drawing a frame as the figures name them, in its order.
-constexpr const char* kPathNames[kPaths] = {"no frame",
+constexpr PathNames kPathNames = {"no frame",
                                             "one untouched clip or its cropped middle",
                                             "one mix of two",
                                             "one clip changed only by colour filters",
@@ -399,6 +401,14 @@ constexpr const char* kPathNames[kPaths] = {"no frame",
                                             "in layers on the processor",
                                             "whole on the processor as the export draws it",
                                             "full chain"};
+
+// The same for the colour cases' peer, whose chain takes the short way of a clip changed only by
+// colour filters without their processor form: the clip converted, then the filters' programs.
+constexpr PathNames ColourPeerPathNames() {
+    PathNames names = kPathNames;
+    names[static_cast<size_t>(FramePath::ColourFiltered)] = "one clip converted, then its colour filters' programs";
+    return names;
+}
 
 // Decode, merge, upload, composite and display every frame, unpaced; frames per second.
 struct PathRun {
@@ -417,14 +427,14 @@ struct PathRun {
     int64_t keptStills = 0;
     int by(FramePath path) const { return pathFrames[static_cast<size_t>(path)]; }
     // "frames by path: 30 full chain, 90 one untouched clip ..." (the ways that drew any frame of the
-    // timeline); the view's renders without a frame (its clearing) apart, and where the frames by
-    // path do not add up to the frames drawn, it says so.
-    std::string paths() const {
+    // timeline, by `names`); the view's renders without a frame (its clearing) apart, and where the
+    // frames by path do not add up to the frames drawn, it says so.
+    std::string paths(const PathNames& names = kPathNames) const {
         std::string text = "frames by path:";
         int total = 0;
         for (size_t path = 0; path < kPaths; ++path) {
             if (pathFrames[path] > 0 && path != static_cast<size_t>(FramePath::Empty)) {
-                text += (total > 0 ? ", " : " ") + std::to_string(pathFrames[path]) + " " + kPathNames[path];
+                text += (total > 0 ? ", " : " ") + std::to_string(pathFrames[path]) + " " + names[path];
                 total += pathFrames[path];
             }
         }
@@ -611,7 +621,7 @@ int PlayProject(const std::string& named, bool withPeer) {
     const std::string folder = std::filesystem::absolute(projectFile).parent_path().string();
     fwtest::TempFolder scratch;
     std::string why;
-    std::unique_ptr<CMacApplication> app = fwbench::StartEffectApplication(scratch.Path(), &why, true, true);
+    std::unique_ptr<CMacApplication> app = fwbench::StartEffectApplication(scratch.Path(), &why, true);
     if (!app) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
@@ -805,8 +815,8 @@ int main(int argc, char** argv) {
                 std::printf("unpaced preview path, %s, %dx%d view%s: %d frames, %.1f frames/s (%d displayed; %.1f ms "
                             "processor time a frame; %s)%s\n",
                             c.name, width, height, peer ? " (peer: the filters' programs after the conversion)" : "",
-                            run.frames, run.framesPerSecond, run.displayed, run.processorMs, run.paths().c_str(),
-                            peer || width != 1920 ? ""
+                            run.frames, run.framesPerSecond, run.displayed, run.processorMs,
+                            run.paths(peer ? ColourPeerPathNames() : kPathNames).c_str(), peer || width != 1920 ? ""
                             : run.framesPerSecond >= 30.0 ? "; at or above 30 frames/s"
                                                           : "; BELOW 30 frames/s");
             }

@@ -71,17 +71,15 @@ inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string
     return app;
 }
 
-// The same; with `titles`, also what the program's start-up sets up for titles: the font
-// configuration and the local font database over the system's, the user's and the program's font
-// folders, the dialogue presets, and the title packages of the staged share folder. With `colours`,
-// the share folder's colour configuration too, which the LUT library reads at start-up.
+// The same, with the share folder's colour configuration, which the LUT library reads at start-up
+// as in the program (without it the library reports it missing); with `titles`, also what the
+// program's start-up sets up for titles: the font configuration and the local font database over the
+// system's, the user's and the program's font folders, the dialogue presets, and the title packages of
+// the staged share folder.
 inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string& scratch, std::string* why,
-                                                               bool titles, bool colours = false) {
+                                                               bool titles) {
     PluginFamilies more;
-    std::vector<std::string> shareFolders;
-    if (colours) {
-        shareFolders.push_back("OpenColor");
-    }
+    std::vector<std::string> shareFolders{"OpenColor"};
     if (titles) {
         InstallSubtitleLibrary();
         more.fonts = std::make_unique<LocalFontConfiguration>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -254,14 +255,27 @@ bool LayeredFrameConverter::toYuv420(const layered::Layers& layers, int width, i
         held.fill(-1);
         std::vector<uint8_t> band = bands_.take();
         bool drawn = true;
+        int drawnLowest = -1;  // the lowest picture row the band holds from the band before; -1: none
         for (int from = first; drawn && from < first + count; from += chromaRowsPerBand_) {
             const int to = std::min(first + count, from + chromaRowsPerBand_);
             // Picture rows [top, lowest], counted from the top: every row the band's chroma and luma read.
             const int top = std::max(0, 2 * from - 3);
             const int lowest = std::min(height - 1, 2 * to + 2);
             const int bottomFirst = height - 1 - lowest;
+            // The band's rows run bottom first: the rows the band before drew of this one, [top,
+            // drawnLowest], are at its start and move to this band's end; only the rows below them are
+            // drawn (a band's rows are the same bytes however the picture is cut into bands).
+            const int kept = drawnLowest >= top ? drawnLowest - top + 1 : 0;
             band.resize(stride * static_cast<size_t>(lowest - top + 1));
-            drawn = painter_.drawRows(layers, bottomFirst, lowest - top + 1, band.data(), static_cast<int>(stride), 1);
+            if (kept > 0) {
+                std::memmove(band.data() + stride * static_cast<size_t>(lowest - drawnLowest), band.data(),
+                             stride * static_cast<size_t>(kept));
+            }
+            if (lowest - top + 1 > kept) {
+                drawn = painter_.drawRows(layers, bottomFirst, lowest - top + 1 - kept, band.data(),
+                                          static_cast<int>(stride), 1);
+            }
+            drawnLowest = lowest;
             auto pictureRow = [&](int row) {
                 return band.data() + static_cast<ptrdiff_t>(height - 1 - row - bottomFirst) * static_cast<ptrdiff_t>(stride);
             };
