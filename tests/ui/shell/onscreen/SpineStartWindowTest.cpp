@@ -176,21 +176,23 @@ TEST_F(SpineStartWindowTest, FrameKeysOfThePlayMenuStepThePlayHeadOneFrame) {
     EXPECT_TRUE(main->moveLeftAction()->shortcut().isEmpty());
     EXPECT_TRUE(main->moveRightAction()->shortcut().isEmpty());
 
+    // The play-head's time: a frame step moves it at once (the player is seeked after it).
+    const auto at = [view] { return view->playHead()->getMarkerLoctionInMsec(); };
     QWidget* target = main->focusWidget() != nullptr ? main->focusWidget() : main;
-    const double start = view->lastReportedTime() < 0 ? 0.0 : view->lastReportedTime();
+    const double start = at();
     QTest::keyClick(target, Qt::Key_Right);
-    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() > start + 1.0; }, 10000)) << "Right stepped nothing";
-    EXPECT_NEAR(view->lastReportedTime() - start, 40.0, 1.0) << "one frame of 25 per second";
-    const double stepped = view->lastReportedTime();
+    ASSERT_TRUE(SpinUntil([&] { return at() > start + 1.0; }, 10000)) << "Right stepped nothing";
+    EXPECT_NEAR(at() - start, 40.0, 1.0) << "one frame of 25 per second";
+    const double stepped = at();
     target = main->focusWidget() != nullptr ? main->focusWidget() : main;
     QTest::keyClick(target, Qt::Key_Right);
-    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() > stepped + 1.0; }, 10000));
-    EXPECT_NEAR(view->lastReportedTime() - stepped, 40.0, 1.0);
-    const double twice = view->lastReportedTime();
+    ASSERT_TRUE(SpinUntil([&] { return at() > stepped + 1.0; }, 10000));
+    EXPECT_NEAR(at() - stepped, 40.0, 1.0);
+    const double twice = at();
     target = main->focusWidget() != nullptr ? main->focusWidget() : main;
     QTest::keyClick(target, Qt::Key_Left);
-    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() < twice - 1.0; }, 10000)) << "Left stepped nothing";
-    EXPECT_NEAR(view->lastReportedTime(), stepped, 1.0);
+    ASSERT_TRUE(SpinUntil([&] { return at() < twice - 1.0; }, 10000)) << "Left stepped nothing";
+    EXPECT_NEAR(at(), stepped, 1.0);
 
     // A text input keeps its keys: the caret moves, the play-head stays.
     auto* field = new QLineEdit(QStringLiteral("abc"), main);
@@ -201,7 +203,7 @@ TEST_F(SpineStartWindowTest, FrameKeysOfThePlayMenuStepThePlayHeadOneFrame) {
     QTest::keyClick(field, Qt::Key_Left);
     QTest::qWait(200);
     EXPECT_EQ(field->cursorPosition(), 2);
-    EXPECT_NEAR(view->lastReportedTime(), stepped, 1.0);
+    EXPECT_NEAR(at(), stepped, 1.0);
     delete field;
 }
 
