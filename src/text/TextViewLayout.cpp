@@ -5,6 +5,7 @@
 
 #include "base/Check.h"
 #include "text/GlyphCache.h"
+#include "text/TextBreaks.h"
 #include "text/TextShaping.h"
 #include "text/TextView.h"
 
@@ -241,6 +242,10 @@ void TextView::_layout(int fromLine) {
     const bool shapedText = glte::needsShaping(codes.data(), codes.size());
     if (shapedText) {
         fromLine = 0;
+    } else if (fromLine > 0 && at(lines_[static_cast<std::size_t>(fromLine) - 1].last).codePoint() != 10) {
+        // Lines break between words: an edit at the start of a line may let its first word go back up
+        // to the line before, unless a line feed ends that one.
+        --fromLine;
     }
     lines_.resize(static_cast<std::size_t>(fromLine));
     shapedLines_.resize(static_cast<std::size_t>(fromLine));
@@ -263,6 +268,10 @@ void TextView::_layout(int fromLine) {
     std::vector<char> inShaped(static_cast<std::size_t>(count), 0);
     std::vector<float> logicalWidth(static_cast<std::size_t>(count), 0.0f);
     std::vector<std::uint8_t> baseLevel(static_cast<std::size_t>(count), 0);
+    // The shaper's cluster of each character of a shaped paragraph (-1 elsewhere): a line never
+    // breaks inside one.
+    std::vector<int> shapedCluster(static_cast<std::size_t>(count), -1);
+    int clusterBase = 0;
     for (int i = start; i < count; ++i) {
         at(i).bidiLevel = 0;
     }
@@ -291,7 +300,10 @@ void TextView::_layout(int fromLine) {
                 for (int i = p0; i < p1; ++i) {
                     logicalWidth[static_cast<std::size_t>(i)] =
                         static_cast<float>(span.cellWidth[static_cast<std::size_t>(i - p0)]) / kUnits;
+                    shapedCluster[static_cast<std::size_t>(i)] =
+                        clusterBase + span.cellCluster[static_cast<std::size_t>(i - p0)];
                 }
+                clusterBase += span.clusters;
             }
             p0 = p1 + 1;
         }
@@ -334,11 +346,26 @@ void TextView::_layout(int fromLine) {
         place(i, k, pen);
         previousKerning = k;
     }
-    // 2. Line breaking: at line feeds and wherever the next character would cross the width.
+    // 2. Line breaking: at line feeds, and where the next character would cross the width at the last
+    // break opportunity before it (between words, between ideographs); a word wider than the box
+    // breaks at its last cluster boundary that fits (a letter with its marks, a syllable, an emoji
+    // sequence never splits). Spaces at a line's end hang past the box.
     const float width = frame_.width;
+    const std::vector<char> mayStart = glte::lineBreakOpportunities(codes.data(), codes.size());
+    std::vector<char> clusterStart = glte::graphemeStarts(codes.data(), codes.size());
+    for (int k = 1; k < count; ++k) {
+        const std::size_t u = static_cast<std::size_t>(k);
+        if (codes[u] == 10 || codes[u - 1] == 10) {
+            clusterStart[u] = 1;
+        } else if (shapedCluster[u] >= 0 && shapedCluster[u] == shapedCluster[u - 1]) {
+            clusterStart[u] = 0;
+        }
+    }
+    auto hangs = [](char32_t c) { return c == 32 || c == 9 || c == 0x3000; };
     int lineStart = start;
-    int n = 0;
     float ref = 0.0f;
+    int lastBreak = -1;
+    int lastCluster = -1;
     int i = start;
     auto appendLine = [&](int first, int last) {
         TextLine line;
@@ -349,19 +376,31 @@ void TextView::_layout(int fromLine) {
     while (i < count) {
         int next = 0;
         const StyledChar& c = at(i);
+        const std::size_t u = static_cast<std::size_t>(i);
+        if (i > lineStart && mayStart[u] != 0) {
+            lastBreak = i;
+        }
+        if (i > lineStart && clusterStart[u] != 0) {
+            lastCluster = i;
+        }
         if (c.codePoint() == 10) {
             appendLine(lineStart, i);
             next = i + 1;
-        } else if (static_cast<float>(n * charSpace_) + c.box.x + c.box.width - ref >= width) {
-            if (i > lineStart) {
-                appendLine(lineStart, i - 1);
-                next = i;
+        } else if (!hangs(c.codePoint()) &&
+                   static_cast<float>((i - lineStart) * charSpace_) + c.box.x + c.box.width - ref >= width) {
+            if (lastBreak > lineStart) {
+                next = lastBreak;
+            } else if (lastCluster > lineStart) {
+                next = lastCluster;
             } else {
-                appendLine(lineStart, i);
+                // The line's first cluster alone is wider than the box: it stays alone on its line.
                 next = i + 1;
+                while (next < count && clusterStart[static_cast<std::size_t>(next)] == 0) {
+                    ++next;
+                }
             }
+            appendLine(lineStart, next - 1);
         } else {
-            ++n;
             ++i;
             continue;
         }
@@ -371,7 +410,8 @@ void TextView::_layout(int fromLine) {
         }
         ref = at(next).box.x;
         lineStart = next;
-        n = 0;
+        lastBreak = -1;
+        lastCluster = -1;
         i = next;
     }
     if (lineStart < count) {

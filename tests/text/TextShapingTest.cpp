@@ -339,7 +339,8 @@ TEST_F(ShapedTitle, TabsAndMissingCharactersOnAShapedLine) {
 
 // Latin with kerning pairs and accents, Greek, Japanese drawn from the fallback face, and all of them
 // on lines broken in the box, in each alignment, with spacing, a border and a shadow: the very pixels
-// they were drawn with before right-to-left and joined scripts were shaped.
+// they were drawn with before right-to-left and joined scripts were shaped (the broken case as it
+// has been drawn since lines break between words rather than inside them).
 TEST_F(TitlePixels, ScriptsWithoutShapingDrawTheirEarlierPixels) {
     struct Case {
         const char* name;
@@ -360,7 +361,7 @@ TEST_F(TitlePixels, ScriptsWithoutShapingDrawTheirEarlierPixels) {
         {"mixed justified, broken, bordered",
          U"\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
          U"\u00dcn\u00efc\u00f6d\u00e9",
-         3, 2, 28, 3, 4, 0xb7b309bf682cc861ull},
+         3, 2, 28, 3, 4, 0x6b3d926f6d230d34ull},
         {"two lines, spaced", U"Title\nSubtitle WAV", 0, 3, 30, 0, 2, 0xe2ccf7a7ec02f72eull},
     };
     for (const Case& c : cases) {

@@ -50,6 +50,10 @@ TEST_F(TextViewLayout, LineBreaking) {
         {"width", U"abcde", 100, 0, {30, 20, 30, 20}, {{0, 2}, {3, 4}}, false},
         {"width and spacing", U"abcde", 100, 5, {30, 20, 30, 20}, {{0, 1}, {2, 3}, {4, 4}}, false},
         {"wider than the frame", U"abc", 20, 0, {30, 20, 30, 20}, {{0, 0}, {1, 1}, {2, 2}}, true},
+        {"between words", U"ab cd", 70, 0, {}, {{0, 2}, {3, 4}}, false},
+        {"a space at the line's end hangs past the box", U"abc de", 61, 0, {}, {{0, 3}, {4, 5}}, false},
+        {"a word wider than the box after a short one", U"a bcdef", 61, 0, {}, {{0, 1}, {2, 4}, {5, 6}},
+         false},
     };
     for (const Case& k : cases) {
         TextView view;
