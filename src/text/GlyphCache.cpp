@@ -393,7 +393,7 @@ std::shared_ptr<Font> FontCache::listedFontOf(const LocalFontInfo* info) const {
 
 std::shared_ptr<Font> FontCache::defaultFont() {
     if (!defaultFont_) {
-        const LocalFontInfo* first = database().firstFont();
+        const LocalFontInfo* first = database().defaultFace();
         if (first == nullptr) {
             return nullptr;
         }
@@ -406,16 +406,20 @@ std::shared_ptr<Font> FontCache::defaultFont() {
     return defaultFont_;
 }
 
-std::shared_ptr<Font> FontCache::fontByName(const std::string& psName) {
-    const LocalFontInfo* info = database().findByPSName(psName);
+std::shared_ptr<Font> FontCache::fontByName(const std::string& name) {
+    if (auto known = byName_.find(name); known != byName_.end()) {
+        return known->second;
+    }
+    const LocalFontInfo* info = database().faceForName(name);
     if (info == nullptr) {
         return defaultFont();
     }
-    if (std::shared_ptr<Font> listed = listedFontOf(info)) {
-        return listed;
+    std::shared_ptr<Font> font = listedFontOf(info);
+    if (!font) {
+        font = std::make_shared<Font>(info, info->psName);
+        fonts_.push_back(font);
     }
-    auto font = std::make_shared<Font>(info, psName);
-    fonts_.push_back(font);
+    byName_[name] = font;
     return font;
 }
 
@@ -445,6 +449,7 @@ void FontCache::evictUnused() {
 
 void FontCache::clear() {
     fonts_.clear();
+    byName_.clear();
 }
 
 }  // namespace glte

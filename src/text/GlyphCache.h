@@ -164,11 +164,12 @@ public:
     // Over another database (which must outlive the cache).
     explicit FontCache(const LocalFontDB* database);
 
-    // The database's first font; empty when the database has no font.
+    // The database's default sans face; empty when the database has no font.
     std::shared_ptr<Font> defaultFont();
-    // The listed font of that entry, made and listed on first use; the default font when the
-    // name is unknown.
-    std::shared_ptr<Font> fontByName(const std::string& psName);
+    // The listed font of the face the name draws in (LocalFontDB::faceForName: a PostScript name,
+    // else a full or family name, else fontconfig's nearest face, else the default face), made and
+    // listed on first use.
+    std::shared_ptr<Font> fontByName(const std::string& name);
     // A font covering the code point, close to the current one.
     std::shared_ptr<Font> fontForChar(const std::shared_ptr<Font>& current, char32_t codePoint);
     void evictUnused();
@@ -183,6 +184,8 @@ private:
     const LocalFontDB* database_;
     std::shared_ptr<Font> defaultFont_;
     std::vector<std::shared_ptr<Font>> fonts_;
+    // The font each name asked for resolved to (cleared with the list).
+    std::unordered_map<std::string, std::shared_ptr<Font>> byName_;
 };
 
 // The image of missing glyphs (48 x 42, margins 0); made by the engine set-up.

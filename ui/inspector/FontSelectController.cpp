@@ -124,6 +124,16 @@ FontStyleItem* FontList::findFontname(const QString& name) const {
     if (FontFamily* family = findFamily(name); family != nullptr && !family->styles.empty()) {
         return family->regularStyle();
     }
+    // Any other name (a full name, a family named in another letter case, a font that is not
+    // installed): the face the text engine draws it in, when the list has it.
+    if (const LocalFontInfo* drawn = LocalFontDB::instance().faceForName(name.toStdString())) {
+        const QString psname = QString::fromStdString(drawn->psName);
+        for (const auto& family : families) {
+            if (FontStyleItem* item = family->findFontname(psname)) {
+                return item;
+            }
+        }
+    }
     const QString fallback = defaultFamilyName();
     if (FontFamily* family = fallback.isEmpty() ? nullptr : findFamily(fallback);
         family != nullptr && !family->styles.empty()) {
