@@ -46,6 +46,11 @@ bool needsShaping(const char32_t* text, std::size_t count) {
         if (rightToLeftType(fribidi_get_bidi_type(static_cast<FriBidiChar>(c)))) {
             return true;
         }
+        // Emoji sequences the face joins into one picture: a skin tone after its emoji, the two
+        // regional indicators of a flag.
+        if ((c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0x1F1E6 && c <= 0x1F1FF)) {
+            return true;
+        }
         const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
         if (category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
             category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||

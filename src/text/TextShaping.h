@@ -18,7 +18,8 @@ namespace glte {
 // Whether a paragraph of these code points needs the bidirectional algorithm and the shaper: it holds
 // a right-to-left character or explicit direction mark, or a character of a script other than Latin,
 // Greek, Cyrillic, Armenian, Georgian, Han, Hiragana, Katakana, Bopomofo and Hangul and the common
-// characters (digits, punctuation, spaces), or a combining mark.
+// characters (digits, punctuation, spaces), or a combining mark, or an emoji skin tone or regional
+// indicator (which the face joins with its neighbour).
 bool needsShaping(const char32_t* text, std::size_t count);
 
 // Embedding levels of one paragraph (no line feeds in it), one per code point: even left to right,

@@ -256,6 +256,9 @@ void TextView::_layout(int fromLine) {
 
     // 1. Glyphs, then the paragraphs that are shaped (their levels and each character's share of
     // its cluster's advance), then pen positions.
+    // A mark, joiner or skin tone inside a grapheme cluster takes the face of the cluster's base when
+    // that face has it, so that the cluster is shaped whole.
+    const std::vector<char> graphemes = glte::graphemeStarts(codes.data(), codes.size());
     std::shared_ptr<glte::Font> current = fonts_->fontByName(at(start).fontName());
     std::shared_ptr<glte::Font> fallback = fonts_->defaultFont();
     _loadGlyph(at(start), current, fallback);
@@ -263,7 +266,14 @@ void TextView::_layout(int fromLine) {
         if (at(i).fontName() != at(i - 1).fontName()) {
             current = fonts_->fontByName(at(i).fontName());
         }
-        _loadGlyph(at(i), current, fallback);
+        StyledChar& c = at(i);
+        const StyledChar& before = at(i - 1);
+        if (!c.glyph && graphemes[static_cast<std::size_t>(i)] == 0 && before.glyph &&
+            before.glyph->font() != nullptr && before.fontSize() == c.fontSize() &&
+            before.glyph->font()->hasChar(c.codePoint())) {
+            c.glyph = before.glyph->font()->glyph(c.codePoint(), c.fontSize());
+        }
+        _loadGlyph(c, current, fallback);
     }
     std::vector<char> inShaped(static_cast<std::size_t>(count), 0);
     std::vector<float> logicalWidth(static_cast<std::size_t>(count), 0.0f);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -422,4 +423,63 @@ TEST_F(TitlePixels, ASelectionOfRightToLeftLettersCoversWhereTheyStand) {
     EXPECT_TRUE(blueAt(right - width * 0.15f)) << "the first letter, at the word's right end";
     EXPECT_TRUE(blueAt(right - width * 0.4f)) << "the second letter";
     EXPECT_FALSE(blueAt(left + width * 0.15f)) << "the last letter, at the word's left end";
+}
+
+// Emoji with a colour emoji face among the fonts (its bitmaps): on a Latin line, after a skin tone
+// and as a flag, each draws one picture in colour where its cell stands, at the size of the text,
+// while the letters keep their white fill.
+TEST_F(TitlePixels, EmojiDrawTheirColoursFromAColourFace) {
+    if (!std::filesystem::exists(fwtest::ScriptFontPath(fwtest::kColorEmoji))) {
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    }
+    struct Case {
+        const char* name;
+        std::u32string text;
+        int emoji;     // the emoji's first character (it ends the text)
+        int pictures;  // glyphs drawn for it
+    };
+    const Case cases[] = {
+        {"an emoji after a word", U"Hi \U0001F600", 3, 1},
+        {"with its skin tone", U"ok \U0001F44D\U0001F3FD", 3, 1},
+        {"a flag", U"ok \U0001F1E9\U0001F1EA", 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextView view(fonts_.get());
+        view.setFrame({10, 10, 340, 100});
+        view.setText(c.text);
+        view.setFontName(fwtest::kLiberationSans.psName);
+        view.setFontSize(48);
+        view.setShadowSize(0);
+        const std::vector<std::uint8_t> pixels = Draw(view);
+        ASSERT_EQ(view.lines().size(), 1u);
+        int pictures = 0;
+        for (const GlyphQuad& q : view.glyphQuads()) {
+            if (q.character >= c.emoji && q.glyph != nullptr && q.glyph->image() != nullptr) {
+                ++pictures;
+                EXPECT_TRUE(q.glyph->image()->hasColour());
+                EXPECT_NEAR(q.box.height, 48.0f, 10.0f) << "scaled to the text's size";
+            }
+        }
+        EXPECT_EQ(pictures, c.pictures);
+        // Coloured pixels (far from grey) where the emoji stands; none where the letters stand.
+        const TextRectF& cell = view.characters()[static_cast<std::size_t>(c.emoji)].box;
+        const TextRectF& letter = view.characters()[0].box;
+        auto coloured = [&](float x0, float x1) {
+            int n = 0;
+            const TextLine& line = view.lines()[0];
+            for (int y = static_cast<int>(10 + line.y); y < static_cast<int>(10 + line.y + line.height); ++y) {
+                for (int x = static_cast<int>(10 + x0); x < static_cast<int>(10 + x1); ++x) {
+                    const int r = TextGlTarget::at(pixels, kShapingW, x, y, 0);
+                    const int g = TextGlTarget::at(pixels, kShapingW, x, y, 1);
+                    const int b = TextGlTarget::at(pixels, kShapingW, x, y, 2);
+                    const int a = TextGlTarget::at(pixels, kShapingW, x, y, 3);
+                    n += a > 100 && std::max({r, g, b}) - std::min({r, g, b}) > 80 ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        EXPECT_GT(coloured(cell.x, cell.x + 48.0f), 300) << "the emoji in colour";
+        EXPECT_EQ(coloured(letter.x, letter.x + letter.width), 0) << "the letters in their white fill";
+    }
 }
