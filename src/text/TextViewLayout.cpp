@@ -87,6 +87,13 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
     const std::vector<std::uint32_t> scripts =
         glte::resolvedScripts(codes.data() + first, static_cast<std::size_t>(n));
     // Runs of one level, face, size and script; a character without a face's glyph is a run alone.
+    // Left-to-right text of a script drawn without the shaper is cut into its words and spaces, so
+    // that a mark in one word leaves the others as they are.
+    auto wordEdge = [&](int i) {
+        const std::size_t k = static_cast<std::size_t>(i - first);
+        return (chars[static_cast<std::size_t>(i)].bidiLevel & 1) == 0 && !glte::takesLigatures(scripts[k]) &&
+               (codes[static_cast<std::size_t>(i - 1)] == 32) != (codes[static_cast<std::size_t>(i)] == 32);
+    };
     struct Run {
         int first;
         int end;
@@ -100,8 +107,8 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
         if (!runs.empty() && font != nullptr) {
             const StyledChar& p = chars[static_cast<std::size_t>(i - 1)];
             if (shapingFontOf(p) == font && p.bidiLevel == c.bidiLevel && p.fontSize() == c.fontSize() &&
-                scripts[static_cast<std::size_t>(i - 1 - first)] ==
-                    scripts[static_cast<std::size_t>(i - first)]) {
+                scripts[static_cast<std::size_t>(i - 1 - first)] == scripts[static_cast<std::size_t>(i - first)] &&
+                !wordEdge(i)) {
                 runs.back().end = i + 1;
                 continue;
             }
@@ -115,24 +122,35 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
         const StyledChar& head = chars[static_cast<std::size_t>(run.first)];
         glte::Font* font = shapingFontOf(head);
         const bool rtl = (run.level & 1) != 0;
-        if (font == nullptr) {
-            // Laid out from its own glyph, as on a line that is not shaped.
-            const std::int32_t advance =
-                head.glyph ? static_cast<std::int32_t>(head.glyph->metrics().advance) * 64 : 0;
-            const std::size_t k = static_cast<std::size_t>(run.first - first);
-            // A tab or line feed takes its room and draws nothing.
-            span.glyphs.push_back(
-                {run.first, glte::isWhitespace(head.codePoint()) ? nullptr : head.glyph, pen, 0, 0, span.clusters});
-            span.cellX[k] = pen;
-            span.cellWidth[k] = advance;
-            span.cellCluster[k] = span.clusters++;
-            pen += advance;
+        // A left-to-right run that needs no shaper (Latin, Greek, CJK without marks) is laid out glyph
+        // by glyph from its characters' own glyphs and kerning, as on a line that is not shaped: its
+        // letters look the same whatever else the paragraph holds (no ligature, no other kerning).
+        // A word of such a script with a mark in it is shaped, without the face's ligatures.
+        const bool alone = font == nullptr;
+        if (alone || (!rtl && !glte::needsShaping(codes.data() + run.first,
+                                                  static_cast<std::size_t>(run.end - run.first)))) {
+            for (int i = run.first; i < run.end; ++i) {
+                const StyledChar& c = chars[static_cast<std::size_t>(i)];
+                const std::size_t k = static_cast<std::size_t>(i - first);
+                if (i > run.first && c.glyph && chars[static_cast<std::size_t>(i - 1)].glyph) {
+                    pen += static_cast<std::int32_t>(
+                        std::lround(c.glyph->kerning(*chars[static_cast<std::size_t>(i - 1)].glyph) * kUnits));
+                }
+                const std::int32_t advance = c.glyph ? static_cast<std::int32_t>(c.glyph->metrics().advance) * 64 : 0;
+                // A space, tab or line feed takes its room and draws nothing.
+                span.glyphs.push_back(
+                    {i, glte::isWhitespace(c.codePoint()) ? nullptr : c.glyph, pen, 0, 0, span.clusters});
+                span.cellX[k] = pen;
+                span.cellWidth[k] = advance;
+                span.cellCluster[k] = span.clusters++;
+                pen += advance;
+            }
             continue;
         }
-        const std::vector<glte::ShapedGlyph> shaped =
-            glte::shapeRun(font->shapingFont(head.fontSize()), codes.data(), codes.size(),
-                           static_cast<std::size_t>(run.first), static_cast<std::size_t>(run.end - run.first),
-                           rtl, scripts[static_cast<std::size_t>(run.first - first)]);
+        const std::uint32_t script = scripts[static_cast<std::size_t>(run.first - first)];
+        const std::vector<glte::ShapedGlyph> shaped = glte::shapeRun(
+            font->shapingFont(head.fontSize()), codes.data(), codes.size(), static_cast<std::size_t>(run.first),
+            static_cast<std::size_t>(run.end - run.first), rtl, script, glte::takesLigatures(script));
         std::size_t g = 0;
         while (g < shaped.size()) {
             // One cluster: its glyphs and its characters (up to the next cluster in logical order).

@@ -23,6 +23,7 @@
 #include "text/MarkRenderer.h"
 #include "text/ScriptFontsFixture.h"
 #include "text/TextGlTarget.h"
+#include "text/TextShaping.h"
 #include "text/TextView.h"
 
 using fwtest::TextGlTarget;
@@ -79,12 +80,21 @@ protected:
 
 // What the shaper and the bidirectional algorithm give the string on their own: the glyphs of every
 // run (a run: one level and one face), in the order the algorithm's line reordering puts the runs,
-// with pen positions in pixels from the line's start.
+// with pen positions in pixels from the line's start. A left-to-right run of a script drawn without
+// the shaper (Latin words, digits) gives the glyphs its text draws alone in a title instead.
 struct ReferenceGlyph {
     std::uint32_t index = 0;
     float x = 0;  // origin: pen + offset
     float y = 0;  // offset from the baseline
+    bool none = false;  // a space: room, no glyph
 };
+
+// The glyphs of a run's text alone and its width.
+struct AloneRun {
+    std::vector<ReferenceGlyph> glyphs;
+    float width = 0;
+};
+using AloneLayout = std::function<AloneRun(const std::u32string& text, int face)>;
 
 struct ReferenceFace {
     hb_blob_t* blob = nullptr;
@@ -107,7 +117,7 @@ struct ReferenceFace {
 
 std::vector<ReferenceGlyph> ReferenceShaping(const std::u32string& text, int size,
                                              const std::function<int(char32_t)>& faceOf,
-                                             const std::vector<std::string>& faces) {
+                                             const std::vector<std::string>& faces, const AloneLayout& alone) {
     const auto n = static_cast<FriBidiStrIndex>(text.size());
     const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
     std::vector<FriBidiCharType> types(text.size());
@@ -150,6 +160,16 @@ std::vector<ReferenceGlyph> ReferenceShaping(const std::u32string& text, int siz
     std::vector<ReferenceGlyph> glyphs;
     std::int32_t pen = 0;
     for (const Run& run : runs) {
+        const std::u32string runText = text.substr(run.first, run.end - run.first);
+        if ((levels[run.first] & 1) == 0 && !glte::needsShaping(runText.data(), runText.size())) {
+            const AloneRun laid = alone(runText, run.face);
+            for (ReferenceGlyph g : laid.glyphs) {
+                g.x += static_cast<float>(pen) / 64.0f;
+                glyphs.push_back(g);
+            }
+            pen += static_cast<std::int32_t>(std::lround(laid.width * 64.0f));
+            continue;
+        }
         ReferenceFace face(faces[static_cast<std::size_t>(run.face)], size);
         hb_buffer_t* buffer = hb_buffer_create();
         hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
@@ -212,18 +232,24 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
         const char* font;
         std::function<int(char32_t)> faceOf;  // into faces
         std::vector<std::string> faces;
+        std::vector<const char*> psNames;  // of the faces
+        float tolerance;  // of the origins: whole pixels where words laid out alone stand between
     };
     auto one = [](char32_t) { return 0; };
     const Case cases[] = {
-        {"arabic", U"السَّلامُ عليكم", fwtest::kDejaVuSans.psName, one, {dejavu}},
-        {"hebrew", U"שָׁלוֹם עולם", fwtest::kDejaVuSans.psName, one, {dejavu}},
-        {"devanagari", U"नमस्ते दुनिया", fwtest::kLohitDevanagari.psName, one, {lohit}},
+        {"arabic", U"السَّلامُ عليكم", fwtest::kDejaVuSans.psName, one, {dejavu}, {fwtest::kDejaVuSans.psName}, 1e-3f},
+        {"hebrew", U"שָׁלוֹם עולם", fwtest::kDejaVuSans.psName, one, {dejavu}, {fwtest::kDejaVuSans.psName}, 1e-3f},
+        {"devanagari", U"नमस्ते दुनिया", fwtest::kLohitDevanagari.psName, one, {lohit},
+         {fwtest::kLohitDevanagari.psName}, 1e-3f},
         {"latin then arabic from the fallback face",
          U"Title العربية 2026",
          fwtest::kLiberationSans.psName,
          [](char32_t c) { return ArabicLetter(c) ? 1 : 0; },
-         {liberation, dejavu}},
-        {"arabic first, then latin", U"عربي Latin", fwtest::kDejaVuSans.psName, one, {dejavu}},
+         {liberation, dejavu},
+         {fwtest::kLiberationSans.psName, fwtest::kDejaVuSans.psName},
+         1.5f},
+        {"arabic first, then latin", U"عربي Latin", fwtest::kDejaVuSans.psName, one, {dejavu},
+         {fwtest::kDejaVuSans.psName}, 1.5f},
     };
     constexpr int kSize = 40;
     for (const Case& c : cases) {
@@ -231,15 +257,33 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
         const auto view = LayOut(c.text, c.font, kSize);
         ASSERT_EQ(view->lines().size(), 1u);
         ASSERT_TRUE(view->isShapedLine(0));
-        const std::vector<ReferenceGlyph> want = ReferenceShaping(c.text, kSize, c.faceOf, c.faces);
+        auto alone = [&](const std::u32string& text, int face) {
+            const auto single = LayOut(text, c.psNames[static_cast<std::size_t>(face)], kSize);
+            EXPECT_FALSE(single->isShapedLine(0));
+            AloneRun run;
+            // A line's boxes stand from its first glyph's left edge: its origin lies its bearing left.
+            const float start = static_cast<float>(single->characters().front().glyph->metrics().bearingX);
+            for (const StyledChar& ch : single->characters()) {
+                const glte::GlyphMetrics& m = ch.glyph->metrics();
+                const float origin = ch.box.x - static_cast<float>(m.bearingX) + start;
+                run.glyphs.push_back({ch.glyph->glyphIndex(), origin, 0.0f, glte::isWhitespace(ch.codePoint())});
+                run.width = origin + static_cast<float>(m.advance);
+            }
+            return run;
+        };
+        const std::vector<ReferenceGlyph> want = ReferenceShaping(c.text, kSize, c.faceOf, c.faces, alone);
         const std::vector<ShapedGlyphBox>& drawn = view->shapedGlyphs(0);
         ASSERT_EQ(drawn.size(), want.size());
         const float baseline = view->lines()[0].baseline;
         for (std::size_t g = 0; g < want.size(); ++g) {
             SCOPED_TRACE(g);
+            if (want[g].none) {
+                EXPECT_EQ(drawn[g].glyph, nullptr) << "a space draws nothing";
+                continue;
+            }
             ASSERT_NE(drawn[g].glyph, nullptr);
             EXPECT_EQ(drawn[g].glyph->glyphIndex(), want[g].index);
-            EXPECT_NEAR(drawn[g].origin.x, want[g].x, 1e-3);
+            EXPECT_NEAR(drawn[g].origin.x, want[g].x, c.tolerance);
             EXPECT_NEAR(drawn[g].origin.y - baseline, want[g].y, 1e-3);
             // The bitmap box stands at the whole pixel of the origin, as the face's metrics place it.
             EXPECT_EQ(drawn[g].box.x,
@@ -250,6 +294,51 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
         ASSERT_EQ(quads.size(), drawn.size());
         for (std::size_t g = 0; g < quads.size(); ++g) {
             EXPECT_EQ(quads[g].glyph, drawn[g].glyph.get());
+        }
+    }
+}
+
+// Latin words in a paragraph that also holds a combining mark, a joiner or a right-to-left word draw
+// the glyphs they draw alone (no "fl" ligature the face offers, the same places); the face does
+// ligate "fl" when its shaper is asked to.
+TEST_F(ShapedTitle, LatinWordsShapeTheSameWhateverElseTheParagraphHolds) {
+    const std::u32string words = U"flow fly";
+    {
+        ReferenceFace face(fwtest::ScriptFontPath(fwtest::kDejaVuSans), 40);
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(words.data()), 4, 0, 4);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(face.font, buffer, nullptr, 0);
+        EXPECT_LT(hb_buffer_get_length(buffer), 4u) << "the face has no \"fl\" ligature to leave out";
+        hb_buffer_destroy(buffer);
+    }
+    const auto alone = LayOut(words, fwtest::kDejaVuSans.psName, 40);
+    ASSERT_FALSE(alone->isShapedLine(0));
+    const std::u32string others[] = {U" caf\u00e9 e\u0301", U" a\u200db", U" \u05e9\u05dc\u05d5\u05dd", U" \u0645\u0631\u062d\u0628\u0627"};
+    for (const std::u32string& other : others) {
+        SCOPED_TRACE(testing::PrintToString(other.size()));
+        const auto mixed = LayOut(words + other, fwtest::kDejaVuSans.psName, 40);
+        ASSERT_EQ(mixed->lines().size(), 1u);
+        ASSERT_TRUE(mixed->isShapedLine(0));
+        std::vector<const ShapedGlyphBox*> latin;
+        for (const ShapedGlyphBox& g : mixed->shapedGlyphs(0)) {
+            if (g.character < static_cast<int>(words.size())) {
+                latin.push_back(&g);
+            }
+        }
+        ASSERT_EQ(latin.size(), words.size()) << "one glyph (or room) per letter";
+        const float x0 = latin.front()->box.x - alone->characters()[0].box.x;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            SCOPED_TRACE(i);
+            const StyledChar& c = alone->characters()[i];
+            EXPECT_EQ(latin[i]->character, static_cast<int>(i));
+            if (glte::isWhitespace(c.codePoint())) {
+                EXPECT_EQ(latin[i]->glyph, nullptr);
+                continue;
+            }
+            ASSERT_NE(latin[i]->glyph, nullptr);
+            EXPECT_EQ(latin[i]->glyph->glyphIndex(), c.glyph->glyphIndex());
+            EXPECT_NEAR(latin[i]->box.x - x0, c.box.x, 1.0f);
         }
     }
 }
