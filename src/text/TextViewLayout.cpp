@@ -132,9 +132,10 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
             for (int i = run.first; i < run.end; ++i) {
                 const StyledChar& c = chars[static_cast<std::size_t>(i)];
                 const std::size_t k = static_cast<std::size_t>(i - first);
-                if (i > run.first && c.glyph && chars[static_cast<std::size_t>(i - 1)].glyph) {
-                    pen += static_cast<std::int32_t>(
-                        std::lround(c.glyph->kerning(*chars[static_cast<std::size_t>(i - 1)].glyph) * kUnits));
+                const StyledChar& previous = chars[static_cast<std::size_t>(std::max(i - 1, 0))];
+                if (i > run.first && c.glyph && previous.glyph && c.fontSize() == previous.fontSize() &&
+                    c.glyph->sameFont(*previous.glyph)) {
+                    pen += static_cast<std::int32_t>(std::lround(c.glyph->kerning(*previous.glyph) * kUnits));
                 }
                 const std::int32_t advance = c.glyph ? static_cast<std::int32_t>(c.glyph->metrics().advance) * 64 : 0;
                 // A space, tab or line feed takes its room and draws nothing.
@@ -380,7 +381,7 @@ void TextView::_layout(int fromLine) {
     // sequence never splits). Spaces at a line's end hang past the box.
     const float width = frame_.width;
     const std::vector<char> mayStart = glte::lineBreakOpportunities(codes.data(), codes.size());
-    std::vector<char> clusterStart = glte::graphemeStarts(codes.data(), codes.size());
+    std::vector<char> clusterStart = graphemes;
     for (int k = 1; k < count; ++k) {
         const std::size_t u = static_cast<std::size_t>(k);
         if (codes[u] == 10 || codes[u - 1] == 10) {
