@@ -210,11 +210,15 @@ void Font::chooseCharmap() {
     if (face == nullptr) {
         return;
     }
-    for (int i = 0; i < face->num_charmaps; ++i) {
-        const FT_CharMap map = face->charmaps[i];
-        if (map->platform_id == 3 && (map->encoding_id == 10 || map->encoding_id == 1)) {
-            FT_Set_Charmap(face, map);
-            return;
+    // The full Unicode map (3, 10) before the map of the first plane (3, 1), which faces list first:
+    // with the latter, characters past U+FFFF (emoji) would have no glyph while the face has them.
+    for (const FT_UShort encoding : {FT_UShort{10}, FT_UShort{1}}) {
+        for (int i = 0; i < face->num_charmaps; ++i) {
+            const FT_CharMap map = face->charmaps[i];
+            if (map->platform_id == 3 && map->encoding_id == encoding) {
+                FT_Set_Charmap(face, map);
+                return;
+            }
         }
     }
     for (int i = 0; i < face->num_charmaps; ++i) {
@@ -541,6 +545,19 @@ std::shared_ptr<Font> FontCache::fontForChar(const std::shared_ptr<Font>& curren
         }
     }
     return defaultFont();
+}
+
+std::shared_ptr<Font> FontCache::colourFontForChar(char32_t codePoint) {
+    const LocalFontInfo* colour = database().colourFontForChar(codePoint);
+    if (colour == nullptr) {
+        return nullptr;
+    }
+    if (std::shared_ptr<Font> listed = listedFontOf(colour)) {
+        return listed;
+    }
+    auto font = std::make_shared<Font>(colour, colour->psName);
+    fonts_.push_back(font);
+    return font;
 }
 
 void FontCache::evictUnused() {

@@ -191,6 +191,8 @@ public:
     std::shared_ptr<Font> fontByName(const std::string& name);
     // A font covering the code point, close to the current one.
     std::shared_ptr<Font> fontForChar(const std::shared_ptr<Font>& current, char32_t codePoint);
+    // The colour face covering the code point (an emoji's); empty when there is none.
+    std::shared_ptr<Font> colourFontForChar(char32_t codePoint);
     void evictUnused();
     // Empties the list; the default font stays.
     void clear();

@@ -422,6 +422,15 @@ LocalFontInfo* LocalFontDB::similarFontForChar(const LocalFontInfo* reference, c
     return best;
 }
 
+LocalFontInfo* LocalFontDB::colourFontForChar(char32_t codePoint) const {
+    for (const auto& font : fonts_) {
+        if (font->isColour && font->hasChar(codePoint)) {
+            return font.get();
+        }
+    }
+    return nullptr;
+}
+
 LocalFontInfo* LocalFontDB::firstFont() const {
     return fonts_.empty() ? nullptr : fonts_.front().get();
 }

@@ -72,6 +72,8 @@ public:
     LocalFontInfo* defaultFace(FcConfig* config = nullptr) const;
     // The covering font closest to the reference in slant + weight + width; null when none covers it.
     LocalFontInfo* similarFontForChar(const LocalFontInfo* reference, char32_t codePoint) const;
+    // The first colour face (emoji) that covers the code point; null when none does.
+    LocalFontInfo* colourFontForChar(char32_t codePoint) const;
     LocalFontInfo* firstFont() const;
 
     // Families of the fonts in a language, cached until the language changes or `force` is set.

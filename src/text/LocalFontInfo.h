@@ -95,6 +95,8 @@ public:
     std::int64_t glyphCount = 0;
     std::unique_ptr<LocalFontPriv> priv;
     bool isUserFont = false;
+    // The face draws (some of) its glyphs in colour: emoji bitmaps or colour layers.
+    bool isColour = false;
 
     // The name for a language: exact tag, else (for "en") the first, else a one- or two-letter tag
     // that starts an entry's tag, else English, else the first; "" for an empty list.

@@ -1,6 +1,7 @@
 #include "text/TextBreaks.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utypes.h>
 
 #include <string>
@@ -88,6 +89,10 @@ std::vector<char> graphemeStarts(const char32_t* text, std::size_t count) {
     markBoundaries(UBRK_CHARACTER, text, count, flags);
     flags[0] = 1;
     return flags;
+}
+
+bool hasEmojiPresentation(char32_t c) {
+    return c <= 0x10FFFF && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION) != 0;
 }
 
 }  // namespace glte

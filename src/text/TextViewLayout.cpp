@@ -5,6 +5,7 @@
 
 #include "base/Check.h"
 #include "text/GlyphCache.h"
+#include "text/LocalFontInfo.h"
 #include "text/TextBreaks.h"
 #include "text/TextShaping.h"
 #include "text/TextView.h"
@@ -277,20 +278,30 @@ void TextView::_layout(int fromLine) {
     // its cluster's advance), then pen positions.
     // A mark, joiner or skin tone inside a grapheme cluster takes the face of the cluster's base when
     // that face has it, so that the cluster is shaped whole.
+    // An emoji (one shown as a picture by default, or asked for as one by U+FE0F after it) comes
+    // from a colour face when there is one, before the text face's own black symbol.
     const std::vector<char> graphemes = glte::graphemeStarts(codes.data(), codes.size());
     std::shared_ptr<glte::Font> current = fonts_->fontByName(at(start).fontName());
     std::shared_ptr<glte::Font> fallback = fonts_->defaultFont();
-    _loadGlyph(at(start), current, fallback);
-    for (int i = start + 1; i < count; ++i) {
-        if (at(i).fontName() != at(i - 1).fontName()) {
+    for (int i = start; i < count; ++i) {
+        if (i > start && at(i).fontName() != at(i - 1).fontName()) {
             current = fonts_->fontByName(at(i).fontName());
         }
         StyledChar& c = at(i);
-        const StyledChar& before = at(i - 1);
-        if (!c.glyph && graphemes[static_cast<std::size_t>(i)] == 0 && before.glyph &&
-            before.glyph->font() != nullptr && before.fontSize() == c.fontSize() &&
-            before.glyph->font()->hasChar(c.codePoint())) {
-            c.glyph = before.glyph->font()->glyph(c.codePoint(), c.fontSize());
+        const char32_t code = c.codePoint();
+        if (!c.glyph && i > start && graphemes[static_cast<std::size_t>(i)] == 0) {
+            const StyledChar& before = at(i - 1);
+            if (before.glyph && before.glyph->font() != nullptr && before.fontSize() == c.fontSize() &&
+                before.glyph->font()->hasChar(code)) {
+                c.glyph = before.glyph->font()->glyph(code, c.fontSize());
+            }
+        }
+        if (!c.glyph && code > 0x7F &&
+            (glte::hasEmojiPresentation(code) || (i + 1 < count && codes[static_cast<std::size_t>(i) + 1] == 0xFE0F)) &&
+            !(current && current->info() != nullptr && current->info()->isColour)) {
+            if (std::shared_ptr<glte::Font> colour = fonts_->colourFontForChar(code)) {
+                c.glyph = colour->glyph(code, c.fontSize());
+            }
         }
         _loadGlyph(c, current, fallback);
     }

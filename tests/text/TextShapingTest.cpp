@@ -514,9 +514,10 @@ TEST_F(TitlePixels, ASelectionOfRightToLeftLettersCoversWhereTheyStand) {
     EXPECT_FALSE(blueAt(left + width * 0.15f)) << "the last letter, at the word's left end";
 }
 
-// Emoji with a colour emoji face among the fonts (its bitmaps): on a Latin line, after a skin tone
-// and as a flag, each draws one picture in colour where its cell stands, at the size of the text,
-// while the letters keep their white fill.
+// Emoji with a colour emoji face among the fonts (its bitmaps): on a Latin line (even where the text
+// face has a black symbol of its own), asked for by U+FE0F, with a skin tone and as a flag, each
+// draws one picture in colour where its cell stands, at the size of the text, while the letters keep
+// their white fill.
 TEST_F(TitlePixels, EmojiDrawTheirColoursFromAColourFace) {
     if (!std::filesystem::exists(fwtest::ScriptFontPath(fwtest::kColorEmoji))) {
         GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
@@ -526,18 +527,21 @@ TEST_F(TitlePixels, EmojiDrawTheirColoursFromAColourFace) {
         std::u32string text;
         int emoji;     // the emoji's first character (it ends the text)
         int pictures;  // glyphs drawn for it
+        const char* font;
     };
     const Case cases[] = {
-        {"an emoji after a word", U"Hi \U0001F600", 3, 1},
-        {"with its skin tone", U"ok \U0001F44D\U0001F3FD", 3, 1},
-        {"a flag", U"ok \U0001F1E9\U0001F1EA", 3, 1},
+        {"an emoji after a word", U"Hi \U0001F600", 3, 1, fwtest::kLiberationSans.psName},
+        {"an emoji the text face has as a black symbol", U"Hi \U0001F600", 3, 1, fwtest::kDejaVuSans.psName},
+        {"a symbol asked for as an emoji", U"ok \u2764\uFE0F", 3, 1, fwtest::kDejaVuSans.psName},
+        {"with its skin tone", U"ok \U0001F44D\U0001F3FD", 3, 1, fwtest::kLiberationSans.psName},
+        {"a flag", U"ok \U0001F1E9\U0001F1EA", 3, 1, fwtest::kLiberationSans.psName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextView view(fonts_.get());
         view.setFrame({10, 10, 340, 100});
         view.setText(c.text);
-        view.setFontName(fwtest::kLiberationSans.psName);
+        view.setFontName(c.font);
         view.setFontSize(48);
         view.setShadowSize(0);
         const std::vector<std::uint8_t> pixels = Draw(view);
