@@ -296,10 +296,14 @@ void TextView::_layout(int fromLine) {
                 c.glyph = before.glyph->font()->glyph(code, c.fontSize());
             }
         }
-        if (!c.glyph && code > 0x7F &&
-            (glte::hasEmojiPresentation(code) || (i + 1 < count && codes[static_cast<std::size_t>(i) + 1] == 0xFE0F)) &&
+        const bool asEmoji = i + 1 < count && codes[static_cast<std::size_t>(i) + 1] == 0xFE0F;
+        if (code > 0x7F && (!c.glyph || asEmoji) && (asEmoji || glte::hasEmojiPresentation(code)) &&
             !(current && current->info() != nullptr && current->info()->isColour)) {
-            if (std::shared_ptr<glte::Font> colour = fonts_->colourFontForChar(code)) {
+            // A symbol given its glyph before U+FE0F was typed after it is looked up again.
+            const bool colourGlyph = c.glyph && c.glyph->font() != nullptr && c.glyph->font()->info() != nullptr &&
+                                     c.glyph->font()->info()->isColour;
+            std::shared_ptr<glte::Font> colour = colourGlyph ? nullptr : fonts_->colourFontForChar(code);
+            if (colour) {
                 c.glyph = colour->glyph(code, c.fontSize());
             }
         }

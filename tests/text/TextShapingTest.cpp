@@ -575,4 +575,23 @@ TEST_F(TitlePixels, EmojiDrawTheirColoursFromAColourFace) {
         EXPECT_GT(coloured(cell.x, cell.x + 48.0f), 300) << "the emoji in colour";
         EXPECT_EQ(coloured(letter.x, letter.x + letter.width), 0) << "the letters in their white fill";
     }
+    // U+FE0F typed after a symbol already drawn from the text face: the symbol becomes the emoji.
+    TextView view(fonts_.get());
+    view.setFrame({10, 10, 340, 100});
+    view.setText(U"ok \u2764");
+    view.setFontName(fwtest::kDejaVuSans.psName);
+    view.setFontSize(48);
+    Draw(view);
+    ASSERT_TRUE(view.characters()[3].glyph);
+    EXPECT_FALSE(view.characters()[3].glyph->image()->hasColour()) << "a black heart before";
+    view.setEditing(true);
+    view.setCursor(3);
+    view.typeChar(U'\uFE0F');
+    Draw(view);
+    bool colour = false;
+    for (const GlyphQuad& q : view.glyphQuads()) {
+        colour = colour || (q.character == 3 && q.glyph != nullptr && q.glyph->image() != nullptr &&
+                            q.glyph->image()->hasColour());
+    }
+    EXPECT_TRUE(colour) << "the heart in colour once U+FE0F follows it";
 }
