@@ -25,6 +25,21 @@ std::int64_t pixels(FT_Pos value) {
     return static_cast<std::int64_t>(value) >> 6;
 }
 
+// The metrics of the glyph in the face's slot, each 26.6 value turned into pixels by `toPixels`.
+template <typename ToPixels>
+void slotMetrics(FT_Face face, GlyphMetrics* m, ToPixels toPixels) {
+    const FT_Glyph_Metrics& fm = face->glyph->metrics;
+    m->layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
+    m->width = toPixels(fm.width);
+    m->height = toPixels(fm.height);
+    m->bearingX = toPixels(fm.horiBearingX);
+    m->bearingY = toPixels(fm.horiBearingY);
+    m->advance = toPixels(fm.horiAdvance);
+    m->vertBearingX = toPixels(fm.vertBearingX);
+    m->vertBearingY = toPixels(fm.vertBearingY);
+    m->vertAdvance = toPixels(fm.vertAdvance);
+}
+
 // Loads the glyph's outline at the face's current size and gives its metrics in pixels; false, with
 // a line, when FreeType cannot load it.
 bool loadOutlineMetrics(FT_Face face, std::uint32_t index, GlyphMetrics* m) {
@@ -32,16 +47,7 @@ bool loadOutlineMetrics(FT_Face face, std::uint32_t index, GlyphMetrics* m) {
         std::printf("ERROR::FREETYTPE: Failed to load Glyph Bitmap\n");
         return false;
     }
-    const FT_Glyph_Metrics& fm = face->glyph->metrics;
-    m->layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
-    m->width = pixels(fm.width);
-    m->height = pixels(fm.height);
-    m->bearingX = pixels(fm.horiBearingX);
-    m->bearingY = pixels(fm.horiBearingY);
-    m->advance = pixels(fm.horiAdvance);
-    m->vertBearingX = pixels(fm.vertBearingX);
-    m->vertBearingY = pixels(fm.vertBearingY);
-    m->vertAdvance = pixels(fm.vertAdvance);
+    slotMetrics(face, m, pixels);
     return true;
 }
 
@@ -268,19 +274,9 @@ bool Font::loadMetrics(std::uint32_t glyphIndex, int pixelSize, GlyphMetrics* m)
     }
     // The bitmap's metrics at the strike, scaled to the size the glyph is drawn at.
     const double scale = static_cast<double>(pixelSize) / strike;
-    auto scaled = [scale](FT_Pos value) {
+    slotMetrics(face, m, [scale](FT_Pos value) {
         return static_cast<std::int64_t>(std::lround(static_cast<double>(value) / 64.0 * scale));
-    };
-    const FT_Glyph_Metrics& fm = face->glyph->metrics;
-    m->layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
-    m->width = scaled(fm.width);
-    m->height = scaled(fm.height);
-    m->bearingX = scaled(fm.horiBearingX);
-    m->bearingY = scaled(fm.horiBearingY);
-    m->advance = scaled(fm.horiAdvance);
-    m->vertBearingX = scaled(fm.vertBearingX);
-    m->vertBearingY = scaled(fm.vertBearingY);
-    m->vertAdvance = scaled(fm.vertAdvance);
+    });
     return true;
 }
 

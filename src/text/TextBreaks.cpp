@@ -39,8 +39,12 @@ Utf16Text toUtf16(const char32_t* text, std::size_t count) {
     return out;
 }
 
-// Marks every boundary the iterator of `type` finds, as a code point index.
-void markBoundaries(UBreakIteratorType type, const char32_t* text, std::size_t count, std::vector<char>& flags) {
+// One flag per code point: set where the iterator of `type` finds a boundary.
+std::vector<char> boundaries(UBreakIteratorType type, const char32_t* text, std::size_t count) {
+    std::vector<char> flags(count, 0);
+    if (count == 0) {
+        return flags;
+    }
     const Utf16Text utf16 = toUtf16(text, count);
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator* it = ubrk_open(type, "", reinterpret_cast<const UChar*>(utf16.units.data()),
@@ -53,7 +57,7 @@ void markBoundaries(UBreakIteratorType type, const char32_t* text, std::size_t c
         if (it != nullptr) {
             ubrk_close(it);
         }
-        return;
+        return flags;
     }
     for (int32_t at = ubrk_first(it); at != UBRK_DONE; at = ubrk_next(it)) {
         const std::size_t unit = static_cast<std::size_t>(at);
@@ -62,16 +66,16 @@ void markBoundaries(UBreakIteratorType type, const char32_t* text, std::size_t c
         }
     }
     ubrk_close(it);
+    return flags;
 }
 
 }  // namespace
 
 std::vector<char> lineBreakOpportunities(const char32_t* text, std::size_t count) {
-    std::vector<char> flags(count, 0);
+    std::vector<char> flags = boundaries(UBRK_LINE, text, count);
     if (count == 0) {
         return flags;
     }
-    markBoundaries(UBRK_LINE, text, count, flags);
     flags[0] = 0;
     for (std::size_t i = 0; i + 1 < count; ++i) {
         if (text[i] == U'\n') {
@@ -82,12 +86,10 @@ std::vector<char> lineBreakOpportunities(const char32_t* text, std::size_t count
 }
 
 std::vector<char> graphemeStarts(const char32_t* text, std::size_t count) {
-    std::vector<char> flags(count, 0);
-    if (count == 0) {
-        return flags;
+    std::vector<char> flags = boundaries(UBRK_CHARACTER, text, count);
+    if (count != 0) {
+        flags[0] = 1;
     }
-    markBoundaries(UBRK_CHARACTER, text, count, flags);
-    flags[0] = 1;
     return flags;
 }
 
