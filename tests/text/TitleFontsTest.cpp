@@ -10,6 +10,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/ScratchDir.h"
 #include "text/FontTestEnvironment.h"
@@ -92,6 +94,36 @@ TEST(TitleFonts, NamesFindTheirFaceElseTheNearestElseTheDefaultSans) {
     LocalFontDB empty;
     EXPECT_EQ(empty.faceForName("Liberation Sans"), nullptr);
     EXPECT_EQ(empty.defaultFace(), nullptr);
+}
+
+// The preview's and the export's drawing threads and the inspector ask at once: one face per name.
+TEST(TitleFonts, NamesAreResolvedTheSameFromSeveralThreads) {
+    LocalFontDB db;
+    db.load({FixtureFonts()});
+    const char* names[] = {"No Such Font", "Liberation Sans", "Liberation Sans Bold", "Zeta Sans", "Other Missing"};
+    std::vector<std::vector<const LocalFontInfo*>> seen(4);
+    std::vector<std::thread> threads;
+    for (auto& answers : seen) {
+        threads.emplace_back([&db, &names, &answers] {
+            for (int round = 0; round < 3; ++round) {
+                for (const char* name : names) {
+                    answers.push_back(db.faceForName(name));
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (const auto& answers : seen) {
+        ASSERT_EQ(answers.size(), 15u);
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            ASSERT_NE(answers[i], nullptr);
+            EXPECT_EQ(answers[i], seen[0][i]);
+            EXPECT_EQ(answers[i], answers[i % 5]);
+        }
+    }
+    EXPECT_EQ(seen[0][2]->psName, "LiberationSans-Bold");
 }
 
 // With the system's fontconfig rules: a font that is not installed draws in the configured sans face
