@@ -274,8 +274,10 @@ bool hasProportionalLatin(const LocalFontInfo& font) {
     const FT_UInt w = FT_Get_Char_Index(face, 'W');
     FT_Fixed narrow = 0;
     FT_Fixed wide = 0;
-    return i != 0 && w != 0 && FT_Get_Advance(face, i, FT_LOAD_NO_SCALE, &narrow) == 0 &&
-           FT_Get_Advance(face, w, FT_LOAD_NO_SCALE, &wide) == 0 && narrow < wide;
+    // The advances from the face's tables alone: the glyph slot may be in use on a drawing thread.
+    const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_ADVANCE_FLAG_FAST_ONLY;
+    return i != 0 && w != 0 && FT_Get_Advance(face, i, flags, &narrow) == 0 &&
+           FT_Get_Advance(face, w, flags, &wide) == 0 && narrow < wide;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // style and full names, weight/slant/width and glyph count, and the back end of the reader that made
 // it (which opens the FreeType face lazily).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,7 +55,9 @@ public:
     FT_Face face(const LocalFontInfo& font) override;
 
 private:
-    FT_Face face_ = nullptr;
+    // Opened once, under a process-wide lock (FreeType opens faces of one library one at a time),
+    // by whichever thread first asks: the drawing threads and the font picker.
+    std::atomic<FT_Face> face_{nullptr};
 };
 
 // Back end of fonts read through fontconfig.

@@ -262,7 +262,8 @@ void TextView::_layout(int fromLine) {
     const bool shapedText = glte::needsShaping(codes.data(), codes.size());
     if (shapedText) {
         fromLine = 0;
-    } else if (fromLine > 0 && at(lines_[static_cast<std::size_t>(fromLine) - 1].last).codePoint() != 10) {
+    } else if (const int before = fromLine > 0 ? lines_[static_cast<std::size_t>(fromLine) - 1].last : -1;
+               fromLine > 0 && (before >= count || at(before).codePoint() != 10)) {
         // Lines break between words: an edit at the start of a line may let its first word go back up
         // to the line before, unless a line feed ends that one.
         --fromLine;

@@ -199,6 +199,23 @@ TEST_F(TextViewLayout, RelayoutFromALaterLineKeepsEarlierLines) {
     EXPECT_FLOAT_EQ(view.characters()[5].box.x, 40.0f);
 }
 
+// Lines break between words: deleting letters of a second line's word until it fits after the first
+// line's words takes it back up, though the relayout was asked from the second line.
+TEST_F(TextViewLayout, AWordThatFitsAgainGoesBackUpALine) {
+    TextView view;
+    LayOut(view, U"aa bbbbb", 101, 100);
+    ASSERT_EQ(Ranges(view), (Lines{{0, 2}, {3, 7}}));
+    view.setEditing(true);
+    view.setCursor(7);
+    for (int i = 0; i < 3; ++i) {
+        view.deleteChar(true);
+    }
+    EXPECT_EQ(view.layoutFrom(), 1);
+    fwtest::InjectGlyphs(view, {});
+    view.layoutIfNeeded();
+    EXPECT_EQ(Ranges(view), (Lines{{0, 4}}));
+}
+
 TEST_F(TextViewLayout, RealFontsWithFallbackForMissingCodePoints) {
     TextView view;
     view.setFrame({0, 0, 1000, 200});
