@@ -124,22 +124,23 @@ FontStyleItem* FontList::findFontname(const QString& name) const {
     if (FontFamily* family = findFamily(name); family != nullptr && !family->styles.empty()) {
         return family->regularStyle();
     }
-    // Any other name (a full name, a family named in another letter case, a font that is not
-    // installed): the face the text engine draws it in, when the list has it.
-    if (const LocalFontInfo* drawn = LocalFontDB::instance().faceForName(name.toStdString())) {
-        const QString psname = QString::fromStdString(drawn->psName);
-        for (const auto& family : families) {
-            if (FontStyleItem* item = family->findFontname(psname)) {
-                return item;
-            }
-        }
-    }
     const QString fallback = defaultFamilyName();
     if (FontFamily* family = fallback.isEmpty() ? nullptr : findFamily(fallback);
         family != nullptr && !family->styles.empty()) {
         return family->regularStyle();
     }
     return nullptr;
+}
+
+FontStyleItem* FontList::findTitleFace(const QString& name) const {
+    const LocalFontInfo* drawn = LocalFontDB::instance().faceForName(name.toStdString());
+    const QString psname = drawn != nullptr ? QString::fromStdString(drawn->psName) : name;
+    for (const auto& family : families) {
+        if (FontStyleItem* item = family->findFontname(psname)) {
+            return item;
+        }
+    }
+    return findFontname(name);
 }
 
 QString FontconfigFamilyFor(const QString& family) {
@@ -268,6 +269,10 @@ bool FontSelectController::IsItalic(const QString& style) {
 
 void FontSelectController::setFontname(const QString& name) {
     showStyle(fontList_->findFontname(name.isNull() ? DefualtFontName() : name));
+}
+
+void FontSelectController::setTitleFontname(const QString& name) {
+    showStyle(fontList_->findTitleFace(name.isNull() ? DefualtFontName() : name));
 }
 
 void FontSelectController::setFontname(const QString& name, bool bold, bool italic) {
