@@ -44,6 +44,9 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # the shaper gives each run its glyphs and their positions.
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+# Where a title's lines may break (Unicode line breaking) and its grapheme clusters: ICU's break
+# iterators.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 # The media information window's report of a file's streams.
 pkg_check_modules(MEDIAINFO REQUIRED IMPORTED_TARGET libmediainfo)
 

@@ -201,6 +201,8 @@ std::unique_ptr<LocalFontInfo> makeFontInfoFromPattern(FcPattern* pattern, const
     font->fcIndex = index;
     font->slant = slant;
     font->weight = weight;
+    FcBool colour = FcFalse;
+    font->isColour = FcPatternGetBool(pattern, FC_COLOR, 0, &colour) == FcResultMatch && colour == FcTrue;
     font->priv = std::make_unique<FontCfg2Priv>(patternString(pattern, FC_FONTFORMAT));
     font->keepShortestFamilies();
     return font;
@@ -291,6 +293,7 @@ std::unique_ptr<LocalFontInfo> makeFontInfoFromFace(FT_Face face, const std::str
     font->slant = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? 110 : 0;
     font->width = 100;
     font->glyphCount = face->num_glyphs;
+    font->isColour = FT_HAS_COLOR(face);
     const char* psName = FT_Get_Postscript_Name(face);
     font->psName = psName != nullptr ? psName : "";
     return font;

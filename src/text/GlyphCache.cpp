@@ -1,6 +1,7 @@
 #include "text/GlyphCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,21 @@ std::int64_t pixels(FT_Pos value) {
     return static_cast<std::int64_t>(value) >> 6;
 }
 
+// The metrics of the glyph in the face's slot, each 26.6 value turned into pixels by `toPixels`.
+template <typename ToPixels>
+void slotMetrics(FT_Face face, GlyphMetrics* m, ToPixels toPixels) {
+    const FT_Glyph_Metrics& fm = face->glyph->metrics;
+    m->layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
+    m->width = toPixels(fm.width);
+    m->height = toPixels(fm.height);
+    m->bearingX = toPixels(fm.horiBearingX);
+    m->bearingY = toPixels(fm.horiBearingY);
+    m->advance = toPixels(fm.horiAdvance);
+    m->vertBearingX = toPixels(fm.vertBearingX);
+    m->vertBearingY = toPixels(fm.vertBearingY);
+    m->vertAdvance = toPixels(fm.vertAdvance);
+}
+
 // Loads the glyph's outline at the face's current size and gives its metrics in pixels; false, with
 // a line, when FreeType cannot load it.
 bool loadOutlineMetrics(FT_Face face, std::uint32_t index, GlyphMetrics* m) {
@@ -31,16 +47,7 @@ bool loadOutlineMetrics(FT_Face face, std::uint32_t index, GlyphMetrics* m) {
         std::printf("ERROR::FREETYTPE: Failed to load Glyph Bitmap\n");
         return false;
     }
-    const FT_Glyph_Metrics& fm = face->glyph->metrics;
-    m->layoutFlag = FT_HAS_VERTICAL(face) ? 1 : 0;
-    m->width = pixels(fm.width);
-    m->height = pixels(fm.height);
-    m->bearingX = pixels(fm.horiBearingX);
-    m->bearingY = pixels(fm.horiBearingY);
-    m->advance = pixels(fm.horiAdvance);
-    m->vertBearingX = pixels(fm.vertBearingX);
-    m->vertBearingY = pixels(fm.vertBearingY);
-    m->vertAdvance = pixels(fm.vertAdvance);
+    slotMetrics(face, m, pixels);
     return true;
 }
 
@@ -109,13 +116,18 @@ std::shared_ptr<CharImage> makeMissingGlyphImage() {
 }
 
 CharImage::CharImage(std::vector<std::uint8_t> pixels, int bitmapWidth, int bitmapRows, int imageWidth,
-                     int imageHeight, float margin)
-    : pixels_(std::move(pixels)), margins_{margin, margin, margin, margin}, bitmapWidth_(bitmapWidth),
-      bitmapRows_(bitmapRows), imageWidth_(imageWidth), imageHeight_(imageHeight) {}
+                     int imageHeight, float margin, std::vector<std::uint8_t> colour)
+    : pixels_(std::move(pixels)), colour_(std::move(colour)), margins_{margin, margin, margin, margin},
+      bitmapWidth_(bitmapWidth), bitmapRows_(bitmapRows), imageWidth_(imageWidth), imageHeight_(imageHeight) {}
 
 CharImage::~CharImage() {
-    if (texture_ != 0 && textureReleaseHook()) {
-        textureReleaseHook()(texture_);
+    if (textureReleaseHook()) {
+        if (texture_ != 0) {
+            textureReleaseHook()(texture_);
+        }
+        if (colourTexture_ != 0) {
+            textureReleaseHook()(colourTexture_);
+        }
     }
 }
 
@@ -179,19 +191,18 @@ std::shared_ptr<CharGlyph> Font::glyphOfIndex(std::uint32_t glyphIndex, int pixe
     if (auto found = indexImages_.find(glyphIndex); found != indexImages_.end()) {
         image = found->second;
     } else {
-        setCharSize(kImagePixelSize);
-        if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER) != 0) {
-            std::printf("ERROR::FREETYTPE: Failed to load Glyph Image\n");
+        bool failed = false;
+        image = renderImage(glyphIndex, &failed);
+        if (failed) {
             return nullptr;
         }
-        if (face->glyph->bitmap.width > 0 && face->glyph->bitmap.rows > 0) {
-            image = renderImage(glyphIndex);
+        if (image && (image->bitmapWidth() == 0 || image->bitmapRows() == 0)) {
+            image.reset();  // nothing to draw (a space)
         }
         indexImages_.emplace(glyphIndex, image);
     }
-    setCharSize(pixelSize);
     GlyphMetrics m;
-    if (!loadOutlineMetrics(face, glyphIndex, &m)) {
+    if (!loadMetrics(glyphIndex, pixelSize, &m)) {
         return nullptr;
     }
     const float margin = image ? static_cast<float>(pixelSize) / 3.0f : 0.0f;
@@ -205,11 +216,15 @@ void Font::chooseCharmap() {
     if (face == nullptr) {
         return;
     }
-    for (int i = 0; i < face->num_charmaps; ++i) {
-        const FT_CharMap map = face->charmaps[i];
-        if (map->platform_id == 3 && (map->encoding_id == 10 || map->encoding_id == 1)) {
-            FT_Set_Charmap(face, map);
-            return;
+    // The full Unicode map (3, 10) before the map of the first plane (3, 1), which faces list first:
+    // with the latter, characters past U+FFFF (emoji) would have no glyph while the face has them.
+    for (const FT_UShort encoding : {FT_UShort{10}, FT_UShort{1}}) {
+        for (int i = 0; i < face->num_charmaps; ++i) {
+            const FT_CharMap map = face->charmaps[i];
+            if (map->platform_id == 3 && map->encoding_id == encoding) {
+                FT_Set_Charmap(face, map);
+                return;
+            }
         }
     }
     for (int i = 0; i < face->num_charmaps; ++i) {
@@ -228,8 +243,50 @@ void Font::chooseCharmap() {
     }
 }
 
+int Font::selectStrike() {
+    FT_Face face = info_ != nullptr ? info_->face() : nullptr;
+    if (face == nullptr || FT_IS_SCALABLE(face) || face->num_fixed_sizes <= 0) {
+        return 0;
+    }
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+        if (face->available_sizes[i].y_ppem > face->available_sizes[best].y_ppem) {
+            best = i;
+        }
+    }
+    if (FT_Select_Size(face, best) != 0) {
+        return 0;
+    }
+    return static_cast<int>((face->available_sizes[best].y_ppem + 32) >> 6);
+}
+
+bool Font::loadMetrics(std::uint32_t glyphIndex, int pixelSize, GlyphMetrics* m) {
+    FT_Face face = info_->face();
+    if (FT_IS_SCALABLE(face)) {
+        setCharSize(pixelSize);
+        return loadOutlineMetrics(face, glyphIndex, m);
+    }
+    currentSize_ = pixelSize;
+    const int strike = selectStrike();
+    if (strike <= 0 || FT_Load_Glyph(face, glyphIndex, FT_LOAD_COLOR) != 0) {
+        std::printf("ERROR::FREETYTPE: Failed to load Glyph Bitmap\n");
+        return false;
+    }
+    // The bitmap's metrics at the strike, scaled to the size the glyph is drawn at.
+    const double scale = static_cast<double>(pixelSize) / strike;
+    slotMetrics(face, m, [scale](FT_Pos value) {
+        return static_cast<std::int64_t>(std::lround(static_cast<double>(value) / 64.0 * scale));
+    });
+    return true;
+}
+
 bool Font::setCharSize(int pixelSize) {
     FT_Face face = info_ != nullptr ? info_->face() : nullptr;
+    if (face != nullptr && !FT_IS_SCALABLE(face) && pixelSize >= 1) {
+        // A face of bitmaps alone has its strikes only: glyphs are scaled from the largest.
+        currentSize_ = pixelSize;
+        return selectStrike() > 0;
+    }
     // Several fonts may share one face: trust the face's own size, not only ours.
     const bool faceAtSize = face != nullptr && face->size != nullptr &&
                             face->size->metrics.x_ppem == static_cast<FT_UShort>(pixelSize);
@@ -277,12 +334,35 @@ std::shared_ptr<CharGlyph> Font::blankGlyph(char32_t codePoint, std::uint32_t gl
     return glyph;
 }
 
-std::shared_ptr<CharImage> Font::renderImage(std::uint32_t glyphIndex) {
+std::shared_ptr<CharImage> Font::renderImage(std::uint32_t glyphIndex, bool* failed) {
     FT_Face face = info_->face();
+    if (failed != nullptr) {
+        *failed = false;
+    }
+    if (FT_HAS_COLOR(face)) {
+        // Colour bitmaps (CBDT, sbix) at the face's largest strike, colour layers (COLR) rendered by
+        // FreeType at a size of their own; a glyph without colour continues as any other.
+        const int size = FT_IS_SCALABLE(face) ? kColourImagePixelSize : selectStrike();
+        if (FT_IS_SCALABLE(face)) {
+            setCharSize(size);
+        }
+        if (size > 0 && FT_Load_Glyph(face, glyphIndex, FT_LOAD_COLOR | FT_LOAD_RENDER) == 0 &&
+            face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+            const FT_Bitmap& colour = face->glyph->bitmap;
+            if (colour.width == 0 || colour.rows == 0) {
+                return nullptr;
+            }
+            return makeColourGlyphImage(colour.buffer, static_cast<int>(colour.width), static_cast<int>(colour.rows),
+                                        colour.pitch, size);
+        }
+    }
     setCharSize(kImagePixelSize);
     const FT_Error error = FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER);
     if (error != 0) {
         std::printf("ERROR::FREETYTPE: Failed to load Glyph Image\n");
+        if (failed != nullptr) {
+            *failed = true;
+        }
         return nullptr;
     }
     const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -298,6 +378,29 @@ std::shared_ptr<CharImage> Font::renderImage(std::uint32_t glyphIndex) {
         return makeGlyphImage(gray.data(), bw, static_cast<int>(bitmap.rows), bw);
     }
     return makeGlyphImage(bitmap.buffer, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), bitmap.pitch);
+}
+
+std::shared_ptr<CharImage> makeColourGlyphImage(const std::uint8_t* bgra, int width, int rows, int pitch,
+                                                int pixelSize) {
+    const int m = std::max(1, static_cast<int>(std::lround(pixelSize / 3.0)));
+    const int iw = width + 2 * m;
+    const int ih = rows + 2 * m;
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(iw) * ih, 0);
+    std::vector<std::uint8_t> colour(static_cast<std::size_t>(iw) * ih * 4, 0);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* src = bgra + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(m + y) * iw + static_cast<std::size_t>(m + x);
+            std::uint8_t* out = &colour[4 * at];
+            out[0] = src[4 * x + 2];
+            out[1] = src[4 * x + 1];
+            out[2] = src[4 * x + 0];
+            out[3] = src[4 * x + 3];
+            coverage[at] = src[4 * x + 3];
+        }
+    }
+    return std::make_shared<CharImage>(makeDistanceMap(coverage.data(), iw, ih), width, rows, iw, ih,
+                                       static_cast<float>(m), std::move(colour));
 }
 
 std::shared_ptr<CharImage> makeGlyphImage(const std::uint8_t* bitmap, int width, int rows, int pitch) {
@@ -333,9 +436,8 @@ std::shared_ptr<CharGlyph> Font::glyph(char32_t codePoint, int pixelSize) {
         }
         images_.emplace(codePoint, image);
     }
-    setCharSize(pixelSize);
     GlyphMetrics m;
-    if (!loadOutlineMetrics(face, index, &m)) {
+    if (!loadMetrics(index, pixelSize, &m)) {
         return nullptr;
     }
     auto glyph = std::make_shared<CharGlyph>(codePoint, index, currentSize_, m, static_cast<float>(pixelSize) / 3.0f,
@@ -393,7 +495,7 @@ std::shared_ptr<Font> FontCache::listedFontOf(const LocalFontInfo* info) const {
 
 std::shared_ptr<Font> FontCache::defaultFont() {
     if (!defaultFont_) {
-        const LocalFontInfo* first = database().firstFont();
+        const LocalFontInfo* first = database().defaultFace();
         if (first == nullptr) {
             return nullptr;
         }
@@ -406,16 +508,20 @@ std::shared_ptr<Font> FontCache::defaultFont() {
     return defaultFont_;
 }
 
-std::shared_ptr<Font> FontCache::fontByName(const std::string& psName) {
-    const LocalFontInfo* info = database().findByPSName(psName);
+std::shared_ptr<Font> FontCache::fontByName(const std::string& name) {
+    if (auto known = byName_.find(name); known != byName_.end()) {
+        return known->second;
+    }
+    const LocalFontInfo* info = database().faceForName(name);
     if (info == nullptr) {
         return defaultFont();
     }
-    if (std::shared_ptr<Font> listed = listedFontOf(info)) {
-        return listed;
+    std::shared_ptr<Font> font = listedFontOf(info);
+    if (!font) {
+        font = std::make_shared<Font>(info, info->psName);
+        fonts_.push_back(font);
     }
-    auto font = std::make_shared<Font>(info, psName);
-    fonts_.push_back(font);
+    byName_[name] = font;
     return font;
 }
 
@@ -437,6 +543,19 @@ std::shared_ptr<Font> FontCache::fontForChar(const std::shared_ptr<Font>& curren
     return defaultFont();
 }
 
+std::shared_ptr<Font> FontCache::colourFontForChar(char32_t codePoint) {
+    const LocalFontInfo* colour = database().colourFontForChar(codePoint);
+    if (colour == nullptr) {
+        return nullptr;
+    }
+    if (std::shared_ptr<Font> listed = listedFontOf(colour)) {
+        return listed;
+    }
+    auto font = std::make_shared<Font>(colour, colour->psName);
+    fonts_.push_back(font);
+    return font;
+}
+
 void FontCache::evictUnused() {
     for (const std::shared_ptr<Font>& font : fonts_) {
         font->evictUnused();
@@ -445,6 +564,7 @@ void FontCache::evictUnused() {
 
 void FontCache::clear() {
     fonts_.clear();
+    byName_.clear();
 }
 
 }  // namespace glte

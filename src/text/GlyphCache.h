@@ -45,17 +45,25 @@ struct Margins {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// An 8-bit distance image, rows top to bottom. Hands its texture to textureReleaseHook when it dies.
+// An 8-bit distance image, rows top to bottom. A colour glyph (an emoji's bitmap or colour layers)
+// also carries its picture: RGBA bytes, premultiplied, of the same size and margins, the distance
+// image then being that of the picture's coverage (for its border and shadow). Hands its textures
+// to textureReleaseHook when it dies.
 class CharImage {
 public:
     CharImage(std::vector<std::uint8_t> pixels, int bitmapWidth, int bitmapRows, int imageWidth, int imageHeight,
-              float margin);
+              float margin, std::vector<std::uint8_t> colour = {});
     ~CharImage();
     CharImage(const CharImage&) = delete;
     CharImage& operator=(const CharImage&) = delete;
 
     GLuint textureId() const { return texture_; }
     void setTextureId(GLuint texture) { texture_ = texture; }
+    bool hasColour() const { return !colour_.empty(); }
+    // imageWidth x imageHeight RGBA pixels (premultiplied); null without colour.
+    const std::uint8_t* colourData() const { return colour_.empty() ? nullptr : colour_.data(); }
+    GLuint colourTextureId() const { return colourTexture_; }
+    void setColourTextureId(GLuint texture) { colourTexture_ = texture; }
     const std::uint8_t* data() const { return pixels_.data(); }
     int byteCount() const { return static_cast<int>(pixels_.size()); }
     const Margins& margins() const { return margins_; }
@@ -66,7 +74,9 @@ public:
 
 private:
     GLuint texture_ = 0;
+    GLuint colourTexture_ = 0;
     std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> colour_;
     Margins margins_;
     int bitmapWidth_ = 0;
     int bitmapRows_ = 0;
@@ -139,7 +149,16 @@ public:
 private:
     std::shared_ptr<CharGlyph> blankGlyph(char32_t codePoint, std::uint32_t glyphIndex, int pixelSize,
                                           std::uint64_t key);
-    std::shared_ptr<CharImage> renderImage(std::uint32_t glyphIndex);
+    // The glyph's image: its colour picture when the face draws it in colour, else its distance
+    // image at 48 pixels. Null for a colour glyph that inks nothing (`failed` false) and for a glyph
+    // FreeType cannot load (`failed` true, with a line).
+    std::shared_ptr<CharImage> renderImage(std::uint32_t glyphIndex, bool* failed = nullptr);
+    // The glyph's metrics at the face's current size: its outline's, or in a face of bitmaps alone
+    // (colour emoji) its bitmap's scaled from the strike to the size. False, with a line, when
+    // FreeType cannot load it.
+    bool loadMetrics(std::uint32_t glyphIndex, int pixelSize, GlyphMetrics* m);
+    // In a face of bitmaps alone: selects its largest strike; its pixel size, 0 in other faces.
+    int selectStrike();
     void chooseCharmap();
 
     const LocalFontInfo* info_;
@@ -164,13 +183,16 @@ public:
     // Over another database (which must outlive the cache).
     explicit FontCache(const LocalFontDB* database);
 
-    // The database's first font; empty when the database has no font.
+    // The database's default sans face; empty when the database has no font.
     std::shared_ptr<Font> defaultFont();
-    // The listed font of that entry, made and listed on first use; the default font when the
-    // name is unknown.
-    std::shared_ptr<Font> fontByName(const std::string& psName);
+    // The listed font of the face the name draws in (LocalFontDB::faceForName: a PostScript name,
+    // else a full or family name, else fontconfig's nearest face, else the default face), made and
+    // listed on first use.
+    std::shared_ptr<Font> fontByName(const std::string& name);
     // A font covering the code point, close to the current one.
     std::shared_ptr<Font> fontForChar(const std::shared_ptr<Font>& current, char32_t codePoint);
+    // The colour face covering the code point (an emoji's); empty when there is none.
+    std::shared_ptr<Font> colourFontForChar(char32_t codePoint);
     void evictUnused();
     // Empties the list; the default font stays.
     void clear();
@@ -183,6 +205,8 @@ private:
     const LocalFontDB* database_;
     std::shared_ptr<Font> defaultFont_;
     std::vector<std::shared_ptr<Font>> fonts_;
+    // The font each name asked for resolved to (cleared with the list).
+    std::unordered_map<std::string, std::shared_ptr<Font>> byName_;
 };
 
 // The image of missing glyphs (48 x 42, margins 0); made by the engine set-up.
@@ -201,6 +225,13 @@ TextureReleaseHook& textureReleaseHook();
 // A glyph's distance image from its 8-bit coverage bitmap (rows `pitch` bytes apart): the bitmap
 // inside a margin of 16 on every side.
 std::shared_ptr<CharImage> makeGlyphImage(const std::uint8_t* bitmap, int width, int rows, int pitch);
+// A colour glyph's image from its premultiplied BGRA bitmap rendered at `pixelSize`: the picture in
+// RGBA inside a margin of a third of that size (so that the quad's margin of a third of the drawn
+// size maps onto it), with the distance image of its coverage.
+std::shared_ptr<CharImage> makeColourGlyphImage(const std::uint8_t* bgra, int width, int rows, int pitch,
+                                                int pixelSize);
+// The size at which the glyphs of scalable colour faces are rendered.
+inline constexpr int kColourImagePixelSize = 96;
 
 // The signed-distance image of an 8-bit coverage image (same size): above the middle value inside
 // the shape, the middle on its outline, falling toward 0 outside.

@@ -1,5 +1,6 @@
 #include "text/LocalFontDB.h"
 
+#include <fontconfig/fontconfig.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 
 #include "base/CLog.h"
 #include "text/FontReaders.h"
+
+#include <ft2build.h>
+#include FT_ADVANCES_H
 
 namespace {
 
@@ -177,6 +181,10 @@ void LocalFontDB::load(const std::vector<std::string>& directories) {
 }
 
 void LocalFontDB::clear() {
+    {
+        std::lock_guard<std::mutex> lock(resolvedMutex_);
+        resolved_.clear();
+    }
     familyCache_.clear();
     haveCache_ = false;
     fonts_.clear();
@@ -241,7 +249,152 @@ LocalFontInfo* LocalFontDB::findFontOrFallback(const std::string& family, const 
     if (LocalFontInfo* font = findFont("Arial", "", language)) {
         return font;
     }
-    return firstFont();
+    return defaultFace();
+}
+
+namespace {
+
+bool sameNameIgnoringCase(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+// How far a face is from the upright regular one of normal width (slant first, then weight, width).
+int distanceFromRegular(const LocalFontInfo& font) {
+    return std::abs(font.slant) * 1000 + std::abs(font.weight - 400) * 2 + std::abs(font.width - 100);
+}
+
+// Whether the face draws Latin text with letters of their own widths: "i" narrower than "W" (CJK
+// faces give every Latin letter the same half width without calling themselves fixed-width).
+bool hasProportionalLatin(const LocalFontInfo& font) {
+    FT_Face face = font.face();
+    if (face == nullptr) {
+        return false;
+    }
+    const FT_UInt i = FT_Get_Char_Index(face, 'i');
+    const FT_UInt w = FT_Get_Char_Index(face, 'W');
+    FT_Fixed narrow = 0;
+    FT_Fixed wide = 0;
+    // The advances from the face's tables alone: the glyph slot may be in use on a drawing thread.
+    const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_ADVANCE_FLAG_FAST_ONLY;
+    return i != 0 && w != 0 && FT_Get_Advance(face, i, flags, &narrow) == 0 &&
+           FT_Get_Advance(face, w, flags, &wide) == 0 && narrow < wide;
+}
+
+}  // namespace
+
+LocalFontInfo* LocalFontDB::findByFile(const std::string& path, int index) const {
+    for (const auto& font : fonts_) {
+        if (font->fcIndex == index && font->filePath == path) {
+            return font.get();
+        }
+    }
+    return nullptr;
+}
+
+LocalFontInfo* LocalFontDB::fontconfigFace(const std::string& family, FcConfig* config) const {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) {
+        return nullptr;
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    std::vector<std::string> wanted;
+    FcChar8* text = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &text) == FcResultMatch; ++i) {
+        wanted.emplace_back(reinterpret_cast<const char*>(text));
+    }
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    LocalFontInfo* found = nullptr;
+    for (int i = 0; sorted != nullptr && i < sorted->nfont && found == nullptr; ++i) {
+        FcPattern* candidate = sorted->fonts[i];
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(candidate, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetInteger(candidate, FC_INDEX, 0, &index) != FcResultMatch) {
+            continue;
+        }
+        bool named = false;
+        for (int k = 0; !named && FcPatternGetString(candidate, FC_FAMILY, k, &text) == FcResultMatch; ++k) {
+            for (const std::string& name : wanted) {
+                named = named || sameNameIgnoringCase(name, reinterpret_cast<const char*>(text));
+            }
+        }
+        if (named) {
+            found = findByFile(reinterpret_cast<const char*>(file), index);
+        }
+    }
+    if (sorted != nullptr) {
+        FcFontSetDestroy(sorted);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+LocalFontInfo* LocalFontDB::defaultFace(FcConfig* config) const {
+    if (fonts_.empty()) {
+        return nullptr;
+    }
+    if (LocalFontInfo* font = fontconfigFace("sans-serif", config)) {
+        return font;
+    }
+    LocalFontInfo* proportional = nullptr;
+    for (const auto& font : fonts_) {
+        if (!hasProportionalLatin(*font)) {
+            continue;
+        }
+        if (font->slant == 0 && font->weight >= 400 && font->weight <= 500 && font->width == 100) {
+            return font.get();
+        }
+        if (proportional == nullptr) {
+            proportional = font.get();
+        }
+    }
+    return proportional != nullptr ? proportional : firstFont();
+}
+
+LocalFontInfo* LocalFontDB::faceForName(const std::string& name, FcConfig* config) const {
+    if (LocalFontInfo* font = findByPSName(name)) {
+        return font;
+    }
+    if (config == nullptr) {
+        std::lock_guard<std::mutex> lock(resolvedMutex_);
+        if (auto known = resolved_.find(name); known != resolved_.end()) {
+            return known->second;
+        }
+    }
+    LocalFontInfo* found = nullptr;
+    if (!name.empty()) {
+        for (const auto& font : fonts_) {
+            if (font->hasFullName(name)) {
+                found = font.get();
+                break;
+            }
+        }
+        // The family's face nearest the upright regular one.
+        LocalFontInfo* inFamily = nullptr;
+        for (const auto& font : fonts_) {
+            if (found == nullptr && font->matchesFamilyStyle(name, "") &&
+                (inFamily == nullptr || distanceFromRegular(*font) < distanceFromRegular(*inFamily))) {
+                inFamily = font.get();
+            }
+        }
+        if (found == nullptr) {
+            found = inFamily;
+        }
+        if (found == nullptr) {
+            found = fontconfigFace(name, config);
+        }
+    }
+    if (found == nullptr) {
+        found = defaultFace(config);
+    }
+    if (config == nullptr) {
+        std::lock_guard<std::mutex> lock(resolvedMutex_);
+        resolved_[name] = found;
+    }
+    return found;
 }
 
 LocalFontInfo* LocalFontDB::similarFontForChar(const LocalFontInfo* reference, char32_t codePoint) const {
@@ -269,6 +422,15 @@ LocalFontInfo* LocalFontDB::similarFontForChar(const LocalFontInfo* reference, c
         }
     }
     return best;
+}
+
+LocalFontInfo* LocalFontDB::colourFontForChar(char32_t codePoint) const {
+    for (const auto& font : fonts_) {
+        if (font->isColour && font->hasChar(codePoint)) {
+            return font.get();
+        }
+    }
+    return nullptr;
 }
 
 LocalFontInfo* LocalFontDB::firstFont() const {

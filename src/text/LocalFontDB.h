@@ -9,11 +9,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "text/LocalFontInfo.h"
 
 struct FontFamilyEntry;
+typedef struct _FcConfig FcConfig;
 
 struct FontStyleEntry {
     LocalFontInfo* font = nullptr;       // not owned
@@ -55,11 +57,23 @@ public:
     // words; a name without them asks for the regular face); null when the family is not here.
     LocalFontInfo* findFamilyFace(const std::string& family, const std::string& style,
                                   const std::string& language) const;
-    // findFont, else findFamilyFace, else "Arial" with the style, else "Arial", else the first font.
+    // findFont, else findFamilyFace, else "Arial" with the style, else "Arial", else the default face.
     LocalFontInfo* findFontOrFallback(const std::string& family, const std::string& style,
                                       const std::string& language) const;
+    // The face a title's font name draws in: the face of that PostScript name, else of that full
+    // name, else the upright regular face (or the nearest to it) of that family, else fontconfig's
+    // nearest face here of what its configuration puts in the family's place (its aliases: a face of
+    // the same metrics, the configured sans faces), else the default face. Null for an empty
+    // database. `config` null: the current configuration (the answers are then kept per name).
+    LocalFontInfo* faceForName(const std::string& name, FcConfig* config = nullptr) const;
+    // The default sans face: fontconfig's first sans face here, else the upright regular face with
+    // the most glyphs whose Latin letters take their own widths (not a monospaced or CJK face's
+    // half-width ones), else any such face, else the first font.
+    LocalFontInfo* defaultFace(FcConfig* config = nullptr) const;
     // The covering font closest to the reference in slant + weight + width; null when none covers it.
     LocalFontInfo* similarFontForChar(const LocalFontInfo* reference, char32_t codePoint) const;
+    // The first colour face (emoji) that covers the code point; null when none does.
+    LocalFontInfo* colourFontForChar(char32_t codePoint) const;
     LocalFontInfo* firstFont() const;
 
     // Families of the fonts in a language, cached until the language changes or `force` is set.
@@ -72,7 +86,14 @@ public:
     void dumpSlantedWithChar() const;  // slanted fonts that cover U+6211
 
 private:
+    // fontconfig's faces for the family in the order it sorts them, the first one that is here and of
+    // a family the configuration names for it (the family itself or a substitute).
+    LocalFontInfo* fontconfigFace(const std::string& family, FcConfig* config) const;
+    LocalFontInfo* findByFile(const std::string& path, int index) const;
+
     std::vector<std::string> skipList_;
+    mutable std::mutex resolvedMutex_;
+    mutable std::unordered_map<std::string, LocalFontInfo*> resolved_;
     std::vector<std::unique_ptr<LocalFontInfo>> fonts_;
     std::string cachedLanguage_;
     bool haveCache_ = false;

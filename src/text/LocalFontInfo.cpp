@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -54,9 +55,20 @@ FT_Face LocalFontPriv::face(const LocalFontInfo& /*font*/) {
     return nullptr;
 }
 
+namespace {
+
+std::mutex& faceOpening() {
+    static std::mutex* lock = new std::mutex;  // faces close at exit, after function statics may go
+    return *lock;
+}
+
+}  // namespace
+
 CachedFacePriv::~CachedFacePriv() {
-    if (face_ != nullptr && FTLibraryWrapper::library() != nullptr) {
-        FT_Done_Face(face_);
+    FT_Face face = face_.load();
+    if (face != nullptr && FTLibraryWrapper::library() != nullptr) {
+        std::lock_guard<std::mutex> lock(faceOpening());
+        FT_Done_Face(face);
     }
 }
 
@@ -69,13 +81,20 @@ bool CachedFacePriv::hasChar(char32_t codePoint, const LocalFontInfo& font) {
 }
 
 FT_Face CachedFacePriv::face(const LocalFontInfo& font) {
-    if (face_ == nullptr && FTLibraryWrapper::library() != nullptr) {
+    if (FT_Face opened = face_.load(); opened != nullptr) {
+        return opened;
+    }
+    if (FTLibraryWrapper::library() == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(faceOpening());
+    if (face_.load() == nullptr) {
         FT_Face opened = nullptr;
         if (FT_New_Face(FTLibraryWrapper::library(), font.filePath.c_str(), font.fcIndex, &opened) == 0) {
-            face_ = opened;
+            face_.store(opened);
         }
     }
-    return face_;
+    return face_.load();
 }
 
 bool FontCfg2Priv::isPostScriptFont() const {

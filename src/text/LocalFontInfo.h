@@ -3,6 +3,7 @@
 // style and full names, weight/slant/width and glyph count, and the back end of the reader that made
 // it (which opens the FreeType face lazily).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,7 +55,9 @@ public:
     FT_Face face(const LocalFontInfo& font) override;
 
 private:
-    FT_Face face_ = nullptr;
+    // Opened once, under a process-wide lock (FreeType opens faces of one library one at a time),
+    // by whichever thread first asks: the drawing threads and the font picker.
+    std::atomic<FT_Face> face_{nullptr};
 };
 
 // Back end of fonts read through fontconfig.
@@ -95,6 +98,8 @@ public:
     std::int64_t glyphCount = 0;
     std::unique_ptr<LocalFontPriv> priv;
     bool isUserFont = false;
+    // The face draws (some of) its glyphs in colour: emoji bitmaps or colour layers.
+    bool isColour = false;
 
     // The name for a language: exact tag, else (for "en") the first, else a one- or two-letter tag
     // that starts an entry's tag, else English, else the first; "" for an empty list.

@@ -291,19 +291,24 @@ void MarkRenderer::_upload_glyph_textures(TextView& view) {
             continue;
         }
         glte::CharImage& image = *q.glyph->image();
-        if (image.textureId() != 0) {
-            continue;
+        auto upload = [&image](GLint format, const std::uint8_t* pixels) {
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, format, image.imageWidth(), image.imageHeight(), 0,
+                         static_cast<GLenum>(format), GL_UNSIGNED_BYTE, pixels);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            return texture;
+        };
+        if (image.textureId() == 0) {
+            image.setTextureId(upload(GL_RED, image.data()));
         }
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, image.imageWidth(), image.imageHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     image.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        image.setTextureId(texture);
+        if (image.hasColour() && image.colourTextureId() == 0) {
+            image.setColourTextureId(upload(GL_RGBA, image.colourData()));
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     if (alignment != 1) {
@@ -391,6 +396,10 @@ void MarkRenderer::_draw_glyphs(_MarkRendererPriv& priv, TextView& view) {
     glBindVertexArray(priv.textMesh->vao());
     for (const glte::ShaderProgram* program : {&glte::shadowProgram(), &glte::textProgram()}) {
         program->use();
+        // The text pass draws a colour glyph's own picture (texture unit 1) where a glyph takes its
+        // fill colour; the shadow and the border come from the distance image of either.
+        const bool textPass = program == &glte::textProgram();
+        bool colourSet = false;
         for (std::size_t i = 0; i < n; ++i) {
             const GlyphQuad& q = quads[i];
             if (q.character >= visible || static_cast<std::size_t>(q.character) >= chars.size()) {
@@ -400,12 +409,29 @@ void MarkRenderer::_draw_glyphs(_MarkRendererPriv& priv, TextView& view) {
                 q.glyph == nullptr || !q.glyph->image() || q.glyph->image()->textureId() == 0) {
                 continue;
             }
-            glBindTexture(GL_TEXTURE_2D, q.glyph->image()->textureId());
+            const glte::CharImage& image = *q.glyph->image();
+            const bool colour = textPass && image.colourTextureId() != 0;
+            if (colour) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, image.colourTextureId());
+                glActiveTexture(GL_TEXTURE0);
+            }
+            if (textPass && colour != colourSet) {
+                program->setInt("colourGlyph", colour ? 1 : 0, false);
+                colourSet = colour;
+            }
+            glBindTexture(GL_TEXTURE_2D, image.textureId());
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(6 * i * sizeof(std::uint32_t)));
         }
+        if (colourSet) {
+            program->setInt("colourGlyph", 0, false);
+        }
     }
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

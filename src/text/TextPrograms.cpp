@@ -121,6 +121,10 @@ flat in uvec2 v_borders;
 in vec4 v_shadowColor;
 flat in vec4 v_shadows;
 uniform sampler2D Sampler0;
+// A colour glyph: its picture (premultiplied RGBA) takes the place of the fill colour, whose alpha
+// still makes it transparent; Sampler0 holds the distance image of its coverage.
+uniform sampler2D Sampler1;
+uniform int colourGlyph = 0;
 out vec4 FragColor;
 void main() {
     const float s = 1.0 / 16.0;
@@ -128,7 +132,16 @@ void main() {
     float o = (10.0 - float(v_borders.x)) / 20.0;
     vec4 textColor = vec4(v_textColor.bgr, v_textColor.a);
     vec4 color;
-    if (o > 0.49999) {
+    if (colourGlyph != 0) {
+        vec4 picture = texture(Sampler1, v_texCoords);
+        vec3 rgb = picture.a > 0.0 ? picture.rgb / picture.a : vec3(0.0);
+        if (o > 0.49999) {
+            color = vec4(rgb, picture.a * textColor.a);
+        } else {
+            vec4 c = mix(vec4(v_borderColor.bgr, v_borderColor.a), vec4(rgb, textColor.a), picture.a);
+            color = vec4(c.rgb, c.a * max(picture.a, smoothstep(o - s, o + s, d)));
+        }
+    } else if (o > 0.49999) {
         color = vec4(textColor.rgb, textColor.a * smoothstep(0.5 - s, 0.5 + s, d));
     } else {
         float f = smoothstep(0.5 - s, 0.5 + s, d);
@@ -353,6 +366,8 @@ void setUpEngine() {
     p.image = ShaderProgram::build(kMatrixVertex, kImageFragment, "text.image");
     p.texture = ShaderProgram::build(kMvpVertex, kTextureFragment, "text.texture");
     p.text = ShaderProgram::build(kTextVertex, kTextFragment, "text.text");
+    p.text.setInt("Sampler1", 1, true);
+    glUseProgram(0);
     p.shadow = ShaderProgram::build(kTextVertex, kShadowFragment, "text.shadow");
     p.color = ShaderProgram::build(kColorVertex, kColorFragment, "text.color");
     p.fade = ShaderProgram::build(kMvpVertex, kFadeFragment, "text.fade");

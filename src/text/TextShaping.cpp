@@ -46,6 +46,11 @@ bool needsShaping(const char32_t* text, std::size_t count) {
         if (rightToLeftType(fribidi_get_bidi_type(static_cast<FriBidiChar>(c)))) {
             return true;
         }
+        // Emoji sequences the face joins into one picture: a skin tone after its emoji, the two
+        // regional indicators of a flag.
+        if ((c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0x1F1E6 && c <= 0x1F1FF)) {
+            return true;
+        }
         const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
         if (category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
             category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
@@ -110,8 +115,12 @@ std::vector<std::uint32_t> resolvedScripts(const char32_t* text, std::size_t cou
     return scripts;
 }
 
+bool takesLigatures(std::uint32_t script) {
+    return !simpleScript(static_cast<hb_script_t>(script));
+}
+
 std::vector<ShapedGlyph> shapeRun(hb_font_t* font, const char32_t* text, std::size_t count, std::size_t start,
-                                  std::size_t length, bool rightToLeft, std::uint32_t script) {
+                                  std::size_t length, bool rightToLeft, std::uint32_t script, bool ligatures) {
     std::vector<ShapedGlyph> glyphs;
     if (font == nullptr || length == 0) {
         return glyphs;
@@ -124,7 +133,14 @@ std::vector<ShapedGlyph> shapeRun(hb_font_t* font, const char32_t* text, std::si
         hb_buffer_set_script(buffer, static_cast<hb_script_t>(script));
     }
     hb_buffer_guess_segment_properties(buffer);
-    hb_shape(font, buffer, nullptr, 0);
+    hb_feature_t noLigatures[2];
+    unsigned features = 0;
+    if (!ligatures) {
+        hb_feature_from_string("-liga", -1, &noLigatures[0]);
+        hb_feature_from_string("-clig", -1, &noLigatures[1]);
+        features = 2;
+    }
+    hb_shape(font, buffer, features != 0 ? noLigatures : nullptr, features);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
     const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &n);

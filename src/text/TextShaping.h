@@ -18,7 +18,8 @@ namespace glte {
 // Whether a paragraph of these code points needs the bidirectional algorithm and the shaper: it holds
 // a right-to-left character or explicit direction mark, or a character of a script other than Latin,
 // Greek, Cyrillic, Armenian, Georgian, Han, Hiragana, Katakana, Bopomofo and Hangul and the common
-// characters (digits, punctuation, spaces), or a combining mark.
+// characters (digits, punctuation, spaces), or a combining mark, or an emoji skin tone or regional
+// indicator (which the face joins with its neighbour).
 bool needsShaping(const char32_t* text, std::size_t count);
 
 // Embedding levels of one paragraph (no line feeds in it), one per code point: even left to right,
@@ -43,9 +44,16 @@ struct ShapedGlyph {
 };
 
 // Shapes text[start, start + length) with `font` in the given direction and script (0: guessed),
-// the rest of `text` serving as context (joining across a run's edges).
+// the rest of `text` serving as context (joining across a run's edges). Without `ligatures` the
+// face's optional ligatures ("fi", "fl") stay apart; required ones (Arabic's lam-alef) are kept.
 std::vector<ShapedGlyph> shapeRun(hb_font_t* font, const char32_t* text, std::size_t count, std::size_t start,
-                                  std::size_t length, bool rightToLeft, std::uint32_t script);
+                                  std::size_t length, bool rightToLeft, std::uint32_t script,
+                                  bool ligatures = true);
+
+// Whether runs of the script take the face's optional ligatures: not the scripts laid out glyph by
+// glyph without the shaper (Latin, Greek, Cyrillic, CJK...), so that a word of them shapes the same
+// with a mark in it as without.
+bool takesLigatures(std::uint32_t script);
 
 // The visual order of runs of these embedding levels (rule L2: from the highest level down to the
 // lowest odd one, every sequence of runs at that level or above is reversed): run indices, left to

@@ -526,8 +526,11 @@ void TextView::applyPresetStyle(int index, TextView& view) {
 void TextView::_releaseUnusedFonts() {
     std::vector<std::shared_ptr<glte::Font>> unused = fonts_->fonts();
     for (const StyledChar& c : mCharacters) {
-        auto it = std::find_if(unused.begin(), unused.end(),
-                               [&](const std::shared_ptr<glte::Font>& f) { return f->name() == c.fontName(); });
+        // The font a name draws in may carry the face's own name (a family name asked for it).
+        const glte::Font* named = fonts_->fontByName(c.fontName()).get();
+        auto it = std::find_if(unused.begin(), unused.end(), [&](const std::shared_ptr<glte::Font>& f) {
+            return f->name() == c.fontName() || f.get() == named;
+        });
         if (it != unused.end()) {
             unused.erase(it);
         }

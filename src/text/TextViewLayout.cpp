@@ -5,6 +5,8 @@
 
 #include "base/Check.h"
 #include "text/GlyphCache.h"
+#include "text/LocalFontInfo.h"
+#include "text/TextBreaks.h"
 #include "text/TextShaping.h"
 #include "text/TextView.h"
 
@@ -86,6 +88,13 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
     const std::vector<std::uint32_t> scripts =
         glte::resolvedScripts(codes.data() + first, static_cast<std::size_t>(n));
     // Runs of one level, face, size and script; a character without a face's glyph is a run alone.
+    // Left-to-right text of a script drawn without the shaper is cut into its words and spaces, so
+    // that a mark in one word leaves the others as they are.
+    auto wordEdge = [&](int i) {
+        const std::size_t k = static_cast<std::size_t>(i - first);
+        return (chars[static_cast<std::size_t>(i)].bidiLevel & 1) == 0 && !glte::takesLigatures(scripts[k]) &&
+               (codes[static_cast<std::size_t>(i - 1)] == 32) != (codes[static_cast<std::size_t>(i)] == 32);
+    };
     struct Run {
         int first;
         int end;
@@ -99,8 +108,8 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
         if (!runs.empty() && font != nullptr) {
             const StyledChar& p = chars[static_cast<std::size_t>(i - 1)];
             if (shapingFontOf(p) == font && p.bidiLevel == c.bidiLevel && p.fontSize() == c.fontSize() &&
-                scripts[static_cast<std::size_t>(i - 1 - first)] ==
-                    scripts[static_cast<std::size_t>(i - first)]) {
+                scripts[static_cast<std::size_t>(i - 1 - first)] == scripts[static_cast<std::size_t>(i - first)] &&
+                !wordEdge(i)) {
                 runs.back().end = i + 1;
                 continue;
             }
@@ -114,24 +123,36 @@ ShapedSpan shapeSpan(const std::vector<StyledChar>& chars, const std::u32string&
         const StyledChar& head = chars[static_cast<std::size_t>(run.first)];
         glte::Font* font = shapingFontOf(head);
         const bool rtl = (run.level & 1) != 0;
-        if (font == nullptr) {
-            // Laid out from its own glyph, as on a line that is not shaped.
-            const std::int32_t advance =
-                head.glyph ? static_cast<std::int32_t>(head.glyph->metrics().advance) * 64 : 0;
-            const std::size_t k = static_cast<std::size_t>(run.first - first);
-            // A tab or line feed takes its room and draws nothing.
-            span.glyphs.push_back(
-                {run.first, glte::isWhitespace(head.codePoint()) ? nullptr : head.glyph, pen, 0, 0, span.clusters});
-            span.cellX[k] = pen;
-            span.cellWidth[k] = advance;
-            span.cellCluster[k] = span.clusters++;
-            pen += advance;
+        // A left-to-right run that needs no shaper (Latin, Greek, CJK without marks) is laid out glyph
+        // by glyph from its characters' own glyphs and kerning, as on a line that is not shaped: its
+        // letters look the same whatever else the paragraph holds (no ligature, no other kerning).
+        // A word of such a script with a mark in it is shaped, without the face's ligatures.
+        const bool alone = font == nullptr;
+        if (alone || (!rtl && !glte::needsShaping(codes.data() + run.first,
+                                                  static_cast<std::size_t>(run.end - run.first)))) {
+            for (int i = run.first; i < run.end; ++i) {
+                const StyledChar& c = chars[static_cast<std::size_t>(i)];
+                const std::size_t k = static_cast<std::size_t>(i - first);
+                const StyledChar& previous = chars[static_cast<std::size_t>(std::max(i - 1, 0))];
+                if (i > run.first && c.glyph && previous.glyph && c.fontSize() == previous.fontSize() &&
+                    c.glyph->sameFont(*previous.glyph)) {
+                    pen += static_cast<std::int32_t>(std::lround(c.glyph->kerning(*previous.glyph) * kUnits));
+                }
+                const std::int32_t advance = c.glyph ? static_cast<std::int32_t>(c.glyph->metrics().advance) * 64 : 0;
+                // A space, tab or line feed takes its room and draws nothing.
+                span.glyphs.push_back(
+                    {i, glte::isWhitespace(c.codePoint()) ? nullptr : c.glyph, pen, 0, 0, span.clusters});
+                span.cellX[k] = pen;
+                span.cellWidth[k] = advance;
+                span.cellCluster[k] = span.clusters++;
+                pen += advance;
+            }
             continue;
         }
-        const std::vector<glte::ShapedGlyph> shaped =
-            glte::shapeRun(font->shapingFont(head.fontSize()), codes.data(), codes.size(),
-                           static_cast<std::size_t>(run.first), static_cast<std::size_t>(run.end - run.first),
-                           rtl, scripts[static_cast<std::size_t>(run.first - first)]);
+        const std::uint32_t script = scripts[static_cast<std::size_t>(run.first - first)];
+        const std::vector<glte::ShapedGlyph> shaped = glte::shapeRun(
+            font->shapingFont(head.fontSize()), codes.data(), codes.size(), static_cast<std::size_t>(run.first),
+            static_cast<std::size_t>(run.end - run.first), rtl, script, glte::takesLigatures(script));
         std::size_t g = 0;
         while (g < shaped.size()) {
             // One cluster: its glyphs and its characters (up to the next cluster in logical order).
@@ -241,6 +262,11 @@ void TextView::_layout(int fromLine) {
     const bool shapedText = glte::needsShaping(codes.data(), codes.size());
     if (shapedText) {
         fromLine = 0;
+    } else if (const int before = fromLine > 0 ? lines_[static_cast<std::size_t>(fromLine) - 1].last : -1;
+               fromLine > 0 && (before >= count || at(before).codePoint() != 10)) {
+        // Lines break between words: an edit at the start of a line may let its first word go back up
+        // to the line before, unless a line feed ends that one.
+        --fromLine;
     }
     lines_.resize(static_cast<std::size_t>(fromLine));
     shapedLines_.resize(static_cast<std::size_t>(fromLine));
@@ -251,18 +277,46 @@ void TextView::_layout(int fromLine) {
 
     // 1. Glyphs, then the paragraphs that are shaped (their levels and each character's share of
     // its cluster's advance), then pen positions.
+    // A mark, joiner or skin tone inside a grapheme cluster takes the face of the cluster's base when
+    // that face has it, so that the cluster is shaped whole.
+    // An emoji (one shown as a picture by default, or asked for as one by U+FE0F after it) comes
+    // from a colour face when there is one, before the text face's own black symbol.
+    const std::vector<char> graphemes = glte::graphemeStarts(codes.data(), codes.size());
     std::shared_ptr<glte::Font> current = fonts_->fontByName(at(start).fontName());
     std::shared_ptr<glte::Font> fallback = fonts_->defaultFont();
-    _loadGlyph(at(start), current, fallback);
-    for (int i = start + 1; i < count; ++i) {
-        if (at(i).fontName() != at(i - 1).fontName()) {
+    for (int i = start; i < count; ++i) {
+        if (i > start && at(i).fontName() != at(i - 1).fontName()) {
             current = fonts_->fontByName(at(i).fontName());
         }
-        _loadGlyph(at(i), current, fallback);
+        StyledChar& c = at(i);
+        const char32_t code = c.codePoint();
+        if (!c.glyph && i > start && graphemes[static_cast<std::size_t>(i)] == 0) {
+            const StyledChar& before = at(i - 1);
+            if (before.glyph && before.glyph->font() != nullptr && before.fontSize() == c.fontSize() &&
+                before.glyph->font()->hasChar(code)) {
+                c.glyph = before.glyph->font()->glyph(code, c.fontSize());
+            }
+        }
+        const bool asEmoji = i + 1 < count && codes[static_cast<std::size_t>(i) + 1] == 0xFE0F;
+        if (code > 0x7F && (!c.glyph || asEmoji) && (asEmoji || glte::hasEmojiPresentation(code)) &&
+            !(current && current->info() != nullptr && current->info()->isColour)) {
+            // A symbol given its glyph before U+FE0F was typed after it is looked up again.
+            const bool colourGlyph = c.glyph && c.glyph->font() != nullptr && c.glyph->font()->info() != nullptr &&
+                                     c.glyph->font()->info()->isColour;
+            std::shared_ptr<glte::Font> colour = colourGlyph ? nullptr : fonts_->colourFontForChar(code);
+            if (colour) {
+                c.glyph = colour->glyph(code, c.fontSize());
+            }
+        }
+        _loadGlyph(c, current, fallback);
     }
     std::vector<char> inShaped(static_cast<std::size_t>(count), 0);
     std::vector<float> logicalWidth(static_cast<std::size_t>(count), 0.0f);
     std::vector<std::uint8_t> baseLevel(static_cast<std::size_t>(count), 0);
+    // The shaper's cluster of each character of a shaped paragraph (-1 elsewhere): a line never
+    // breaks inside one.
+    std::vector<int> shapedCluster(static_cast<std::size_t>(count), -1);
+    int clusterBase = 0;
     for (int i = start; i < count; ++i) {
         at(i).bidiLevel = 0;
     }
@@ -291,7 +345,10 @@ void TextView::_layout(int fromLine) {
                 for (int i = p0; i < p1; ++i) {
                     logicalWidth[static_cast<std::size_t>(i)] =
                         static_cast<float>(span.cellWidth[static_cast<std::size_t>(i - p0)]) / kUnits;
+                    shapedCluster[static_cast<std::size_t>(i)] =
+                        clusterBase + span.cellCluster[static_cast<std::size_t>(i - p0)];
                 }
+                clusterBase += span.clusters;
             }
             p0 = p1 + 1;
         }
@@ -334,11 +391,26 @@ void TextView::_layout(int fromLine) {
         place(i, k, pen);
         previousKerning = k;
     }
-    // 2. Line breaking: at line feeds and wherever the next character would cross the width.
+    // 2. Line breaking: at line feeds, and where the next character would cross the width at the last
+    // break opportunity before it (between words, between ideographs); a word wider than the box
+    // breaks at its last cluster boundary that fits (a letter with its marks, a syllable, an emoji
+    // sequence never splits). Spaces at a line's end hang past the box.
     const float width = frame_.width;
+    const std::vector<char> mayStart = glte::lineBreakOpportunities(codes.data(), codes.size());
+    std::vector<char> clusterStart = graphemes;
+    for (int k = 1; k < count; ++k) {
+        const std::size_t u = static_cast<std::size_t>(k);
+        if (codes[u] == 10 || codes[u - 1] == 10) {
+            clusterStart[u] = 1;
+        } else if (shapedCluster[u] >= 0 && shapedCluster[u] == shapedCluster[u - 1]) {
+            clusterStart[u] = 0;
+        }
+    }
+    auto hangs = [](char32_t c) { return c == 32 || c == 9 || c == 0x3000; };
     int lineStart = start;
-    int n = 0;
     float ref = 0.0f;
+    int lastBreak = -1;
+    int lastCluster = -1;
     int i = start;
     auto appendLine = [&](int first, int last) {
         TextLine line;
@@ -349,19 +421,31 @@ void TextView::_layout(int fromLine) {
     while (i < count) {
         int next = 0;
         const StyledChar& c = at(i);
+        const std::size_t u = static_cast<std::size_t>(i);
+        if (i > lineStart && mayStart[u] != 0) {
+            lastBreak = i;
+        }
+        if (i > lineStart && clusterStart[u] != 0) {
+            lastCluster = i;
+        }
         if (c.codePoint() == 10) {
             appendLine(lineStart, i);
             next = i + 1;
-        } else if (static_cast<float>(n * charSpace_) + c.box.x + c.box.width - ref >= width) {
-            if (i > lineStart) {
-                appendLine(lineStart, i - 1);
-                next = i;
+        } else if (!hangs(c.codePoint()) &&
+                   static_cast<float>((i - lineStart) * charSpace_) + c.box.x + c.box.width - ref >= width) {
+            if (lastBreak > lineStart) {
+                next = lastBreak;
+            } else if (lastCluster > lineStart) {
+                next = lastCluster;
             } else {
-                appendLine(lineStart, i);
+                // The line's first cluster alone is wider than the box: it stays alone on its line.
                 next = i + 1;
+                while (next < count && clusterStart[static_cast<std::size_t>(next)] == 0) {
+                    ++next;
+                }
             }
+            appendLine(lineStart, next - 1);
         } else {
-            ++n;
             ++i;
             continue;
         }
@@ -371,7 +455,8 @@ void TextView::_layout(int fromLine) {
         }
         ref = at(next).box.x;
         lineStart = next;
-        n = 0;
+        lastBreak = -1;
+        lastCluster = -1;
         i = next;
     }
     if (lineStart < count) {

@@ -36,6 +36,8 @@
 #include "subtitle/subtitle_effect.h"
 #include "support/SpawnCapture.h"
 #include "text/FontConfig.h"
+#include "text/GlyphCache.h"
+#include "text/LocalFontDB.h"
 
 using namespace exporttest;
 
@@ -154,6 +156,26 @@ TEST_F(ShapedTitleExport, ArabicThenLatinExportsInRightToLeftOrder) {
                                    << runs.front().first << ".." << runs[widest - 1].second << ", "
                                    << runs[widest].first << ".." << runs.back().second;
     EXPECT_EQ(InkedRanges(*frame, 0, top - 40, 12).size(), 0u) << "nothing above the title";
+}
+
+// Each shipped title names the family "DejaVu Sans": every character draws in a face of that family
+// (the upright regular one), not in the database's first face.
+TEST_F(ShapedTitleExport, ShippedTitlesDrawInTheFamilyTheyName) {
+    for (const char* package : {"FRAMEWICK-TITLE-PLAIN", "FRAMEWICK-TITLE-LOWER-THIRD", "FRAMEWICK-TITLE-TWO-LINES",
+                                "FRAMEWICK-TITLE-FADE", "FRAMEWICK-TITLE-TYPEWRITER"}) {
+        SCOPED_TRACE(package);
+        TitleResource* resource = Package(package);
+        ASSERT_NE(resource, nullptr);
+        TitleBlock block(resource);
+        ASSERT_TRUE(block.InitAttribute());
+        std::unique_ptr<IMarkProperty> property(SubtitleGetMarkProperty(block.GetAttribute()));
+        ASSERT_NE(property, nullptr);
+        const LocalFontInfo* face = LocalFontDB::instance().faceForName(property->getTextFont());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->family("en"), "DejaVu Sans") << property->getTextFont();
+        EXPECT_EQ(face->psName, "DejaVuSans");
+        EXPECT_EQ(glte::FontCache::instance().fontByName(property->getTextFont())->info(), face);
+    }
 }
 
 // Each shipped title at two seconds (the animated ones part of the way through their animation) over

@@ -211,3 +211,15 @@ TEST_F(GlyphCacheTest, AnEmptyDatabaseGivesNoFont) {
     EXPECT_EQ(none.glyph(U'a', 20)->glyphIndex(), 0u);
     EXPECT_FALSE(none.setCharSize(20));
 }
+
+// A face whose map of the first plane comes before its full Unicode map draws its characters past
+// U+FFFF (DejaVu Sans's smiley), not the missing-glyph box, and agrees with its entry's coverage.
+TEST_F(GlyphCacheTest, CharactersPastTheFirstPlaneComeFromTheFullUnicodeMap) {
+    const auto smiley = font_->glyph(0x1F600, 40);
+    ASSERT_TRUE(smiley);
+    EXPECT_TRUE(font_->hasChar(0x1F600));
+    EXPECT_NE(smiley->glyphIndex(), 0u);
+    EXPECT_NE(smiley->image(), missingGlyphImage());
+    ASSERT_NE(font_->info()->face()->charmap, nullptr);
+    EXPECT_EQ(font_->info()->face()->charmap->encoding_id, 10);
+}

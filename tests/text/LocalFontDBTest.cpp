@@ -83,8 +83,10 @@ TEST(LocalFontDBTest, LookupsByNameFamilyAndStyle) {
     EXPECT_EQ(db.findFont("Liberation Sans", "Italic", "en"), db.findByPSName("LiberationSans-Italic"));
     EXPECT_EQ(db.findFont("Liberation Sans", "Oblique", "en"), nullptr);
     EXPECT_EQ(db.findFont("文泉驿正黑", "", "zh-cn"), db.findByPSName("WenQuanYiZenHei"));
-    // No "Arial" here: the fallback is the font with the most glyphs.
-    EXPECT_EQ(db.findFontOrFallback("No Such Family", "Bold", "en"), db.firstFont());
+    // No "Arial" here: the fallback is the default sans face, not the font with the most glyphs (here
+    // a CJK face whose Latin letters all take one width).
+    EXPECT_EQ(db.findFontOrFallback("No Such Family", "Bold", "en"), db.defaultFace());
+    EXPECT_NE(db.defaultFace(), db.firstFont());
     // A family without a face of the style's name (a template's "Regular" where the regular face is
     // named "Book") gives the family's face nearest what the name asks for, not a font of another
     // family: "Book" the upright regular one, "Oblique" the family's italic.
@@ -220,8 +222,8 @@ TEST(LocalFontDBTest, ProcessDatabaseIsBuiltOnceFromTheScanDirectories) {
     EXPECT_EQ(std::count(found.begin(), found.end(), found[0]), 4);
     EXPECT_EQ(LocalFontDB::instance().fonts().size(), kFixturePsNames.size());
     EXPECT_EQ(LookupFontPSName("Liberation Sans", "Italic"), "LiberationSans-Italic");
-    // Neither argument: "Arial", which the fixture lacks, so the font with most glyphs.
-    EXPECT_EQ(LookupFontPSName(nullptr, nullptr), LocalFontDB::instance().firstFont()->psName);
+    // Neither argument: "Arial", which the fixture lacks, so the default sans face.
+    EXPECT_EQ(LookupFontPSName(nullptr, nullptr), LocalFontDB::instance().defaultFace()->psName);
     EXPECT_EQ(FontFamiliesForLanguage("en", true).size(), 7u);
 }
 
@@ -300,7 +302,7 @@ TEST(LocalFontDBTest, AnInstalledFamilyKeepsARequestForAStyleItNamesOtherwise) {
         ASSERT_NE(font->face(), nullptr);
         EXPECT_STREQ(font->face()->family_name, c.family);
     }
-    // A family that is not installed still falls back as before.
-    EXPECT_EQ(db.findFontOrFallback("No Such Family", "Regular", "en"), db.firstFont());
+    // A family that is not installed falls back to the default sans face.
+    EXPECT_EQ(db.findFontOrFallback("No Such Family", "Regular", "en"), db.defaultFace());
     EXPECT_EQ(db.findFamilyFace("No Such Family", "Regular", "en"), nullptr);
 }

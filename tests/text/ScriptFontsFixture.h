@@ -1,7 +1,7 @@
 #pragma once
 // A font database over a private folder holding faces of several scripts, made once per test
-// process: Liberation Sans (Latin, Greek), WenQuanYi Zen Hei (CJK), DejaVu Sans (Arabic, Hebrew) and
-// Lohit Devanagari.
+// process: Liberation Sans (Latin, Greek), WenQuanYi Zen Hei (CJK), DejaVu Sans (Arabic, Hebrew),
+// Lohit Devanagari, Loma (Thai) and, when it is installed, Noto Color Emoji (colour bitmaps).
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,12 +29,16 @@ inline constexpr ScriptFont kDejaVuSans{"/usr/share/fonts/truetype/dejavu/DejaVu
 inline constexpr ScriptFont kLohitDevanagari{
     "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", "Lohit-Devanagari.ttf",
     "Lohit-Devanagari"};
-inline constexpr ScriptFont kScriptFonts[] = {kLiberationSans, kZenHei, kDejaVuSans, kLohitDevanagari};
+inline constexpr ScriptFont kLoma{"/usr/share/fonts/truetype/tlwg/Loma.ttf", "Loma.ttf", "Loma"};
+inline constexpr ScriptFont kScriptFonts[] = {kLiberationSans, kZenHei, kDejaVuSans, kLohitDevanagari, kLoma};
+// Copied only when installed: the tests that need it say so when it is not.
+inline constexpr ScriptFont kColorEmoji{"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "NotoColorEmoji.ttf",
+                                        "NotoColorEmoji"};
 
 // The shared folder (made once, by renaming a finished copy into place); "" when it cannot be made.
 inline std::string ScriptFontFolder() {
     namespace fs = std::filesystem;
-    const std::string dir = fwtest::TestTmpDir() + "/script-fonts-v1";
+    const std::string dir = fwtest::TestTmpDir() + "/script-fonts-v2";
     if (fs::exists(dir + "/.ready")) {
         return dir;
     }
@@ -47,6 +51,10 @@ inline std::string ScriptFontFolder() {
     bool copied = true;
     for (const ScriptFont& font : kScriptFonts) {
         fs::copy_file(font.source, work + "/" + font.file, ec);
+        copied = copied && !ec;
+    }
+    if (fs::exists(kColorEmoji.source)) {
+        fs::copy_file(kColorEmoji.source, work + "/" + kColorEmoji.file, ec);
         copied = copied && !ec;
     }
     if (copied) {

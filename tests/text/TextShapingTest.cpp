@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "text/MarkRenderer.h"
 #include "text/ScriptFontsFixture.h"
 #include "text/TextGlTarget.h"
+#include "text/TextShaping.h"
 #include "text/TextView.h"
 
 using fwtest::TextGlTarget;
@@ -78,12 +80,21 @@ protected:
 
 // What the shaper and the bidirectional algorithm give the string on their own: the glyphs of every
 // run (a run: one level and one face), in the order the algorithm's line reordering puts the runs,
-// with pen positions in pixels from the line's start.
+// with pen positions in pixels from the line's start. A left-to-right run of a script drawn without
+// the shaper (Latin words, digits) gives the glyphs its text draws alone in a title instead.
 struct ReferenceGlyph {
     std::uint32_t index = 0;
     float x = 0;  // origin: pen + offset
     float y = 0;  // offset from the baseline
+    bool none = false;  // a space: room, no glyph
 };
+
+// The glyphs of a run's text alone and its width.
+struct AloneRun {
+    std::vector<ReferenceGlyph> glyphs;
+    float width = 0;
+};
+using AloneLayout = std::function<AloneRun(const std::u32string& text, int face)>;
 
 struct ReferenceFace {
     hb_blob_t* blob = nullptr;
@@ -106,7 +117,7 @@ struct ReferenceFace {
 
 std::vector<ReferenceGlyph> ReferenceShaping(const std::u32string& text, int size,
                                              const std::function<int(char32_t)>& faceOf,
-                                             const std::vector<std::string>& faces) {
+                                             const std::vector<std::string>& faces, const AloneLayout& alone) {
     const auto n = static_cast<FriBidiStrIndex>(text.size());
     const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
     std::vector<FriBidiCharType> types(text.size());
@@ -149,6 +160,16 @@ std::vector<ReferenceGlyph> ReferenceShaping(const std::u32string& text, int siz
     std::vector<ReferenceGlyph> glyphs;
     std::int32_t pen = 0;
     for (const Run& run : runs) {
+        const std::u32string runText = text.substr(run.first, run.end - run.first);
+        if ((levels[run.first] & 1) == 0 && !glte::needsShaping(runText.data(), runText.size())) {
+            const AloneRun laid = alone(runText, run.face);
+            for (ReferenceGlyph g : laid.glyphs) {
+                g.x += static_cast<float>(pen) / 64.0f;
+                glyphs.push_back(g);
+            }
+            pen += static_cast<std::int32_t>(std::lround(laid.width * 64.0f));
+            continue;
+        }
         ReferenceFace face(faces[static_cast<std::size_t>(run.face)], size);
         hb_buffer_t* buffer = hb_buffer_create();
         hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(text.data()),
@@ -211,18 +232,24 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
         const char* font;
         std::function<int(char32_t)> faceOf;  // into faces
         std::vector<std::string> faces;
+        std::vector<const char*> psNames;  // of the faces
+        float tolerance;  // of the origins: whole pixels where words laid out alone stand between
     };
     auto one = [](char32_t) { return 0; };
     const Case cases[] = {
-        {"arabic", U"السَّلامُ عليكم", fwtest::kDejaVuSans.psName, one, {dejavu}},
-        {"hebrew", U"שָׁלוֹם עולם", fwtest::kDejaVuSans.psName, one, {dejavu}},
-        {"devanagari", U"नमस्ते दुनिया", fwtest::kLohitDevanagari.psName, one, {lohit}},
+        {"arabic", U"السَّلامُ عليكم", fwtest::kDejaVuSans.psName, one, {dejavu}, {fwtest::kDejaVuSans.psName}, 1e-3f},
+        {"hebrew", U"שָׁלוֹם עולם", fwtest::kDejaVuSans.psName, one, {dejavu}, {fwtest::kDejaVuSans.psName}, 1e-3f},
+        {"devanagari", U"नमस्ते दुनिया", fwtest::kLohitDevanagari.psName, one, {lohit},
+         {fwtest::kLohitDevanagari.psName}, 1e-3f},
         {"latin then arabic from the fallback face",
          U"Title العربية 2026",
          fwtest::kLiberationSans.psName,
          [](char32_t c) { return ArabicLetter(c) ? 1 : 0; },
-         {liberation, dejavu}},
-        {"arabic first, then latin", U"عربي Latin", fwtest::kDejaVuSans.psName, one, {dejavu}},
+         {liberation, dejavu},
+         {fwtest::kLiberationSans.psName, fwtest::kDejaVuSans.psName},
+         1.5f},
+        {"arabic first, then latin", U"عربي Latin", fwtest::kDejaVuSans.psName, one, {dejavu},
+         {fwtest::kDejaVuSans.psName}, 1.5f},
     };
     constexpr int kSize = 40;
     for (const Case& c : cases) {
@@ -230,15 +257,33 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
         const auto view = LayOut(c.text, c.font, kSize);
         ASSERT_EQ(view->lines().size(), 1u);
         ASSERT_TRUE(view->isShapedLine(0));
-        const std::vector<ReferenceGlyph> want = ReferenceShaping(c.text, kSize, c.faceOf, c.faces);
+        auto alone = [&](const std::u32string& text, int face) {
+            const auto single = LayOut(text, c.psNames[static_cast<std::size_t>(face)], kSize);
+            EXPECT_FALSE(single->isShapedLine(0));
+            AloneRun run;
+            // A line's boxes stand from its first glyph's left edge: its origin lies its bearing left.
+            const float start = static_cast<float>(single->characters().front().glyph->metrics().bearingX);
+            for (const StyledChar& ch : single->characters()) {
+                const glte::GlyphMetrics& m = ch.glyph->metrics();
+                const float origin = ch.box.x - static_cast<float>(m.bearingX) + start;
+                run.glyphs.push_back({ch.glyph->glyphIndex(), origin, 0.0f, glte::isWhitespace(ch.codePoint())});
+                run.width = origin + static_cast<float>(m.advance);
+            }
+            return run;
+        };
+        const std::vector<ReferenceGlyph> want = ReferenceShaping(c.text, kSize, c.faceOf, c.faces, alone);
         const std::vector<ShapedGlyphBox>& drawn = view->shapedGlyphs(0);
         ASSERT_EQ(drawn.size(), want.size());
         const float baseline = view->lines()[0].baseline;
         for (std::size_t g = 0; g < want.size(); ++g) {
             SCOPED_TRACE(g);
+            if (want[g].none) {
+                EXPECT_EQ(drawn[g].glyph, nullptr) << "a space draws nothing";
+                continue;
+            }
             ASSERT_NE(drawn[g].glyph, nullptr);
             EXPECT_EQ(drawn[g].glyph->glyphIndex(), want[g].index);
-            EXPECT_NEAR(drawn[g].origin.x, want[g].x, 1e-3);
+            EXPECT_NEAR(drawn[g].origin.x, want[g].x, c.tolerance);
             EXPECT_NEAR(drawn[g].origin.y - baseline, want[g].y, 1e-3);
             // The bitmap box stands at the whole pixel of the origin, as the face's metrics place it.
             EXPECT_EQ(drawn[g].box.x,
@@ -249,6 +294,51 @@ TEST_F(ShapedTitle, LinesAreDrawnWithTheShapersGlyphsInVisualOrder) {
         ASSERT_EQ(quads.size(), drawn.size());
         for (std::size_t g = 0; g < quads.size(); ++g) {
             EXPECT_EQ(quads[g].glyph, drawn[g].glyph.get());
+        }
+    }
+}
+
+// Latin words in a paragraph that also holds a combining mark, a joiner or a right-to-left word draw
+// the glyphs they draw alone (no "fl" ligature the face offers, the same places); the face does
+// ligate "fl" when its shaper is asked to.
+TEST_F(ShapedTitle, LatinWordsShapeTheSameWhateverElseTheParagraphHolds) {
+    const std::u32string words = U"flow fly";
+    {
+        ReferenceFace face(fwtest::ScriptFontPath(fwtest::kDejaVuSans), 40);
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(words.data()), 4, 0, 4);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(face.font, buffer, nullptr, 0);
+        EXPECT_LT(hb_buffer_get_length(buffer), 4u) << "the face has no \"fl\" ligature to leave out";
+        hb_buffer_destroy(buffer);
+    }
+    const auto alone = LayOut(words, fwtest::kDejaVuSans.psName, 40);
+    ASSERT_FALSE(alone->isShapedLine(0));
+    const std::u32string others[] = {U" caf\u00e9 e\u0301", U" a\u200db", U" \u05e9\u05dc\u05d5\u05dd", U" \u0645\u0631\u062d\u0628\u0627"};
+    for (const std::u32string& other : others) {
+        SCOPED_TRACE(testing::PrintToString(other.size()));
+        const auto mixed = LayOut(words + other, fwtest::kDejaVuSans.psName, 40);
+        ASSERT_EQ(mixed->lines().size(), 1u);
+        ASSERT_TRUE(mixed->isShapedLine(0));
+        std::vector<const ShapedGlyphBox*> latin;
+        for (const ShapedGlyphBox& g : mixed->shapedGlyphs(0)) {
+            if (g.character < static_cast<int>(words.size())) {
+                latin.push_back(&g);
+            }
+        }
+        ASSERT_EQ(latin.size(), words.size()) << "one glyph (or room) per letter";
+        const float x0 = latin.front()->box.x - alone->characters()[0].box.x;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            SCOPED_TRACE(i);
+            const StyledChar& c = alone->characters()[i];
+            EXPECT_EQ(latin[i]->character, static_cast<int>(i));
+            if (glte::isWhitespace(c.codePoint())) {
+                EXPECT_EQ(latin[i]->glyph, nullptr);
+                continue;
+            }
+            ASSERT_NE(latin[i]->glyph, nullptr);
+            EXPECT_EQ(latin[i]->glyph->glyphIndex(), c.glyph->glyphIndex());
+            EXPECT_NEAR(latin[i]->box.x - x0, c.box.x, 1.0f);
         }
     }
 }
@@ -339,7 +429,8 @@ TEST_F(ShapedTitle, TabsAndMissingCharactersOnAShapedLine) {
 
 // Latin with kerning pairs and accents, Greek, Japanese drawn from the fallback face, and all of them
 // on lines broken in the box, in each alignment, with spacing, a border and a shadow: the very pixels
-// they were drawn with before right-to-left and joined scripts were shaped.
+// they were drawn with before right-to-left and joined scripts were shaped (the broken case as it
+// has been drawn since lines break between words rather than inside them).
 TEST_F(TitlePixels, ScriptsWithoutShapingDrawTheirEarlierPixels) {
     struct Case {
         const char* name;
@@ -360,7 +451,7 @@ TEST_F(TitlePixels, ScriptsWithoutShapingDrawTheirEarlierPixels) {
         {"mixed justified, broken, bordered",
          U"\u65e5\u672c\u8a9e\u306e\u30bf\u30a4\u30c8\u30eb \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
          U"\u00dcn\u00efc\u00f6d\u00e9",
-         3, 2, 28, 3, 4, 0xb7b309bf682cc861ull},
+         3, 2, 28, 3, 4, 0x6b3d926f6d230d34ull},
         {"two lines, spaced", U"Title\nSubtitle WAV", 0, 3, 30, 0, 2, 0xe2ccf7a7ec02f72eull},
     };
     for (const Case& c : cases) {
@@ -487,4 +578,86 @@ TEST_F(TitlePixels, HorizontalWipesRevealATitleInReadingOrder) {
     const Halves arabicOut = halves(arabic, kWipeRightOut, 0.5f);
     ASSERT_NE(latinOut.left > latinOut.right, latinOut.right > latinOut.left) << "the exit keeps one half";
     EXPECT_EQ(arabicOut.left > arabicOut.right, latinOut.right > latinOut.left);
+}
+
+// Emoji with a colour emoji face among the fonts (its bitmaps): on a Latin line (even where the text
+// face has a black symbol of its own), asked for by U+FE0F, with a skin tone and as a flag, each
+// draws one picture in colour where its cell stands, at the size of the text, while the letters keep
+// their white fill.
+TEST_F(TitlePixels, EmojiDrawTheirColoursFromAColourFace) {
+    if (!std::filesystem::exists(fwtest::ScriptFontPath(fwtest::kColorEmoji))) {
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    }
+    struct Case {
+        const char* name;
+        std::u32string text;
+        int emoji;     // the emoji's first character (it ends the text)
+        int pictures;  // glyphs drawn for it
+        const char* font;
+    };
+    const Case cases[] = {
+        {"an emoji after a word", U"Hi \U0001F600", 3, 1, fwtest::kLiberationSans.psName},
+        {"an emoji the text face has as a black symbol", U"Hi \U0001F600", 3, 1, fwtest::kDejaVuSans.psName},
+        {"a symbol asked for as an emoji", U"ok \u2764\uFE0F", 3, 1, fwtest::kDejaVuSans.psName},
+        {"with its skin tone", U"ok \U0001F44D\U0001F3FD", 3, 1, fwtest::kLiberationSans.psName},
+        {"a flag", U"ok \U0001F1E9\U0001F1EA", 3, 1, fwtest::kLiberationSans.psName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextView view(fonts_.get());
+        view.setFrame({10, 10, 340, 100});
+        view.setText(c.text);
+        view.setFontName(c.font);
+        view.setFontSize(48);
+        view.setShadowSize(0);
+        const std::vector<std::uint8_t> pixels = Draw(view);
+        ASSERT_EQ(view.lines().size(), 1u);
+        int pictures = 0;
+        for (const GlyphQuad& q : view.glyphQuads()) {
+            if (q.character >= c.emoji && q.glyph != nullptr && q.glyph->image() != nullptr) {
+                ++pictures;
+                EXPECT_TRUE(q.glyph->image()->hasColour());
+                EXPECT_NEAR(q.box.height, 48.0f, 10.0f) << "scaled to the text's size";
+            }
+        }
+        EXPECT_EQ(pictures, c.pictures);
+        // Coloured pixels (far from grey) where the emoji stands; none where the letters stand.
+        const TextRectF& cell = view.characters()[static_cast<std::size_t>(c.emoji)].box;
+        const TextRectF& letter = view.characters()[0].box;
+        auto coloured = [&](float x0, float x1) {
+            int n = 0;
+            const TextLine& line = view.lines()[0];
+            for (int y = static_cast<int>(10 + line.y); y < static_cast<int>(10 + line.y + line.height); ++y) {
+                for (int x = static_cast<int>(10 + x0); x < static_cast<int>(10 + x1); ++x) {
+                    const int r = TextGlTarget::at(pixels, kShapingW, x, y, 0);
+                    const int g = TextGlTarget::at(pixels, kShapingW, x, y, 1);
+                    const int b = TextGlTarget::at(pixels, kShapingW, x, y, 2);
+                    const int a = TextGlTarget::at(pixels, kShapingW, x, y, 3);
+                    n += a > 100 && std::max({r, g, b}) - std::min({r, g, b}) > 80 ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        EXPECT_GT(coloured(cell.x, cell.x + 48.0f), 300) << "the emoji in colour";
+        EXPECT_EQ(coloured(letter.x, letter.x + letter.width), 0) << "the letters in their white fill";
+    }
+    // U+FE0F typed after a symbol already drawn from the text face: the symbol becomes the emoji.
+    TextView view(fonts_.get());
+    view.setFrame({10, 10, 340, 100});
+    view.setText(U"ok \u2764");
+    view.setFontName(fwtest::kDejaVuSans.psName);
+    view.setFontSize(48);
+    Draw(view);
+    ASSERT_TRUE(view.characters()[3].glyph);
+    EXPECT_FALSE(view.characters()[3].glyph->image()->hasColour()) << "a black heart before";
+    view.setEditing(true);
+    view.setCursor(3);
+    view.typeChar(U'\uFE0F');
+    Draw(view);
+    bool colour = false;
+    for (const GlyphQuad& q : view.glyphQuads()) {
+        colour = colour || (q.character == 3 && q.glyph != nullptr && q.glyph->image() != nullptr &&
+                            q.glyph->image()->hasColour());
+    }
+    EXPECT_TRUE(colour) << "the heart in colour once U+FE0F follows it";
 }

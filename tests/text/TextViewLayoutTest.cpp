@@ -50,6 +50,10 @@ TEST_F(TextViewLayout, LineBreaking) {
         {"width", U"abcde", 100, 0, {30, 20, 30, 20}, {{0, 2}, {3, 4}}, false},
         {"width and spacing", U"abcde", 100, 5, {30, 20, 30, 20}, {{0, 1}, {2, 3}, {4, 4}}, false},
         {"wider than the frame", U"abc", 20, 0, {30, 20, 30, 20}, {{0, 0}, {1, 1}, {2, 2}}, true},
+        {"between words", U"ab cd", 70, 0, {}, {{0, 2}, {3, 4}}, false},
+        {"a space at the line's end hangs past the box", U"abc de", 61, 0, {}, {{0, 3}, {4, 5}}, false},
+        {"a word wider than the box after a short one", U"a bcdef", 61, 0, {}, {{0, 1}, {2, 4}, {5, 6}},
+         false},
     };
     for (const Case& k : cases) {
         TextView view;
@@ -193,6 +197,23 @@ TEST_F(TextViewLayout, RelayoutFromALaterLineKeepsEarlierLines) {
     EXPECT_FLOAT_EQ(view.characters()[0].box.x, 99.0f);
     EXPECT_FLOAT_EQ(view.lines()[0].y, y0);
     EXPECT_FLOAT_EQ(view.characters()[5].box.x, 40.0f);
+}
+
+// Lines break between words: deleting letters of a second line's word until it fits after the first
+// line's words takes it back up, though the relayout was asked from the second line.
+TEST_F(TextViewLayout, AWordThatFitsAgainGoesBackUpALine) {
+    TextView view;
+    LayOut(view, U"aa bbbbb", 101, 100);
+    ASSERT_EQ(Ranges(view), (Lines{{0, 2}, {3, 7}}));
+    view.setEditing(true);
+    view.setCursor(7);
+    for (int i = 0; i < 3; ++i) {
+        view.deleteChar(true);
+    }
+    EXPECT_EQ(view.layoutFrom(), 1);
+    fwtest::InjectGlyphs(view, {});
+    view.layoutIfNeeded();
+    EXPECT_EQ(Ranges(view), (Lines{{0, 4}}));
 }
 
 TEST_F(TextViewLayout, RealFontsWithFallbackForMissingCodePoints) {

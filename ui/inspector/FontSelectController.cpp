@@ -132,6 +132,17 @@ FontStyleItem* FontList::findFontname(const QString& name) const {
     return nullptr;
 }
 
+FontStyleItem* FontList::findTitleFace(const QString& name) const {
+    const LocalFontInfo* drawn = LocalFontDB::instance().faceForName(name.toStdString());
+    const QString psname = drawn != nullptr ? QString::fromStdString(drawn->psName) : name;
+    for (const auto& family : families) {
+        if (FontStyleItem* item = family->findFontname(psname)) {
+            return item;
+        }
+    }
+    return findFontname(name);
+}
+
 QString FontconfigFamilyFor(const QString& family) {
     const QByteArray utf8 = family.toUtf8();
     FcPattern* pattern = FcPatternCreate();
@@ -258,6 +269,10 @@ bool FontSelectController::IsItalic(const QString& style) {
 
 void FontSelectController::setFontname(const QString& name) {
     showStyle(fontList_->findFontname(name.isNull() ? DefualtFontName() : name));
+}
+
+void FontSelectController::setTitleFontname(const QString& name) {
+    showStyle(fontList_->findTitleFace(name.isNull() ? DefualtFontName() : name));
 }
 
 void FontSelectController::setFontname(const QString& name, bool bold, bool italic) {

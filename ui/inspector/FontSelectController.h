@@ -53,6 +53,10 @@ public:
     // The style of that PostScript name; else the first style of the family of that name; else the
     // first style of the default family ("Arial", or what fontconfig matches for it); else null.
     FontStyleItem* findFontname(const QString& name) const;
+    // The face a title's text is drawn in for that font name: the style of that PostScript name,
+    // else the style of the face the text engine finds for the name (a family or full name, a font
+    // that is not installed), else as findFontname.
+    FontStyleItem* findTitleFace(const QString& name) const;
     // The family that stands for "Arial": a family of that name, else fontconfig's match for it.
     // Tests over a made-up list set it; empty means "ask fontconfig".
     void setDefaultFamilyName(const QString& family) { defaultFamily_ = family; }
@@ -96,6 +100,8 @@ public:
     static bool IsItalic(const QString& style);
 
     void setFontname(const QString& name);
+    // The same for a title's font name: the face the text engine draws it in (FontList::findTitleFace).
+    void setTitleFontname(const QString& name);
     // The same for a font stored with separate bold and italic flags (a subtitle line): a name that is
     // no style's PostScript name (a family name, an empty or unknown name) shows the face of the
     // flags in the family it falls back to, which is the face the renderer draws.

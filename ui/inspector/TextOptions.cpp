@@ -235,7 +235,7 @@ void SMTextOpt::setupDialogue() {
     mark->setDelegate(this);
     fontControl_->setFontDelegate(this);
     colorButton_->setColor(mark->getTextColor());
-    fontControl_->setFontname(mark->getTextFont());
+    fontControl_->setTitleFontname(mark->getTextFont());
     fontControl_->setFontSize(mark->getTextSize());
     // While typed edits wait to reach the title, the text box holds more than the title: it keeps
     // the user's text and caret. Otherwise it is rewritten only when the title's text differs.

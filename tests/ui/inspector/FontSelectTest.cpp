@@ -287,6 +287,18 @@ TEST(FontSelect, TheRealDatabaseShowsArialAsFontconfigsMatchAndPostScriptNamesOf
     EXPECT_TRUE(picker.boldButton()->isChecked());
     EXPECT_FALSE(picker.italicButton()->isChecked());
 
+    // A title's font name no style of the list carries (a font that is not installed, a family in
+    // another letter case) shows the face the text engine draws the title in.
+    for (const char* name : {"No Such Font", "dejavu sans"}) {
+        SCOPED_TRACE(name);
+        const LocalFontInfo* drawn = LocalFontDB::instance().faceForName(name);
+        ASSERT_NE(drawn, nullptr);
+        picker.setTitleFontname(QString::fromLatin1(name));
+        EXPECT_EQ(picker.getFontname(), QString::fromStdString(drawn->psName));
+    }
+    EXPECT_EQ(picker.familyPopupButton()->currentText(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(picker.getFontname(), QStringLiteral("DejaVuSans"));
+
     // Families whose names begin outside ASCII come first.
     bool seenAscii = false;
     for (const auto& family : picker.fontList().families) {
