@@ -73,6 +73,8 @@
 #include "support/OffscreenQuiet.h"
 #include "support/FrameTimes.h"
 #include "support/ImportedMedia.h"
+#include "support/ProcessMemory.h"
+#include "support/TimelineTracks.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
@@ -97,13 +99,6 @@ double Ms(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-double ResidentMb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 bool SpinUntil(const std::function<bool()>& done, int ms = 120000) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -163,16 +158,10 @@ struct ProjectFile {
 };
 
 using BenchDelegate = fwbench::BenchAppDelegate;
+using fwbench::BlockAt;
+using fwbench::ResidentMb;
+using fwbench::TrackOf;
 
-template <typename Track>
-Track* TrackOf(MainTimeline* timeline) {
-    for (int i = 0; i < timeline->GetChildCount(); ++i) {
-        if (auto* track = dynamic_cast<Track*>(timeline->GetChild(i))) {
-            return track;
-        }
-    }
-    return nullptr;
-}
 
 // Fills a timeline: `clips` on the main track end to end, a quarter as many on the overlay row
 // and on the audio row, every other slot (ThreeRows: as many as on the main row, end to end; Fades:
@@ -260,9 +249,6 @@ const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Red
 
 using Samples = std::map<std::string, std::vector<double>>;
 
-BlockBase* BlockAt(TrackBase* track, int index) {
-    return index < track->GetChildCount() ? dynamic_cast<BlockBase*>(track->GetChild(index)) : nullptr;
-}
 
 // The model alone: the same commands on the engine's timeline with nothing watching it.
 Samples ModelEdits(MainTimeline* timeline, int repeats) {

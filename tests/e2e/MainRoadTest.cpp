@@ -62,6 +62,7 @@
 #include "text/LocalFontDB.h"
 #include "timeline/MediaClipGeometry.h"
 #include "timeline/VEHeaderItemAudioEditorViewController.h"
+#include "SecondProgram.h"
 // Includes Xlib: last.
 #include "ProgramRoad.h"
 
@@ -77,41 +78,11 @@ QImage FrameAt(const std::string& file, double seconds, const std::string& png) 
 }
 
 // Runs this test program again with `args`, its output and error merged; its exit status (-1 when
-// it could not run) and output.
+// it could not run or did not exit) and output.
 std::pair<int, std::string> RunThisTestProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), fs::read_symlink("/proc/self/exe").string());
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return {-1, "no pipe"};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
     std::string out;
-    char chunk[4096];
-    ssize_t n = 0;
-    while (spawned == 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
-        out.append(chunk, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    if (spawned != 0) {
-        return {-1, "could not start"};
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return {-1, out};
-    }
-    return {WEXITSTATUS(status), out};
+    const int status = fwtest::RunSecondProgram(std::move(args), {}, out);
+    return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 double Probe(const std::string& file, const std::string& entry) {

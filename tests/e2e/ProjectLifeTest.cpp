@@ -22,44 +22,12 @@
 #include "model/MediaFileBlock.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/ProjectHandOver.h"
+#include "SecondProgram.h"
 // Includes Xlib: last.
 #include "ProgramRoad.h"
 
 namespace {
 
-// Runs this test program again with `args` (its output and error merged into `output`); its wait
-// status (-1 when it could not run).
-int RunThisTestProgram(std::vector<std::string> args, std::string& output) {
-    args.insert(args.begin(), fs::read_symlink("/proc/self/exe").string());
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    char chunk[4096];
-    ssize_t n = 0;
-    while (spawned == 0 && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
-        output.append(chunk, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return status;
-}
 
 // Starts `argv` with this process's environment and its output and error in `log`; its process
 // number (0 when it could not start).
@@ -169,9 +137,9 @@ TEST_F(ProjectLifeTest, RestoreAfterAKillBringsBackTheAutosavedClipsAndTheProgra
         ScopedEnv clipA("FW_E2E_FIRST_CLIP", first.c_str());
         ScopedEnv clipB("FW_E2E_SECOND_CLIP", second.c_str());
         ScopedEnv sameHome("FW_E2E_SECOND_HOME", home.c_str());
-        status = RunThisTestProgram(
+        status = fwtest::RunSecondProgram(
             {"--gtest_filter=ProjectLifeTest.DISABLED_FirstRunEditsAutosavesAndIsKilled", "--gtest_also_run_disabled_tests"},
-            output);
+            {}, output);
     }
     ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the first run was not killed after its autosave:\n" << output;
