@@ -145,8 +145,24 @@ AVFormatContext* StreamDecoder::input() const {
 
 bool StreamDecoder::isPicture() const { return currentFile != nullptr && currentFile->kind == FILE_KIND_PICTURE; }
 
+// The time a stream's frames are counted from. The sound of a movie counts from where its picture
+// starts: each stream's own first time would shift sound that starts before or after the picture (a
+// priming delay, a start past 0) against it by the difference.
 int64_t StreamDecoder::streamStartTime() const {
-    return stream != nullptr && stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (stream == nullptr) {
+        return 0;
+    }
+    const AVFormatContext* context = isVideo ? nullptr : input();
+    if (context != nullptr) {
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVStream* picture = context->streams[i];
+            if (picture->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                (picture->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 && picture->start_time != AV_NOPTS_VALUE) {
+                return av_rescale_q(picture->start_time, picture->time_base, stream->time_base);
+            }
+        }
+    }
+    return stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
 }
 
 void StreamDecoder::freeDecoder() {

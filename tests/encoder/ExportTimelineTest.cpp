@@ -1351,17 +1351,21 @@ namespace {
 // A 64x36 clip of `seconds` at `rate` fps: black with white for the first 0.4 s of every second (ten
 // frames at 25 fps: at 7x, the fastest of the curves, one is still shown), and silence with a 0.3 s
 // 1 kHz beep at the start of every second.
-bool MakeFlashAndBeepClip(const std::string& path, double seconds, int rate = 25) {
+bool MakeFlashAndBeepClip(const std::string& path, double seconds, int rate = 25,
+                          const std::vector<std::string>& coding = {"-c:v", "libx264", "-preset", "ultrafast",
+                                                                    "-c:a", "pcm_s16le"}) {
     const std::string d = std::to_string(seconds);
     const std::string r = std::to_string(rate);
-    return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
-                              "color=c=black:size=64x36:rate=" + r + ":duration=" + d +
-                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\," + r + ")\\," +
-                                  std::to_string(rate * 2 / 5) + ")'",
-                              "-f", "lavfi", "-i",
-                              "aevalsrc='if(lt(mod(t\\,1)\\,0.3)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=" + d,
-                              "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
-                              "pcm_s16le", "-shortest", path});
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "color=c=black:size=64x36:rate=" + r + ":duration=" + d +
+                                         ",drawbox=c=white:t=fill:enable='lt(mod(n\\," + r + ")\\," +
+                                         std::to_string(rate * 2 / 5) + ")'",
+                                     "-f", "lavfi", "-i",
+                                     "aevalsrc='if(lt(mod(t\\,1)\\,0.3)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=" + d,
+                                     "-pix_fmt", "yuv420p"};
+    args.insert(args.end(), coding.begin(), coding.end());
+    args.insert(args.end(), {"-shortest", path});
+    return fwtest::RunFfmpeg(args);
 }
 
 // The file's sound decoded by FFmpeg, mono at 44100 Hz.
@@ -1634,4 +1638,62 @@ TEST_F(ExportSpeedSync, AProjectWithASlowedClipExportsItsLengthTimesTheRate) {
                                             "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file});
     ASSERT_TRUE(frames.has_value());
     EXPECT_EQ(std::stol(*frames), std::lround(length * 30.0)) << "of " << length << " s";
+}
+
+// 60 fps clips shaped as phones and trimming tools write them (H.264 with B-frames and AAC in MP4, with
+// the edit list that marks the sound's priming, with a start time past 0 where the sound starts 23 ms
+// before the picture, cut without re-encoding), on a timeline of 30 frames a second, at their own
+// speed and at a quarter of it: the first frame that shows each flash is the one the speed maps the
+// second to, and at their own speed the beep starts at that time (within 10 ms).
+TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
+    const std::vector<std::string> phone = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "30",
+                                            "-c:a", "aac", "-b:a", "128k"};
+    struct Shape {
+        std::string name;
+        std::vector<std::string> extra;
+        bool cut = false;
+    };
+    const std::vector<Shape> shapes = {
+        {"editlist", {}},
+        {"offset", {"-output_ts_offset", "0.25"}},
+        {"cut", {}, true},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<std::string> coding = phone;
+        coding.insert(coding.end(), shape.extra.begin(), shape.extra.end());
+        std::string clip = media_.File("phone-" + shape.name + ".mp4");
+        ASSERT_TRUE(MakeFlashAndBeepClip(clip, shape.cut ? 7.0 : 6.0, 60, coding));
+        if (shape.cut) {
+            // Cut at 1 s, between key frames: the edit list starts the file there.
+            const std::string whole = clip;
+            clip = media_.File("phone-cut-1s.mp4");
+            ASSERT_TRUE(fwtest::RunFfmpeg({"-ss", "1.0", "-i", whole, "-c", "copy", clip}));
+        }
+        clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
+        ASSERT_NE(clips_.back(), nullptr);
+        for (const double constant : {1.0, 0.25}) {
+            SCOPED_TRACE(constant);
+            const std::string name = "phone-" + shape.name + "-" + std::to_string(std::lround(constant * 100));
+            CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
+            ASSERT_NE(speed, nullptr);
+            const std::string file = out_ + "/" + name + ".mp4";
+            const std::vector<double> beeps = BeepOnsets(DecodeMono(file), 0.05);
+            const std::vector<double> flashes = FlashStarts(file, 30.0);
+            size_t counted = 0;
+            for (int second = 0; second < 6; ++second) {
+                const double due = speed->fileTimeToClipTime(second, false);
+                if (due > speed->playDuration() - 0.1) {
+                    break;
+                }
+                const double frame = std::ceil(due * 30.0 - 1e-6) / 30.0;
+                EXPECT_NEAR(Nearest(flashes, frame), frame, 1e-6) << "the flash of second " << second;
+                if (constant == 1.0) {
+                    EXPECT_NEAR(Nearest(beeps, due), due, 0.010) << "the beep of second " << second;
+                }
+                ++counted;
+            }
+            EXPECT_GE(counted, 5u);
+        }
+    }
 }
