@@ -1469,6 +1469,29 @@ protected:
         }
         return speed;
     }
+
+    // In `file`, exported on a timeline of 30 frames a second, the first frame at or after the time
+    // `speed` maps each second of the clip to shows its flash and, when `beeps`, the beep starts at
+    // that time (within 10 ms); at least five seconds are checked.
+    static void ExpectFlashesAndBeepsOnA30FpsTimeline(CSpeedAttribute& speed, const std::string& file,
+                                                      bool beeps) {
+        const std::vector<double> onsets = BeepOnsets(DecodeMono(file), 0.05);
+        const std::vector<double> flashes = FlashStarts(file, 30.0);
+        size_t counted = 0;
+        for (int second = 0; second < 6; ++second) {
+            const double due = speed.fileTimeToClipTime(second, false);
+            if (due > speed.playDuration() - 0.1) {
+                break;
+            }
+            const double frame = std::ceil(due * 30.0 - 1e-6) / 30.0;
+            EXPECT_NEAR(Nearest(flashes, frame), frame, 1e-6) << "the flash of second " << second;
+            if (beeps) {
+                EXPECT_NEAR(Nearest(onsets, due), due, 0.010) << "the beep of second " << second;
+            }
+            ++counted;
+        }
+        EXPECT_GE(counted, 5u);
+    }
 };
 
 // A clip with a flash and a beep at every second, slowed, sped up, along every curve preset whose
@@ -1586,22 +1609,7 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherWhateverTheClipsRateOnA30FpsTime
             const std::string name = "rate" + std::to_string(sourceRate) + "-" + std::to_string(std::lround(constant * 100));
             CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
             ASSERT_NE(speed, nullptr);
-            const std::string file = out_ + "/" + name + ".mp4";
-            const std::vector<double> beeps = BeepOnsets(DecodeMono(file), 0.05);
-            const std::vector<double> flashes = FlashStarts(file, 30.0);
-            size_t counted = 0;
-            for (int second = 0; second < 6; ++second) {
-                const double due = speed->fileTimeToClipTime(second, false);
-                if (due > speed->playDuration() - 0.1) {
-                    break;
-                }
-                // The first frame at or after the due time shows the flash.
-                const double frame = std::ceil(due * 30.0 - 1e-6) / 30.0;
-                EXPECT_NEAR(Nearest(flashes, frame), frame, 1e-6) << "the flash of second " << second;
-                EXPECT_NEAR(Nearest(beeps, due), due, 0.010) << "the beep of second " << second;
-                ++counted;
-            }
-            EXPECT_GE(counted, 5u);
+            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, out_ + "/" + name + ".mp4", true);
         }
     }
 }
@@ -1677,23 +1685,7 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
             const std::string name = "phone-" + shape.name + "-" + std::to_string(std::lround(constant * 100));
             CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
             ASSERT_NE(speed, nullptr);
-            const std::string file = out_ + "/" + name + ".mp4";
-            const std::vector<double> beeps = BeepOnsets(DecodeMono(file), 0.05);
-            const std::vector<double> flashes = FlashStarts(file, 30.0);
-            size_t counted = 0;
-            for (int second = 0; second < 6; ++second) {
-                const double due = speed->fileTimeToClipTime(second, false);
-                if (due > speed->playDuration() - 0.1) {
-                    break;
-                }
-                const double frame = std::ceil(due * 30.0 - 1e-6) / 30.0;
-                EXPECT_NEAR(Nearest(flashes, frame), frame, 1e-6) << "the flash of second " << second;
-                if (constant == 1.0) {
-                    EXPECT_NEAR(Nearest(beeps, due), due, 0.010) << "the beep of second " << second;
-                }
-                ++counted;
-            }
-            EXPECT_GE(counted, 5u);
+            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, out_ + "/" + name + ".mp4", constant == 1.0);
         }
     }
 }
