@@ -346,6 +346,13 @@ protected:
         EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
     }
 
+    // RunOnItsOwn on a 1920 x 1080 screen at Qt's scale factor 2 (a desktop at 200 %).
+    static void RunOnAFullHdScreenAtScale2(const std::string& name) {
+        ScopedEnv screen("FW_TEST_SCREEN", "1920x1080x24");
+        ScopedEnv scale("QT_SCALE_FACTOR", "2");
+        RunOnItsOwn(name);
+    }
+
     void MakeWalkProject(const fwtest::WindowWalk::Visit& visit) {
         walk.visit = visit;
         const std::string first = *scratch / "first.mp4";
@@ -1182,9 +1189,7 @@ TEST_F(ProgramWindowsTest, EveryWindowKeepsItsButtonsOnA1366x768Screen) {
 // on the screen and each caption its room, and closes with its Done (run in a process of its own at
 // that scale, below).
 TEST_F(ProgramWindowsTest, TheSpeedEditorFitsAFullHdScreenAtScale2) {
-    ScopedEnv screen("FW_TEST_SCREEN", "1920x1080x24");
-    ScopedEnv scale("QT_SCALE_FACTOR", "2");
-    RunOnItsOwn("DISABLED_TheSpeedEditorFitsTheScreen");
+    RunOnAFullHdScreenAtScale2("DISABLED_TheSpeedEditorFitsTheScreen");
 }
 
 // Run by the test above.
@@ -1230,9 +1235,7 @@ TEST_F(ProgramWindowsTest, DISABLED_TheSpeedEditorFitsTheScreen) {
 // On a full-HD screen at Qt's scale factor 2 (a desktop at 200 %: 960 x 540 points) the new-project
 // window keeps all its buttons on the screen (run in a process of its own at that scale, below).
 TEST_F(ProgramWindowsTest, TheNewProjectWindowFitsAFullHdScreenAtScale2) {
-    ScopedEnv screen("FW_TEST_SCREEN", "1920x1080x24");
-    ScopedEnv scale("QT_SCALE_FACTOR", "2");
-    RunOnItsOwn("DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen");
+    RunOnAFullHdScreenAtScale2("DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen");
 }
 
 // Run by the test above.
