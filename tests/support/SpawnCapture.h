@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program from an argument vector (posix_spawnp, never a shell) and returns what it wrote to
-// standard output, or nothing when it could not start or did not exit with 0.
+// standard output: RunCapture gives nothing when it could not start or did not exit with 0,
+// RunOutput gives the output whatever the exit (nothing only when it could not start).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,13 +10,14 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace fwtest {
 
-inline std::optional<std::string> RunCapture(std::vector<std::string> args) {
+inline std::optional<std::string> RunOutput(std::vector<std::string> args, int* exitStatus = nullptr) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         return std::nullopt;
@@ -45,7 +47,17 @@ inline std::optional<std::string> RunCapture(std::vector<std::string> args) {
         return std::nullopt;
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bool exited = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    if (exitStatus != nullptr) {
+        *exitStatus = exited ? WEXITSTATUS(status) : -1;
+    }
+    return out;
+}
+
+inline std::optional<std::string> RunCapture(std::vector<std::string> args) {
+    int status = -1;
+    std::optional<std::string> out = RunOutput(std::move(args), &status);
+    if (!out.has_value() || status != 0) {
         return std::nullopt;
     }
     return out;

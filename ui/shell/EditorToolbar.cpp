@@ -26,6 +26,7 @@
 #include "controls/MenuRunner.h"
 #include "controls/MouseOverButton.h"
 #include "controls/SliderCell.h"
+#include "controls/ToolbarOverflowRow.h"
 #include "library/VEResourceViewController.h"
 #include "shell/EditorButtons.h"
 #include "shell/EditorGuides.h"
@@ -35,7 +36,6 @@
 #include "shell/EditorObjectQueries.h"
 #include "shell/EditorPlayback.h"
 #include "shell/EditorSelection.h"
-#include "shell/ToolbarOverflowRow.h"
 #include "shell/VE2ViewController.h"
 #include "util/Localize.h"
 

@@ -1,5 +1,6 @@
 #include "subeditors/VESubViewController.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include "model/BlockBase.h"
@@ -16,4 +17,10 @@ QPushButton* MakeSubEditorButton(const QString& title, QWidget* parent, const ch
     button->setFocusPolicy(Qt::NoFocus);
     button->setCheckable(checkable);
     return button;
+}
+
+void LetButtonNarrowToItsTitle(QPushButton* button) {
+    // 2 points a side are the frame, 3 more keep the title off it.
+    constexpr int kMargin = 5;
+    button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 2 * kMargin);
 }

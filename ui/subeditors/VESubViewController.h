@@ -45,6 +45,9 @@ public:
 // preview keeps it, so the arrow keys step frames).
 QPushButton* MakeSubEditorButton(const QString& title, QWidget* parent, const char* name,
                                  bool checkable = false);
+// Lets a crowded row narrow `button` below the style's least push-button width, down to its title's
+// own width and a few points of margin (a row that has the room still gives it its usual width).
+void LetButtonNarrowToItsTitle(QPushButton* button);
 
 class VESubViewController : public QWidget {
     Q_OBJECT

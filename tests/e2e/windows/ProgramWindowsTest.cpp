@@ -54,6 +54,7 @@
 #include "controls/MenuRunner.h"
 #include "controls/MouseOverButton.h"
 #include "controls/MouseTrackingCollectionView.h"
+#include "controls/ToolbarOverflowRow.h"
 #include "inspector/InspectorModuleTable.h"
 #include "inspector/InspectorPanels.h"
 #include "inspector/PitchOpt.h"
@@ -75,7 +76,6 @@
 #include "shell/PreferenceFolderPane.h"
 #include "shell/VEAppShortcutsWindowController.h"
 #include "shell/SplashWindow.h"
-#include "shell/ToolbarOverflowRow.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
 #include "support/AnsweringMenus.h"
@@ -336,6 +336,23 @@ protected:
     }
     // A new project "Walk" made in the new-project window (which `visit` sees first, with its quit
     // question), two clips imported and dropped, a dissolve between them.
+    // Runs this program's test `name` in a process of its own (the screen and scale its environment
+    // names), expecting it to pass; its output tells what it found when it does not.
+    static void RunOnItsOwn(const std::string& name) {
+        const std::optional<std::string> run =
+            fwtest::RunOutput({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                               "--gtest_filter=ProgramWindowsTest." + name});
+        ASSERT_TRUE(run.has_value()) << name << " did not start";
+        EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
+    }
+
+    // RunOnItsOwn on a 1920 x 1080 screen at Qt's scale factor 2 (a desktop at 200 %).
+    static void RunOnAFullHdScreenAtScale2(const std::string& name) {
+        ScopedEnv screen("FW_TEST_SCREEN", "1920x1080x24");
+        ScopedEnv scale("QT_SCALE_FACTOR", "2");
+        RunOnItsOwn(name);
+    }
+
     void MakeWalkProject(const fwtest::WindowWalk::Visit& visit) {
         walk.visit = visit;
         const std::string first = *scratch / "first.mp4";
@@ -377,9 +394,7 @@ protected:
         ASSERT_TRUE(ImportThroughAddMedias(tone));
         ASSERT_TRUE(SpinUntil([&] { return (tile = fwtest::TileNamed(media, "tone")) != nullptr; }, 10000));
         ASSERT_TRUE(DropOnTable(*tile, MainRowAt(0.0, true, TRACK_KIND_AUDIO)));
-        LSegmentControl* segments = View()->resourceSegment();
-        ASSERT_GE(segments->buttons().size(), 2u);
-        fwtest::ClickThroughWindow(segments->buttons()[1]);
+        ShowLibrarySection(1);
         ASSERT_TRUE(SpinUntil([&] { return View()->libraryPane()->currentResourceViewIndex() == 1; }, 5000));
         ASSERT_TRUE(SpinUntil(
             [&] {
@@ -391,7 +406,7 @@ protected:
         ASSERT_TRUE(DropOnTable(*tile, MainRowAt(3000.0, true)));
         ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
         // A title on the overlay row, for the inspector's text module and its font pop-ups.
-        fwtest::ClickThroughWindow(segments->buttons()[2]);
+        ShowLibrarySection(2);
         ASSERT_TRUE(SpinUntil([&] { return View()->libraryPane()->currentResourceViewIndex() == 2; }, 5000));
         ASSERT_TRUE(SpinUntil(
             [&] {
@@ -403,8 +418,20 @@ protected:
             10000));
         ASSERT_TRUE(DropOnTable(*tile, MainRowAt(0.0, true, TRACK_KIND_OVERLAY)));
         ASSERT_GE(RowOf(TRACK_KIND_OVERLAY), 0);
-        fwtest::ClickThroughWindow(segments->buttons()[0]);
+        ShowLibrarySection(0);
         Idle();
+    }
+
+    // Shows the library's section `index` with a click on its tab, or, where the tabs folded into
+    // one "More" button (a narrow library pane), as the button's menu item does.
+    void ShowLibrarySection(int index) {
+        LSegmentControl* segments = View()->resourceSegment();
+        if (segments->isNarrow()) {
+            segments->singleSegmentItemAction(2000 + index);
+            return;
+        }
+        ASSERT_GT(segments->buttons().size(), static_cast<size_t>(index));
+        fwtest::ClickThroughWindow(segments->buttons()[static_cast<size_t>(index)]);
     }
 
     // The main window at `size` (as on a screen of that size), laid out.
@@ -1151,27 +1178,64 @@ TEST_F(ProgramWindowsTest, LooseProjectFilesTitleTheWindowAndADamagedOneSaysWhy)
 
 
 // On a 1366 x 768 screen every window keeps all its buttons on the screen and within reach of a
-// click (run in a process of its own on such a screen, below), and each sub-editor closes with its
-// Done clicked through its window.
+// click (run in a process of its own on such a screen, below), every sub-editor's caption has its
+// room, and each sub-editor closes with its Done clicked through its window.
 TEST_F(ProgramWindowsTest, EveryWindowKeepsItsButtonsOnA1366x768Screen) {
     ScopedEnv screen("FW_TEST_SCREEN", "1366x768x24");
-    const std::optional<std::string> run =
-        fwtest::RunCapture({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                            "--gtest_filter=ProgramWindowsTest.DISABLED_EveryWindowKeepsItsButtonsOnTheScreen"});
-    ASSERT_TRUE(run.has_value()) << "the run on the small screen did not start";
-    EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
+    RunOnItsOwn("DISABLED_EveryWindowKeepsItsButtonsOnTheScreen");
+}
+
+// On a full-HD screen at Qt's scale factor 2 (960 x 540 points) the Speed Editor keeps its buttons
+// on the screen and each caption its room, and closes with its Done (run in a process of its own at
+// that scale, below).
+TEST_F(ProgramWindowsTest, TheSpeedEditorFitsAFullHdScreenAtScale2) {
+    RunOnAFullHdScreenAtScale2("DISABLED_TheSpeedEditorFitsTheScreen");
+}
+
+// Run by the test above.
+TEST_F(ProgramWindowsTest, DISABLED_TheSpeedEditorFitsTheScreen) {
+    ASSERT_NE(std::getenv("QT_SCALE_FACTOR"), nullptr);
+    std::vector<std::string> found;
+    bool closed = false;
+    walk.within["VESubWindowController"] = [&](QDialog& dialog) {
+        const QString name = QStringLiteral("sub-editor ") + dialog.windowTitle();
+        for (std::string& problem : fwtest::ButtonsOffTheScreen(name, &dialog)) {
+            found.push_back(std::move(problem));
+        }
+        for (std::string& problem : fwtest::TextFitProblems(name, &dialog)) {
+            found.push_back(std::move(problem));
+        }
+        auto* done = dialog.findChild<QAbstractButton*>(QStringLiteral("doneButton"));
+        if (done == nullptr || !done->isVisible()) {
+            ADD_FAILURE() << name.toStdString() << ": no Done button in view";
+            dialog.reject();
+            return;
+        }
+        fwtest::ClickThroughWindow(done);
+        closed = SpinUntil([&] { return !dialog.isVisible(); }, 10000);
+    };
+    const fwtest::WindowWalk::Visit shown = [](const QString&, QWidget*) {};  // `within` looks at it
+    MakeWalkProject(shown);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Window()->screen()->geometry().size(), QSize(960, 540));
+    walk.visit = shown;  // the project's making let it go
+    ASSERT_TRUE(SelectOnMainTrack(1000.0));
+    QAbstractButton* speed = View()->toolbar()->button(QStringLiteral("changeSpeedBtn"));
+    ASSERT_NE(speed, nullptr);
+    const size_t before = walk.seen.size();
+    speed->click();  // on this screen it may be in the toolbar's "more" menu
+    SpinUntil([&] { return walk.seen.size() > before && QApplication::activeModalWidget() == nullptr; }, 30000);
+    EXPECT_GT(walk.seen.size(), before) << "Speed opened no window";
+    EXPECT_TRUE(closed) << "the Speed Editor did not close with its Done";
+    for (const std::string& problem : found) {
+        ADD_FAILURE() << problem;
+    }
 }
 
 // On a full-HD screen at Qt's scale factor 2 (a desktop at 200 %: 960 x 540 points) the new-project
 // window keeps all its buttons on the screen (run in a process of its own at that scale, below).
 TEST_F(ProgramWindowsTest, TheNewProjectWindowFitsAFullHdScreenAtScale2) {
-    ScopedEnv screen("FW_TEST_SCREEN", "1920x1080x24");
-    ScopedEnv scale("QT_SCALE_FACTOR", "2");
-    const std::optional<std::string> run =
-        fwtest::RunCapture({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
-                            "--gtest_filter=ProgramWindowsTest.DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen"});
-    ASSERT_TRUE(run.has_value()) << "the run at scale 2 did not start";
-    EXPECT_NE(run->find("[  PASSED  ] 1 test"), std::string::npos) << *run;
+    RunOnAFullHdScreenAtScale2("DISABLED_TheNewProjectWindowKeepsItsButtonsOnTheScreen");
 }
 
 // Run by the test above.
@@ -1211,7 +1275,12 @@ TEST_F(ProgramWindowsTest, DISABLED_EveryWindowKeepsItsButtonsOnTheScreen) {
                                  QStringLiteral("audio editor")};
     const auto visit = [&](const QString& name, QWidget* window) {
         if (name == QLatin1String("VESubWindowController")) {
-            check(QStringLiteral("sub-editor ") + window->windowTitle(), window);
+            // A sub-editor also gives each caption its room (its rows are narrowest here).
+            const QString editor = QStringLiteral("sub-editor ") + window->windowTitle();
+            check(editor, window);
+            for (std::string& problem : fwtest::TextFitProblems(editor, window)) {
+                found.push_back(std::move(problem));
+            }
             return;
         }
         for (const QString& listed : windows) {

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "controls/MenuRunner.h"
-#include "shell/ToolbarFit.h"
-#include "shell/ToolbarOverflowRow.h"
+#include "controls/ToolbarFit.h"
+#include "controls/ToolbarOverflowRow.h"
 
 namespace {
 

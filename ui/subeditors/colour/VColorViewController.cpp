@@ -172,7 +172,11 @@ void VColorViewController::buildView() {
     progressSlider_->setMinValue(0.0);
     progressSlider_->setMaxValue(100.0);
     progressSlider_->setContinuesAction([this](double value, bool continues) { onSeekAction(value, continues); });
-    left->addWidget(progressSlider_);
+    // The clock stands beside the seek slider, so the row of buttons below has the pane's whole
+    // width (a 1366-point screen leaves the pane less than 600 points between the side panes).
+    auto* seekRow = new QHBoxLayout();
+    seekRow->addWidget(progressSlider_, 1);
+    left->addLayout(seekRow);
     auto* transport = new QHBoxLayout();
     playbackButton_ = MakeSubEditorButton(QStringLiteral("Play"), middle, "playbackButton");
     playbackButton_->setCheckable(true);
@@ -187,12 +191,14 @@ void VColorViewController::buildView() {
     loop_ = new LiOSLikeSwitch(middle);
     loop_->setObjectName(QStringLiteral("loopPlackback"));
     loop_->setFixedSize(36, 20);
-    for (QWidget* w : std::initializer_list<QWidget*>{playbackButton_, stopButton_, prevButton_, nextButton_}) {
-        transport->addWidget(w);
+    seekRow->addWidget(progressLabel_);
+    seekRow->addWidget(new QLabel(QStringLiteral("/"), middle));
+    seekRow->addWidget(durationLabel_);
+    for (QPushButton* button : {playbackButton_, stopButton_, prevButton_, nextButton_}) {
+        LetButtonNarrowToItsTitle(button);
+        transport->addWidget(button);
     }
-    transport->addWidget(progressLabel_);
-    transport->addWidget(new QLabel(QStringLiteral("/"), middle));
-    transport->addWidget(durationLabel_);
+    LetButtonNarrowToItsTitle(showSource_);
     transport->addStretch(1);
     transport->addWidget(showSource_);
     transport->addWidget(new QLabel(LocalizedString(QStringLiteral("Loop")), middle));

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "base/CommandManager.h"
 #include "model/BlockResource.h"
@@ -24,6 +25,7 @@
 #include "bridge/TimelineMirror.h"
 #include "bridgeviews/MediaPlayerViewContianer.h"
 #include "controls/MainProgressSilder.h"
+#include "controls/ToolbarOverflowRow.h"
 #include "util/NSColorFromHex.h"
 #include "subeditors/speed/SpeedPresets.h"
 #include "timeline/LTimelineSpeedRulerCell.h"
@@ -85,7 +87,6 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     grid->addWidget(scroll_, 1, 1);
     layout->addWidget(curvePane, 1);
 
-    auto* buttons = new QHBoxLayout;
     undoBtn_ = MakeSubEditorButton(QStringLiteral("Undo"), this, "undoBtn");
     redoBtn_ = MakeSubEditorButton(QStringLiteral("Redo"), this, "redoBtn");
     resetBtn_ = MakeSubEditorButton(QStringLiteral("Reset"), this, "resetBtn");
@@ -104,14 +105,26 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     fitButton_ = MakeSubEditorButton(QStringLiteral("Fit"), this, "fitSizeButton");
     zoomInButton_ = MakeSubEditorButton(QStringLiteral("+"), this, "zoomInButton");
     doneButton_ = MakeSubEditorButton(QStringLiteral("Done"), this, "doneButton");
-    for (QPushButton* b : {quickSpeedButton_, undoBtn_, redoBtn_, resetBtn_, addPointBtn_, removePointBtn_, lockButton_,
-                           autoSnapButton_, audioToneButton_, zoomOutButton_}) {
-        buttons->addWidget(b);
+    // The bottom bar: where the window is narrower than every button (a small or high-density
+    // screen), the zoom slider goes first, then the less used toggles and the zoom buttons; they are
+    // reached through the row's "more" menu. Undo, Redo, the point buttons and Done always stay.
+    auto* bar = new ToolbarOverflowRow(this);
+    bar->setObjectName(QStringLiteral("speedButtonBar"));
+    bar->row()->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QWidget*, int> ranked[] = {
+        {quickSpeedButton_, 7}, {undoBtn_, 0},       {redoBtn_, 0},          {resetBtn_, 6},
+        {addPointBtn_, 0},      {removePointBtn_, 0}, {lockButton_, 3},       {autoSnapButton_, 3},
+        {audioToneButton_, 2},  {zoomOutButton_, 4},  {scaleSlider_, 1},      {zoomInButton_, 4},
+        {fitButton_, 5}};
+    for (const auto& [widget, rank] : ranked) {
+        widget->setParent(bar);
+        bar->row()->addWidget(widget);
+        bar->addItem(widget, rank);
     }
-    buttons->addWidget(scaleSlider_);
-    buttons->addWidget(zoomInButton_);
-    buttons->addWidget(fitButton_);
-    buttons->addStretch(1);
+    bar->row()->addStretch(1);
+    bar->finish();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bar, 1);
     buttons->addWidget(doneButton_);
     layout->addLayout(buttons);
     split_->setStretchFactor(0, 1);

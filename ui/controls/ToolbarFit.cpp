@@ -1,4 +1,4 @@
-#include "shell/ToolbarFit.h"
+#include "controls/ToolbarFit.h"
 
 #include <algorithm>
 

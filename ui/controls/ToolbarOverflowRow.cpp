@@ -1,4 +1,4 @@
-#include "shell/ToolbarOverflowRow.h"
+#include "controls/ToolbarOverflowRow.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "controls/MenuRunner.h"
-#include "shell/ToolbarFit.h"
+#include "controls/ToolbarFit.h"
 #include "util/Localize.h"
 
 namespace {
