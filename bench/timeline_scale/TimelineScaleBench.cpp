@@ -15,7 +15,8 @@
 // repaint of the unchanged window: the baselines. Printed per edit: median and 95th percentile at
 // each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips; the
 // extra projects' figures beside the plain 1000; then the time to open the 1000-clip project to its
-// first painted frame and the resident memory after 50 and after 500 edits of it.
+// first painted frame and the resident memory after 50 and after 500 edits of it. Each project's
+// window is closed once at its end (its table, rows and clip views torn down), timed as "Close".
 // Targets: at 1000 clips, on the 999-Fade project and on the three-row project every edit and a key
 // within 50 ms (p95); every edit's growth from 1000 to 2000 clips within 2.2x; the open within 5 s;
 // memory after 500 edits within 10 % of memory after 50.
@@ -92,7 +93,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kClipMs = 7200.0;
 constexpr int kMediaFiles = 8;
-// The sizes measured; FW_SCALE_ONLY=<clips> measures one size alone (to profile it).
+// The sizes measured; FW_SCALE_ONLY=<clips>[,<clips>...] measures those alone (to profile one).
 std::vector<int> kSizes = {250, 500, 1000, 2000};
 
 double Ms(Clock::time_point from) {
@@ -242,10 +243,13 @@ const std::string kBareRepaint = "(bare repaint)";
 // its property pane), measured in a second phase over the program's windows.
 const std::string kKeyPress = "Key (main window)";
 const std::string kMainClick = "Click after Sel. All";
+// The window's teardown when the project is closed (its table, rows and clip views), once per project:
+// in the growths, not among the edits held to the per-edit target.
+const std::string kClose = "Close (window)";
 const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Redo", "Split at play-head",
                                          "Trim at an edge", "Move one clip", "Paste", "Select All",
                                          "Click after Select", "Zoom in", "Zoom out", "Zoom slider to 0",
-                                         "Zoom slider back", "Fit", kKeyPress, kMainClick, kBareRepaint};
+                                         "Zoom slider back", "Fit", kKeyPress, kMainClick, kClose, kBareRepaint};
 
 using Samples = std::map<std::string, std::vector<double>>;
 
@@ -637,7 +641,7 @@ int main(int argc, char** argv) {
                          "  REPEATS       times each edit is timed at each size (default 10, at least 2)\n"
                          "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
                          "  keep          the projects written stay in the scratch folder\n"
-                         "  FW_SCALE_ONLY=N in the environment: one size only (and no extra projects)\n"
+                         "  FW_SCALE_ONLY=N[,M...] in the environment: those sizes only (and no extra projects)\n"
                          "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
                          "to the next painted frame beside the same command on the model alone, its growth from 1000 to 2000\n"
                          "clips; the same edits on 1000 clips with 999 Fades and on 1000 clips on each of three rows; a key\n"
@@ -649,7 +653,19 @@ int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     bool extras = true;
     if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
-        kSizes = {std::atoi(only)};
+        // One size, or several separated by commas ("1000,2000": the growth between them).
+        kSizes.clear();
+        for (const char* at = only; *at != '\0';) {
+            char* end = nullptr;
+            const long clips = std::strtol(at, &end, 10);
+            if (end == at) {
+                break;
+            }
+            if (clips > 0) {
+                kSizes.push_back(static_cast<int>(clips));
+            }
+            at = *end == ',' ? end + 1 : end;
+        }
         extras = false;
     }
     // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
@@ -809,6 +825,10 @@ int main(int argc, char** argv) {
                 SpinUntil([] { return false; }, 500);
                 memoryAfter500 = ResidentMb();
             }
+            const Clock::time_point closeStart = Clock::now();
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            windowSamples[project.file][kClose].push_back(Ms(closeStart));
         }
         std::printf("opened %d clips%s (%zu mirrored) to its first painted frame in %.0f ms\n", project.clips,
                     project.label.empty() ? "" : (" (" + project.label + ")").c_str(), mirrored, opened);
@@ -877,7 +897,7 @@ int main(int argc, char** argv) {
                 std::printf(" | %9.1f /%9.1f (    n/a )    ", row.window.median, row.window.p95);
             }
         }
-        // Growth is printed only when both sizes ran (FW_SCALE_ONLY runs one).
+        // Growth is printed only when both sizes ran (FW_SCALE_ONLY may run one).
         const bool ran250 = rows.count(250) != 0, ran1000 = rows.count(1000) != 0, ran2000 = rows.count(2000) != 0;
         if (ran250 && ran2000) {
             const double wide = rows[2000].window.p95 / std::max(0.001, rows[250].window.p95);
@@ -896,7 +916,7 @@ int main(int argc, char** argv) {
         if (name == kBareRepaint) {
             continue;
         }
-        if (ran1000 && rows[1000].window.p95 > worst1000) {
+        if (ran1000 && rows[1000].window.p95 > worst1000 && name != kClose) {
             worst1000 = rows[1000].window.p95;
             worstName = name;
         }
@@ -933,7 +953,7 @@ int main(int argc, char** argv) {
                 } else {
                     std::printf(" | %9.1f /%9.1f (    n/a )    ", window.median, window.p95);
                 }
-                if (name != kBareRepaint && window.p95 > worstOf[project].first) {
+                if (name != kBareRepaint && name != kClose && window.p95 > worstOf[project].first) {
                     worstOf[project] = {window.p95, name};
                 }
             }
