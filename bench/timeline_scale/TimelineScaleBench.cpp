@@ -16,7 +16,8 @@
 // each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips; the
 // extra projects' figures beside the plain 1000; then the time to open the 1000-clip project to its
 // first painted frame and the resident memory after 50 and after 500 edits of it. Each project's
-// window is closed once at its end (its table, rows and clip views torn down), timed as "Close".
+// window is closed at its end (its table, rows and clip views torn down), shown afresh and closed
+// again as often as an edit is repeated: "Close".
 // Targets: at 1000 clips, on the 999-Fade project and on the three-row project every edit and a key
 // within 50 ms (p95); every edit's growth from 1000 to 2000 clips within 2.2x; the open within 5 s;
 // memory after 500 edits within 10 % of memory after 50.
@@ -145,6 +146,39 @@ double UntilPainted(PaintWatch& watch, const std::function<void()>& command) {
     return Ms(start);
 }
 
+// Under `perf record -D -1 --control fd:CTL[,ACK]`, with FW_SCALE_PROFILE naming an edit and
+// FW_PERF_CTL_FD (and FW_PERF_ACK_FD) the descriptors perf listens on: samples are taken only while
+// that edit runs.
+class ProfiledEdit {
+public:
+    ProfiledEdit() {
+        const char* name = getenv("FW_SCALE_PROFILE");
+        const char* ctl = getenv("FW_PERF_CTL_FD");
+        if (name != nullptr && ctl != nullptr) {
+            name_ = name;
+            ctl_ = std::atoi(ctl);
+            const char* ack = getenv("FW_PERF_ACK_FD");
+            ack_ = ack != nullptr ? std::atoi(ack) : -1;
+        }
+    }
+    bool profiles(const std::string& edit) const { return ctl_ >= 0 && edit == name_; }
+    void send(const char* command) const {
+        const std::string line = std::string(command) + "\n";
+        if (write(ctl_, line.data(), line.size()) < 0) {
+            return;
+        }
+        char reply[8];
+        if (ack_ >= 0 && read(ack_, reply, sizeof reply) < 0) {
+            return;
+        }
+    }
+
+private:
+    std::string name_;
+    int ctl_ = -1;
+    int ack_ = -1;
+};
+
 // ---- the projects ----
 
 // The projects: a main row of `clips` with a quarter as many on an overlay and an audio row; the
@@ -243,8 +277,8 @@ const std::string kBareRepaint = "(bare repaint)";
 // its property pane), measured in a second phase over the program's windows.
 const std::string kKeyPress = "Key (main window)";
 const std::string kMainClick = "Click after Sel. All";
-// The window's teardown when the project is closed (its table, rows and clip views), once per project:
-// in the growths, not among the edits held to the per-edit target.
+// The window's teardown when the project is closed (its table, rows and clip views), the window shown
+// afresh before each: in the growths, not among the edits held to the per-edit target.
 const std::string kClose = "Close (window)";
 const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Redo", "Split at play-head",
                                          "Trim at an edge", "Move one clip", "Paste", "Select All",
@@ -436,8 +470,15 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
     auto* main = TrackOf<VideoTrack>(timeline);
     auto* overlay = TrackOf<OverlayTrack>(timeline);
     LTimelineRulerView* ruler = window.table()->rulerView();
+    const ProfiledEdit profiled;
     const auto timed = [&](const std::string& name, const std::function<void()>& command) {
+        if (profiled.profiles(name)) {
+            profiled.send("enable");
+        }
         out[name].push_back(UntilPainted(watch, command));
+        if (profiled.profiles(name)) {
+            profiled.send("disable");
+        }
     };
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) {
@@ -825,10 +866,27 @@ int main(int argc, char** argv) {
                 SpinUntil([] { return false; }, 500);
                 memoryAfter500 = ResidentMb();
             }
-            const Clock::time_point closeStart = Clock::now();
-            window.reset();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            windowSamples[project.file][kClose].push_back(Ms(closeStart));
+            // The window closed, then shown afresh and closed again until each close was timed as
+            // often as an edit.
+            const ProfiledEdit profiled;
+            for (int r = 0; r < repeats; ++r) {
+                if (r > 0) {
+                    window = std::make_unique<Window>(timeline);
+                    const long long shown = watch.paints;
+                    SpinUntil([&] { return watch.paints > shown; }, 60000);
+                    SpinUntil([] { return false; }, 100);
+                }
+                if (profiled.profiles(kClose)) {
+                    profiled.send("enable");
+                }
+                const Clock::time_point closeStart = Clock::now();
+                window.reset();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                windowSamples[project.file][kClose].push_back(Ms(closeStart));
+                if (profiled.profiles(kClose)) {
+                    profiled.send("disable");
+                }
+            }
         }
         std::printf("opened %d clips%s (%zu mirrored) to its first painted frame in %.0f ms\n", project.clips,
                     project.label.empty() ? "" : (" (" + project.label + ")").c_str(), mirrored, opened);

@@ -345,13 +345,20 @@ TEST(MainRulerCell, RangesFollowAddsMovesAndRemovalsInTheirDrawingOrder) {
             EXPECT_EQ(got[i].color, want[i].color) << name << " #" << i;
             EXPECT_EQ(got[i].range.location, want[i].range.location) << name << " #" << i;
         }
-        // Read again after more steps: the entries found through the index are still the right ones.
-        Apply(*cell, {{'c', 7, 590, 0x445566}, {'r', 1, 0, 0}}, keys);
-        const auto after = Reference(steps + std::vector<RangeStep>{{'c', 7, 590, 0x445566}, {'r', 1, 0, 0}}, keys);
+        // After the list was read (its gaps closed), every key still finds its own entry: each is
+        // moved and recoloured, one removed.
+        std::vector<RangeStep> more;
+        for (int k = 0; k < 8; ++k) {
+            more.push_back({'c', k, 500.0 + k, 0x0a0b0cU * static_cast<unsigned>(k + 1)});
+        }
+        more.push_back({'r', 3, 0, 0});
+        Apply(*cell, more, keys);
+        const auto after = Reference(steps + more, keys);
         ASSERT_EQ(cell->colorRanges().size(), after.size()) << name;
         for (size_t i = 0; i < after.size(); ++i) {
             EXPECT_EQ(cell->colorRanges()[i].key, after[i].key) << name << " #" << i;
             EXPECT_EQ(cell->colorRanges()[i].color, after[i].color) << name << " #" << i;
+            EXPECT_EQ(cell->colorRanges()[i].range.location, after[i].range.location) << name << " #" << i;
         }
     }
 }
