@@ -683,12 +683,14 @@ int main(int argc, char** argv) {
                          "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
                          "  keep          the projects written stay in the scratch folder\n"
                          "  FW_SCALE_ONLY=N[,M...] in the environment: those sizes only (and no extra projects)\n"
+                         "  FW_SCALE_PROFILE=EDIT with FW_PERF_CTL_FD[,FW_PERF_ACK_FD]: under perf record -D -1\n"
+                         "                --control fd:CTL,ACK, samples only while EDIT runs (an edit's name as printed)\n"
                          "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
                          "to the next painted frame beside the same command on the model alone, its growth from 1000 to 2000\n"
                          "clips; the same edits on 1000 clips with 999 Fades and on 1000 clips on each of three rows; a key\n"
-                         "and a click after Select All in the program's main window; the open of the 1000-clip project, the\n"
-                         "memory after 50 and after MEMORY-EDITS edits, and the summary line. The scratch (projects, the\n"
-                         "program's data and log) goes under TMPDIR.\n",
+                         "and a click after Select All in the program's main window; the window's close; the open of the\n"
+                         "1000-clip project, the memory after 50 and after MEMORY-EDITS edits, and the summary line. The\n"
+                         "scratch (projects, the program's data and log) goes under TMPDIR.\n",
                          {"-platform"});
     fwbench::QuietOffscreenSession();
     const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
