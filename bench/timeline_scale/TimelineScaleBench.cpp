@@ -15,7 +15,9 @@
 // repaint of the unchanged window: the baselines. Printed per edit: median and 95th percentile at
 // each size, and the growth of the 95th percentile from 250 to 2000 and from 1000 to 2000 clips; the
 // extra projects' figures beside the plain 1000; then the time to open the 1000-clip project to its
-// first painted frame and the resident memory after 50 and after 500 edits of it.
+// first painted frame and the resident memory after 50 and after 500 edits of it. Each project's
+// window is closed at its end (its table, rows and clip views torn down), shown afresh and closed
+// again as often as an edit is repeated: "Close".
 // Targets: at 1000 clips, on the 999-Fade project and on the three-row project every edit and a key
 // within 50 ms (p95); every edit's growth from 1000 to 2000 clips within 2.2x; the open within 5 s;
 // memory after 500 edits within 10 % of memory after 50.
@@ -92,7 +94,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kClipMs = 7200.0;
 constexpr int kMediaFiles = 8;
-// The sizes measured; FW_SCALE_ONLY=<clips> measures one size alone (to profile it).
+// The sizes measured; FW_SCALE_ONLY=<clips>[,<clips>...] measures those alone (to profile one).
 std::vector<int> kSizes = {250, 500, 1000, 2000};
 
 double Ms(Clock::time_point from) {
@@ -143,6 +145,39 @@ double UntilPainted(PaintWatch& watch, const std::function<void()>& command) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return Ms(start);
 }
+
+// Under `perf record -D -1 --control fd:CTL[,ACK]`, with FW_SCALE_PROFILE naming an edit and
+// FW_PERF_CTL_FD (and FW_PERF_ACK_FD) the descriptors perf listens on: samples are taken only while
+// that edit runs.
+class ProfiledEdit {
+public:
+    ProfiledEdit() {
+        const char* name = getenv("FW_SCALE_PROFILE");
+        const char* ctl = getenv("FW_PERF_CTL_FD");
+        if (name != nullptr && ctl != nullptr) {
+            name_ = name;
+            ctl_ = std::atoi(ctl);
+            const char* ack = getenv("FW_PERF_ACK_FD");
+            ack_ = ack != nullptr ? std::atoi(ack) : -1;
+        }
+    }
+    bool profiles(const std::string& edit) const { return ctl_ >= 0 && edit == name_; }
+    void send(const char* command) const {
+        const std::string line = std::string(command) + "\n";
+        if (write(ctl_, line.data(), line.size()) < 0) {
+            return;
+        }
+        char reply[8];
+        if (ack_ >= 0 && read(ack_, reply, sizeof reply) < 0) {
+            return;
+        }
+    }
+
+private:
+    std::string name_;
+    int ctl_ = -1;
+    int ack_ = -1;
+};
 
 // ---- the projects ----
 
@@ -242,10 +277,13 @@ const std::string kBareRepaint = "(bare repaint)";
 // its property pane), measured in a second phase over the program's windows.
 const std::string kKeyPress = "Key (main window)";
 const std::string kMainClick = "Click after Sel. All";
+// The window's teardown when the project is closed (its table, rows and clip views), the window shown
+// afresh before each: in the growths, not among the edits held to the per-edit target.
+const std::string kClose = "Close (window)";
 const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Redo", "Split at play-head",
                                          "Trim at an edge", "Move one clip", "Paste", "Select All",
                                          "Click after Select", "Zoom in", "Zoom out", "Zoom slider to 0",
-                                         "Zoom slider back", "Fit", kKeyPress, kMainClick, kBareRepaint};
+                                         "Zoom slider back", "Fit", kKeyPress, kMainClick, kClose, kBareRepaint};
 
 using Samples = std::map<std::string, std::vector<double>>;
 
@@ -432,8 +470,15 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
     auto* main = TrackOf<VideoTrack>(timeline);
     auto* overlay = TrackOf<OverlayTrack>(timeline);
     LTimelineRulerView* ruler = window.table()->rulerView();
+    const ProfiledEdit profiled;
     const auto timed = [&](const std::string& name, const std::function<void()>& command) {
+        if (profiled.profiles(name)) {
+            profiled.send("enable");
+        }
         out[name].push_back(UntilPainted(watch, command));
+        if (profiled.profiles(name)) {
+            profiled.send("disable");
+        }
     };
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) {
@@ -637,19 +682,33 @@ int main(int argc, char** argv) {
                          "  REPEATS       times each edit is timed at each size (default 10, at least 2)\n"
                          "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
                          "  keep          the projects written stay in the scratch folder\n"
-                         "  FW_SCALE_ONLY=N in the environment: one size only (and no extra projects)\n"
+                         "  FW_SCALE_ONLY=N[,M...] in the environment: those sizes only (and no extra projects)\n"
+                         "  FW_SCALE_PROFILE=EDIT with FW_PERF_CTL_FD[,FW_PERF_ACK_FD]: under perf record -D -1\n"
+                         "                --control fd:CTL,ACK, samples only while EDIT runs (an edit's name as printed)\n"
                          "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
                          "to the next painted frame beside the same command on the model alone, its growth from 1000 to 2000\n"
                          "clips; the same edits on 1000 clips with 999 Fades and on 1000 clips on each of three rows; a key\n"
-                         "and a click after Select All in the program's main window; the open of the 1000-clip project, the\n"
-                         "memory after 50 and after MEMORY-EDITS edits, and the summary line. The scratch (projects, the\n"
-                         "program's data and log) goes under TMPDIR.\n",
+                         "and a click after Select All in the program's main window; the window's close; the open of the\n"
+                         "1000-clip project, the memory after 50 and after MEMORY-EDITS edits, and the summary line. The\n"
+                         "scratch (projects, the program's data and log) goes under TMPDIR.\n",
                          {"-platform"});
     fwbench::QuietOffscreenSession();
     const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     bool extras = true;
     if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
-        kSizes = {std::atoi(only)};
+        // One size, or several separated by commas ("1000,2000": the growth between them).
+        kSizes.clear();
+        for (const char* at = only; *at != '\0';) {
+            char* end = nullptr;
+            const long clips = std::strtol(at, &end, 10);
+            if (end == at) {
+                break;
+            }
+            if (clips > 0) {
+                kSizes.push_back(static_cast<int>(clips));
+            }
+            at = *end == ',' ? end + 1 : end;
+        }
         extras = false;
     }
     // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
@@ -809,6 +868,27 @@ int main(int argc, char** argv) {
                 SpinUntil([] { return false; }, 500);
                 memoryAfter500 = ResidentMb();
             }
+            // The window closed, then shown afresh and closed again until each close was timed as
+            // often as an edit.
+            const ProfiledEdit profiled;
+            for (int r = 0; r < repeats; ++r) {
+                if (r > 0) {
+                    window = std::make_unique<Window>(timeline);
+                    const long long shown = watch.paints;
+                    SpinUntil([&] { return watch.paints > shown; }, 60000);
+                    SpinUntil([] { return false; }, 100);
+                }
+                if (profiled.profiles(kClose)) {
+                    profiled.send("enable");
+                }
+                const Clock::time_point closeStart = Clock::now();
+                window.reset();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                windowSamples[project.file][kClose].push_back(Ms(closeStart));
+                if (profiled.profiles(kClose)) {
+                    profiled.send("disable");
+                }
+            }
         }
         std::printf("opened %d clips%s (%zu mirrored) to its first painted frame in %.0f ms\n", project.clips,
                     project.label.empty() ? "" : (" (" + project.label + ")").c_str(), mirrored, opened);
@@ -877,7 +957,7 @@ int main(int argc, char** argv) {
                 std::printf(" | %9.1f /%9.1f (    n/a )    ", row.window.median, row.window.p95);
             }
         }
-        // Growth is printed only when both sizes ran (FW_SCALE_ONLY runs one).
+        // Growth is printed only when both sizes ran (FW_SCALE_ONLY may run one).
         const bool ran250 = rows.count(250) != 0, ran1000 = rows.count(1000) != 0, ran2000 = rows.count(2000) != 0;
         if (ran250 && ran2000) {
             const double wide = rows[2000].window.p95 / std::max(0.001, rows[250].window.p95);
@@ -896,7 +976,7 @@ int main(int argc, char** argv) {
         if (name == kBareRepaint) {
             continue;
         }
-        if (ran1000 && rows[1000].window.p95 > worst1000) {
+        if (ran1000 && rows[1000].window.p95 > worst1000 && name != kClose) {
             worst1000 = rows[1000].window.p95;
             worstName = name;
         }
@@ -933,7 +1013,7 @@ int main(int argc, char** argv) {
                 } else {
                     std::printf(" | %9.1f /%9.1f (    n/a )    ", window.median, window.p95);
                 }
-                if (name != kBareRepaint && window.p95 > worstOf[project].first) {
+                if (name != kBareRepaint && name != kClose && window.p95 > worstOf[project].first) {
                     worstOf[project] = {window.p95, name};
                 }
             }

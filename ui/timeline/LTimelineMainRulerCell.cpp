@@ -102,6 +102,9 @@ LTimelineMainRulerCell::ColorRange* LTimelineMainRulerCell::rangeOf(const void* 
 }
 
 void LTimelineMainRulerCell::addNewRange(LRange range, const QColor& color, const void* key) {
+    if (key == nullptr) {
+        return;  // a null key marks a removed entry
+    }
     if (ColorRange* found = rangeOf(key)) {
         found->color = color;
         found->range = range;
@@ -132,19 +135,47 @@ void LTimelineMainRulerCell::updateRange(LRange range, const QColor& color, cons
 }
 
 void LTimelineMainRulerCell::removeColorForObject(const void* key) {
-    if (rangeIndex_.count(key) != 0) {
-        std::erase_if(colorRanges_, [key](const auto& e) { return e.key == key; });
-        rangeIndex_.clear();
-        for (size_t i = 0; i < colorRanges_.size(); ++i) {
-            rangeIndex_.emplace(colorRanges_[i].key, i);
+    if (const auto found = rangeIndex_.find(key); found != rangeIndex_.end()) {
+        colorRanges_[found->second].key = nullptr;
+        rangeIndex_.erase(found);
+        // Closing the gaps only once they outnumber the live entries costs each removal a bounded
+        // share of one pass.
+        if (++gaps_ > rangeIndex_.size()) {
+            compact();
         }
     }
     redraw();
 }
 
+void LTimelineMainRulerCell::compact() const {
+    if (gaps_ == 0) {
+        return;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < colorRanges_.size(); ++i) {
+        if (colorRanges_[i].key == nullptr) {
+            continue;
+        }
+        if (kept != i) {
+            colorRanges_[kept] = colorRanges_[i];
+            rangeIndex_[colorRanges_[kept].key] = kept;
+            ++compactionMoves_;
+        }
+        ++kept;
+    }
+    colorRanges_.resize(kept);
+    gaps_ = 0;
+}
+
+const std::vector<LTimelineMainRulerCell::ColorRange>& LTimelineMainRulerCell::colorRanges() const {
+    compact();
+    return colorRanges_;
+}
+
 void LTimelineMainRulerCell::clearAllColor() {
     colorRanges_.clear();
     rangeIndex_.clear();
+    gaps_ = 0;
     redraw();
 }
 
@@ -197,6 +228,9 @@ void LTimelineMainRulerCell::verifyCachedValuesWithUnit(const GSRulerUnit& unit)
 void LTimelineMainRulerCell::drawScalableRegion(QPainter& painter, const QRectF& rect) {
     const double visibleX = rulerView()->visibleRect().x();
     for (const auto& entry : colorRanges_) {
+        if (entry.key == nullptr) {
+            continue;  // removed
+        }
         painter.fillRect(QRectF(entry.range.location - visibleX, rect.bottom() - 1.0, entry.range.length, 1.0),
                          entry.color);
     }

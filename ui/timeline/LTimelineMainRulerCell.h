@@ -34,7 +34,7 @@ public:
     // Normalises the rate; when it changes, keeps the same stretch of time in view.
     void changeRulerFramerate(long framesPerSecond);
 
-    // Coloured ranges, keyed by any object of the caller's.
+    // Coloured ranges, keyed by any object of the caller's (a null key is not kept).
     void addNewRange(LRange range, const QColor& color, const void* key);
     void updateRange(LRange range, const void* key);
     void updateRange(LRange range, const QColor& color, const void* key);
@@ -45,7 +45,12 @@ public:
         QColor color;
         LRange range;
     };
-    const std::vector<ColorRange>& colorRanges() const { return colorRanges_; }
+    // In the order they were added (the drawing order).
+    const std::vector<ColorRange>& colorRanges() const;
+    // Entries moved while closing the gaps removals leave, since the cell was made: with no read of
+    // colorRanges() between them, n removals move at most n entries in all, in whatever order they
+    // come (a row's teardown removes every range it added, one by one).
+    size_t compactionMoves() const { return compactionMoves_; }
 
     double markSize() const override { return 6.0; }
     double labelMarkSize() const override { return 19.0; }
@@ -80,9 +85,15 @@ protected:
 private:
     // The entry of a key (null: none).
     ColorRange* rangeOf(const void* key);
+    // Closes the gaps removed entries left, keeping the order, and renumbers the index.
+    void compact() const;
 
     long framerate_ = 25;
-    std::vector<ColorRange> colorRanges_;
+    // Removal only clears an entry's key (null marks a gap) and drops it from the index; the gaps
+    // are closed in one pass once they outnumber the live entries, or when the list is read.
+    mutable std::vector<ColorRange> colorRanges_;
+    mutable size_t gaps_ = 0;
+    mutable size_t compactionMoves_ = 0;
     // Where each key's entry lies in colorRanges_ (a row lays out every clip's range at once).
-    std::unordered_map<const void*, size_t> rangeIndex_;
+    mutable std::unordered_map<const void*, size_t> rangeIndex_;
 };

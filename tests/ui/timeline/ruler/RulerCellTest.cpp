@@ -6,9 +6,13 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "RulerSupport.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -226,6 +230,178 @@ TEST(MainRulerCell, PaintsBandsTicksLabelsFlagsAndTheHandle) {
     const QColor frameText = Brightest(fineImage, labelBox(385));
     EXPECT_GE(frameText.red(), 0x44);
     EXPECT_LE(frameText.red(), 0x58);
+}
+
+// A step of a range sequence: 'a' add, 'u' move, 'c' move and recolour, 'r' remove, 'x' clear all,
+// 'n' add under a null key; `key` indexes the keys, `location` and `color` are what it sets.
+struct RangeStep {
+    char op;
+    int key;
+    double location;
+    unsigned color;
+};
+
+// The ranges the cell should hold: in the order first added, an add of a known key changes it in
+// place, a removal takes it out.
+std::vector<LTimelineMainRulerCell::ColorRange> Reference(const std::vector<RangeStep>& steps, const int* keys) {
+    std::vector<LTimelineMainRulerCell::ColorRange> ranges;
+    for (const RangeStep& step : steps) {
+        const void* key = &keys[step.key];
+        auto found = std::find_if(ranges.begin(), ranges.end(), [&](const auto& e) { return e.key == key; });
+        const LRange range{step.location, 10.0};
+        switch (step.op) {
+        case 'a':
+            if (found != ranges.end()) {
+                *found = {key, Hex(step.color), range};
+            } else {
+                ranges.push_back({key, Hex(step.color), range});
+            }
+            break;
+        case 'u':
+        case 'c':
+            if (found != ranges.end()) {
+                found->range = range;
+                if (step.op == 'c') {
+                    found->color = Hex(step.color);
+                }
+            }
+            break;
+        case 'r':
+            if (found != ranges.end()) {
+                ranges.erase(found);
+            }
+            break;
+        case 'x':
+            ranges.clear();
+            break;
+        default:
+            break;
+        }
+    }
+    return ranges;
+}
+
+void Apply(LTimelineMainRulerCell& cell, const std::vector<RangeStep>& steps, const int* keys) {
+    for (const RangeStep& step : steps) {
+        const void* key = &keys[step.key];
+        const LRange range{step.location, 10.0};
+        switch (step.op) {
+        case 'a': cell.addNewRange(range, Hex(step.color), key); break;
+        case 'u': cell.updateRange(range, key); break;
+        case 'c': cell.updateRange(range, Hex(step.color), key); break;
+        case 'r': cell.removeColorForObject(key); break;
+        case 'x': cell.clearAllColor(); break;
+        case 'n': cell.addNewRange(range, Hex(step.color), nullptr); break;
+        default: break;
+        }
+    }
+}
+
+std::vector<RangeStep> AddEach(int count) {
+    std::vector<RangeStep> steps;
+    for (int k = 0; k < count; ++k) {
+        steps.push_back({'a', k, 20.0 * k, 0x101010U * static_cast<unsigned>(k + 1)});
+    }
+    return steps;
+}
+
+std::vector<RangeStep> operator+(std::vector<RangeStep> a, const std::vector<RangeStep>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(MainRulerCell, RangesFollowAddsMovesAndRemovalsInTheirDrawingOrder) {
+    const int keys[8] = {};
+    const std::pair<std::string, std::vector<RangeStep>> cases[] = {
+        {"the middle one removed", AddEach(3) + std::vector<RangeStep>{{'r', 1, 0, 0}}},
+        {"a key added again after its removal goes last",
+         AddEach(5) + std::vector<RangeStep>{{'r', 0, 0, 0}, {'r', 1, 0, 0}, {'r', 2, 0, 0}, {'a', 0, 300, 0xff0000}}},
+        {"moves and recolours among removed ones reach their own entry",
+         AddEach(6) + std::vector<RangeStep>{{'r', 1, 0, 0},
+                                             {'r', 3, 0, 0},
+                                             {'u', 4, 400, 0},
+                                             {'c', 5, 500, 0x00ff00},
+                                             {'r', 0, 0, 0},
+                                             {'u', 3, 333, 0},
+                                             {'a', 2, 222, 0x0000ff}}},
+        {"unknown and twice-removed keys change nothing",
+         AddEach(2) + std::vector<RangeStep>{{'r', 6, 0, 0}, {'r', 0, 0, 0}, {'r', 0, 0, 0}, {'c', 0, 9, 0xffffff}}},
+        {"cleared with gaps, then added", AddEach(4) + std::vector<RangeStep>{{'r', 0, 0, 0}, {'x', 0, 0, 0}, {'a', 7, 70, 0xabcdef}}},
+        {"a null key is not kept", std::vector<RangeStep>{{'n', 0, 5, 0x123456}} + AddEach(1)},
+        {"every one removed from the last, one added",
+         AddEach(4) + std::vector<RangeStep>{{'r', 3, 0, 0}, {'r', 2, 0, 0}, {'r', 1, 0, 0}, {'r', 0, 0, 0}, {'a', 1, 11, 0x808080}}},
+        {"every other one removed from the first",
+         AddEach(8) + std::vector<RangeStep>{{'r', 0, 0, 0}, {'r', 2, 0, 0}, {'r', 4, 0, 0}, {'r', 6, 0, 0}, {'u', 7, 777, 0}}},
+    };
+    for (const auto& [name, steps] : cases) {
+        auto ruler = MainRuler(600, 10.0);
+        LTimelineMainRulerCell* cell = MainCell(*ruler);
+        Apply(*cell, steps, keys);
+        const auto want = Reference(steps, keys);
+        const auto& got = cell->colorRanges();
+        ASSERT_EQ(got.size(), want.size()) << name;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].key, want[i].key) << name << " #" << i;
+            EXPECT_EQ(got[i].color, want[i].color) << name << " #" << i;
+            EXPECT_EQ(got[i].range.location, want[i].range.location) << name << " #" << i;
+        }
+        // After the list was read (its gaps closed), every key still finds its own entry: each is
+        // moved and recoloured, one removed.
+        std::vector<RangeStep> more;
+        for (int k = 0; k < 8; ++k) {
+            more.push_back({'c', k, 500.0 + k, 0x0a0b0cU * static_cast<unsigned>(k + 1)});
+        }
+        more.push_back({'r', 3, 0, 0});
+        Apply(*cell, more, keys);
+        const auto after = Reference(steps + more, keys);
+        ASSERT_EQ(cell->colorRanges().size(), after.size()) << name;
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(cell->colorRanges()[i].key, after[i].key) << name << " #" << i;
+            EXPECT_EQ(cell->colorRanges()[i].color, after[i].color) << name << " #" << i;
+            EXPECT_EQ(cell->colorRanges()[i].range.location, after[i].range.location) << name << " #" << i;
+        }
+    }
+}
+
+TEST(MainRulerCell, RemovedRangesAreNotPaintedBeforeTheListIsRead) {
+    auto ruler = MainRuler(600, 10.0);
+    LTimelineMainRulerCell* cell = MainCell(*ruler);
+    const int keys[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        cell->addNewRange({100.0 + 100.0 * k, 60}, Hex(0xffff00), &keys[k]);
+    }
+    cell->removeColorForObject(&keys[1]);  // one gap among three: left in place
+    const size_t moves = cell->compactionMoves();
+    const QImage image = Paint(*ruler);
+    const int y0 = 32;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(Near(image.pixelColor(130 + 100 * k, y0), Hex(0xffff00)), k != 1) << k;
+    }
+    EXPECT_EQ(cell->compactionMoves(), moves) << "painting closes no gaps";
+}
+
+TEST(MainRulerCell, RemovingEveryRangeMovesEntriesLinearInTheirNumber) {
+    constexpr int kCount = 4000;
+    std::vector<int> keys(kCount);
+    // The row's teardown removes in its views' order (the order they were added), the costliest for
+    // a list closed up at each removal; the others for good measure.
+    const std::pair<std::string, std::function<int(int)>> orders[] = {
+        {"first to last", [](int i) { return i; }},
+        {"last to first", [](int i) { return kCount - 1 - i; }},
+        {"evens then odds", [](int i) { return i < kCount / 2 ? 2 * i : 2 * (i - kCount / 2) + 1; }},
+    };
+    for (const auto& [name, order] : orders) {
+        auto ruler = MainRuler(600, 10.0);
+        LTimelineMainRulerCell* cell = MainCell(*ruler);
+        for (int k = 0; k < kCount; ++k) {
+            cell->addNewRange({static_cast<double>(k), 1}, Hex(0xffff00), &keys[static_cast<size_t>(k)]);
+        }
+        for (int i = 0; i < kCount; ++i) {
+            cell->removeColorForObject(&keys[static_cast<size_t>(order(i))]);
+        }
+        EXPECT_TRUE(cell->colorRanges().empty()) << name;
+        EXPECT_LE(cell->compactionMoves(), static_cast<size_t>(kCount)) << name;
+    }
 }
 
 }  // namespace
