@@ -854,29 +854,6 @@ void AppDelegate::validateMenuItems() {
     }
 }
 
-namespace {
-
-// A sheet or dialog that had the keyboard gives it back to the window it belongs to as it goes.
-// Without this the display server may leave the keyboard with no window of ours (with no window
-// manager, or one that does not refocus the owner), and the menus' keys stop working until the
-// window is clicked: the save progress sheet, which comes up when a save takes a moment, left
-// Quit and Save dead after it.
-void ReturnActivationToOwner(QWidget* window) {
-    // Qt drops the hidden widget as the active window at once; the display server's focus, still
-    // on its native window, tells whether it had the keyboard.
-    const bool hadKeyboard = window == QApplication::activeWindow() ||
-                             (window->windowHandle() != nullptr && window->windowHandle() == QGuiApplication::focusWindow());
-    if (!hadKeyboard || window->parentWidget() == nullptr) {
-        return;  // another program or another of our windows has the keyboard: it keeps it
-    }
-    QWidget* owner = window->parentWidget()->window();
-    if (owner != window && owner->isVisible() && !owner->isMinimized()) {
-        owner->activateWindow();
-    }
-}
-
-}  // namespace
-
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ShortcutOverride:
@@ -891,9 +868,6 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
                 auto* widget = static_cast<QWidget*>(watched);
                 if (widget->isWindow()) {
                     noteWindowShown(widget, event->type() == QEvent::Show);
-                    if (event->type() == QEvent::Hide) {
-                        ReturnActivationToOwner(widget);
-                    }
                 }
             }
             break;
