@@ -1,13 +1,16 @@
 #include "shell/SplashWindow.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
 
+#include "controls/ScreenFit.h"
 #include "util/Localize.h"
 
 std::optional<QString> SplashPercentText(double progress) {
@@ -159,6 +162,14 @@ HardwareCheckWindow::HardwareCheckWindow(QWidget* parent) : QWidget(parent, Qt::
 void HardwareCheckWindow::growFrom(const QRect& splash, QWidget* view, bool animate) {
     target_ = HardwareCheckFrame(splash, view->sizeHint().isValid() ? view->size().expandedTo(view->sizeHint())
                                                                      : view->size());
+    // Inside the screen the splash stands on (a high-density screen has few points to give).
+    QScreen* screen = QGuiApplication::screenAt(splash.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        target_ = ScreenFit::Place(target_, screen->availableGeometry());
+    }
     setGeometry(splash);
     show();
     raise();

@@ -3,13 +3,16 @@
 // hardware view, and a wrapper that cannot be made.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 
 #include <condition_variable>
 #include <mutex>
 
 #include "SpineFixture.h"
+#include "controls/ScreenFit.h"
 #include "base/LanguageBundle.h"
 #include "shell/AppSetting.h"
 #include "shell/SplashWindow.h"
@@ -229,8 +232,10 @@ TEST_F(SpineLaunchTest, HardwareCheckOnlyWithoutACachedResult) {
     HardwareCheckWindow* check = delegate->hardwareCheckWnd();
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->isVisible());
-    EXPECT_EQ(check->targetFrame(), QRect(560, 132, 800, 600));
-    EXPECT_EQ(check->targetFrame().center(), delegate->splashWindow()->geometry().center());
+    // About the splash's centre, moved inside the screen where the screen is smaller.
+    const QRect centred(560, 132, 800, 600);
+    EXPECT_EQ(centred.center(), delegate->splashWindow()->geometry().center());
+    EXPECT_EQ(check->targetFrame(), ScreenFit::Place(centred, QGuiApplication::primaryScreen()->availableGeometry()));
     EXPECT_TRUE(delegate->hardwareTesting());
     EXPECT_FALSE(delegate->videoEditorController()->isVisible());
     delegate->validateMenuItems();
@@ -257,6 +262,26 @@ TEST_F(SpineLaunchTest, AWrapperThatCannotBeMadeSaysSo) {
     EXPECT_EQ(wrapperAttempts, 2) << "each access tries again";
     failWrapper = false;
     EXPECT_NE(delegate->appWrapper(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The first-run check window stands inside the screen's usable area whatever its view asks for (on a
+// high-density screen a 600-point view is taller than the screen's points).
+TEST(HardwareCheckPlacement, TheCheckWindowStandsInsideTheScreen) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    HardwareCheckWindow window;
+    auto* view = new QWidget;
+    view->resize(available.width() / 2, available.height() + 400);
+    const QRect splash(available.center() - QPoint(200, 150), QSize(400, 300));
+    window.growFrom(splash, view, false);
+    EXPECT_TRUE(available.contains(window.targetFrame())) << "within the screen";
+    EXPECT_EQ(window.targetFrame().width(), available.width() / 2) << "a width that fits stays";
+    window.hide();
 }
 
 }  // namespace
