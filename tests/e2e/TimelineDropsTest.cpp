@@ -10,6 +10,7 @@
 // long for their room ending with "…" inside it.
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
@@ -113,10 +114,19 @@ protected:
         EXPECT_TRUE(SpinUntil([&] { return View()->libraryPane()->currentResourceViewIndex() == index; }, 5000));
         QTest::qWait(200);
     }
+    // Whether no clip view of the timeline is on its way to its place: a view redo brings back
+    // grows in from a sliver, and one that makes way slides.
+    bool ViewsSettled() const {
+        const QList<QAbstractAnimation*> slides = Table()->findChildren<QAbstractAnimation*>();
+        return std::none_of(slides.begin(), slides.end(),
+                            [](const QAbstractAnimation* slide) { return slide->state() == QAbstractAnimation::Running; });
+    }
     // A library drag as the pointer makes it: pressed on the tile, moved past the drag distance (the
-    // grid's drag starts and runs its own loop), then along `path` and released at its end; undo and
-    // redo follow the release at once. Whether every point was visited.
+    // grid's drag starts and runs its own loop), then along `path` and released at its end, the drop
+    // making one clip; undo follows the release at once and takes the drop back, then redo makes it
+    // again and its view grows into place. Whether every point was visited.
     bool DragTileAlong(QPoint tile, const std::vector<QPoint>& path) {
+        const size_t clips = AllBlocks().size();
         size_t next = 0;
         bool dragging = false;
         QTimer driver;
@@ -144,8 +154,12 @@ protected:
             QTest::mouseRelease(Win(), Qt::LeftButton, {}, tile + QPoint(24, 0));
         }
         QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier);
+        Idle();
+        EXPECT_EQ(AllBlocks().size(), clips) << "undo straight after the release takes the drop back";
         QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         Idle();
+        EXPECT_EQ(AllBlocks().size(), clips + 1) << "redo makes the drop again";
+        EXPECT_TRUE(SpinUntil([&] { return ViewsSettled(); }, 5000)) << "the views stand in their places";
         return visited;
     }
     static void Along(std::vector<QPoint>& path, QPoint to, int steps) {

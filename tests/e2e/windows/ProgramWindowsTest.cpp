@@ -1051,7 +1051,9 @@ TEST_F(ProgramWindowsTest, TheLogWindowOpensBesideTheMainWindowAndClosesWithEsca
         EXPECT_FALSE(frame.intersects(main)) << "beside the main window, not over it";
         EXPECT_EQ(frame.top(), main.top()) << "level with the main window";
         log->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(log));
+        // Qt counts a tool window active as soon as its owner is: the keys reach the log window's
+        // own commands once it has the keyboard itself.
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == log; }, 5000)) << "the log window has the keyboard";
         QTest::keyClick(log->windowHandle(), k.key, k.modifiers);
         EXPECT_TRUE(SpinUntil([&] { return !log->isVisible(); }, 3000)) << k.what << " left the log window open";
         EXPECT_TRUE(Window()->isVisible()) << "and the main window stays";

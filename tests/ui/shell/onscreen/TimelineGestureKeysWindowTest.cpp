@@ -5,11 +5,13 @@
 // a clip moved from the main row to the overlay row, or back, is in place at the release, and Save,
 // Undo, Redo and Quit pressed with no pointer motion after it work on the finished move: the save
 // succeeds and holds the move, one undo puts the clip back and one redo moves it again with no clip
-// lost, and Quit asks whether to save the changes. A marker put on a clip with its key (M) marks
-// the same moment of the clip's media after the clip's speed changes, both ways, through undo and
-// redo, and in the saved project.
+// lost, and Quit asks whether to save the changes; so do Save and Quit after the save's progress
+// sheet has come and gone, the keyboard back with the widget that had it. A marker put on a clip
+// with its key (M) marks the same moment of the clip's media after the clip's speed changes, both
+// ways, through undo and redo, and in the saved project.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 
@@ -24,6 +26,7 @@
 #include "bridge/SpeedPropertyMgrWrapper.h"
 #include "model/BlockBase.h"
 #include "model/TMResourceBookmark.h"
+#include "shell/EditorLibraryPane.h"
 #include "shell/EditorProjectLoader.h"
 #include "model/MainTimeline.h"
 #include "rapidjson/document.h"
@@ -31,6 +34,7 @@
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
+#include "library/VEResourceViewController.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/LTimelineTableView.h"
@@ -135,7 +139,7 @@ protected:
     }
     // The first clip of `from` dragged by the pointer onto row `to` and released there; the
     // pointer stays where it was released.
-    void MoveFirstClip(int from, int to) {
+    void MoveFirstClip(int from, int to, const std::function<void()>& beforeRelease = {}) {
         const std::vector<LTimelineClipView*> views = Views(from);
         ASSERT_FALSE(views.empty());
         const QPoint start = OnClip(views.front());
@@ -147,6 +151,9 @@ protected:
         const size_t onRow = to == overlayTrack ? 1u : 2u;
         ASSERT_TRUE(SpinUntil([&] { return Blocks(to).size() == onRow; }, 5000))
             << "the clip is on the row while it moves";
+        if (beforeRelease) {
+            beforeRelease();
+        }
         pointer.release(end);
     }
     // Whether the gesture is over: no clip tracking runs and the engine's edit bracket is closed.
@@ -223,6 +230,10 @@ TEST_F(TimelineGestureKeysWindowTest, AKeyStraightAfterAMoveAcrossRowsFindsTheMo
                 EXPECT_EQ(alerts.texts.size(), questions) << (alerts.texts.empty() ? "" : alerts.texts.back());
                 EXPECT_EQ(Places(), moved);
                 EXPECT_EQ(SavedPlaces(), moved) << "the save holds the finished move";
+                // A save that takes a moment (a loaded machine) shows its sheet, which has the
+                // keyboard until it goes: the window has it back before the next key.
+                EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == main; }, 5000))
+                    << "the window has the keys again";
             } else if (press.key == Qt::Key_Z && press.modifiers == Qt::ControlModifier) {
                 EXPECT_EQ(Places(), before) << "one undo takes the move back, and only it";
                 Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -244,6 +255,64 @@ TEST_F(TimelineGestureKeysWindowTest, AKeyStraightAfterAMoveAcrossRowsFindsTheMo
             }
             ASSERT_EQ(Places(), start);
         }
+    }
+}
+
+// The save progress sheet, up while a save takes a moment, has the keyboard: as it goes the main
+// window takes the keys again, the widget that had them before the sheet came has them again, and
+// the menus' own keys (Save, Quit: no view of the window handles them) work without a click. Each
+// key comes straight after a move across rows, before the move's release, as a person typing fast
+// presses it: it acts on the finished move.
+TEST_F(TimelineGestureKeysWindowTest, TheMenusKeysWorkAfterTheSaveSheetAndBeforeAMovesRelease) {
+    ASSERT_NO_FATAL_FAILURE(ReadyWithTwoClips());
+    QWidget* library = view->libraryPane()->mResourceVC()->collectionView();
+    const struct Press {
+        const char* name;
+        Qt::Key key;
+        QWidget* focus;  // the widget with the keyboard before the sheet
+    } keys[] = {{"Ctrl+S", Qt::Key_S, table}, {"Ctrl+Q", Qt::Key_Q, library}};
+    for (const Press& press : keys) {
+        SCOPED_TRACE(press.name);
+        press.focus->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), press.focus);
+        // A save's sheet, up and gone again, as the save's own reports bring it.
+        delegate->appWrapperStartSaveProject(app());
+        ASSERT_TRUE(SpinUntil([&] { return delegate->saveProgressShown(); }, 5000)) << "the sheet comes up";
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == delegate->saveProgressSheet(); }, 5000))
+            << "the sheet has the keyboard";
+        delegate->appWrapperFinishedSaveProject(app(), true, {});
+        ASSERT_FALSE(delegate->saveProgressShown());
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == main; }, 5000)) << "the window has the keys again";
+        EXPECT_EQ(QApplication::focusWidget(), press.focus) << "the keys went back where they were";
+
+        ASSERT_TRUE(app()->saveProject(true));
+        IdleApp();
+        const std::vector<std::string> before = Places();
+        const size_t questions = alerts.texts.size();
+        alerts.answers = {1001};  // Cancel
+        std::vector<std::string> moved;
+        ASSERT_NO_FATAL_FAILURE(MoveFirstClip(mainTrack, overlayTrack, [&] {
+            QTest::keyClick(Win(), press.key, Qt::ControlModifier);  // the release still to come
+            EXPECT_TRUE(GestureEnded()) << "the key ended the move";
+            moved = Places();
+        }));
+        IdleApp();
+        EXPECT_TRUE(GestureEnded());
+        EXPECT_NE(moved, before);
+        EXPECT_EQ(Places(), moved) << "the late release changes nothing";
+        if (press.key == Qt::Key_S) {
+            EXPECT_TRUE(SpinUntil([&] { return !app()->c_app()->IsSaving(); }, 10000));
+            EXPECT_EQ(SavedPlaces(), moved) << "the save holds the finished move";
+        } else {
+            ASSERT_GT(alerts.texts.size(), questions) << "Quit asked nothing";
+            EXPECT_NE(alerts.texts[questions].find("save the changes"), std::string::npos) << alerts.texts[questions];
+            EXPECT_TRUE(exits.empty()) << "Cancel keeps the program";
+        }
+        // Back to the start.
+        while (Places() != before && Engine()->GetCommandManager().CanUndo()) {
+            Key(Qt::Key_Z, Qt::ControlModifier);
+        }
+        ASSERT_EQ(Places(), before);
     }
 }
 
