@@ -334,6 +334,70 @@ TEST(AudioSpeedTempoFilter, ABeepStartsAtItsPlayTime) {
 
 namespace {
 
+// What a slowed or sped-up beep looks like around its start in the stretched sound `s` (stereo).
+struct BeepStart {
+    double offsetSec = 0.0;  // where it passes 0.1 against where it is due
+    float before = 0.0f;     // the largest sample in the 30 ms before that
+    double lowest = 0.0;     // the lowest 1 ms level in the 50 ms after it
+};
+
+BeepStart beepStartNear(const std::vector<float>& s, double dueSec) {
+    BeepStart b;
+    const long frames = static_cast<long>(s.size() / 2);
+    const long from = std::max(0L, static_cast<long>((dueSec - 0.04) * 44100));
+    long at = -1;
+    for (long f = from; f < std::min(frames, static_cast<long>((dueSec + 0.04) * 44100)); ++f) {
+        if (std::fabs(s[static_cast<std::size_t>(f) * 2]) > 0.1f) {
+            at = f;
+            break;
+        }
+    }
+    if (at < 0) {
+        b.offsetSec = 1.0;
+        return b;
+    }
+    b.offsetSec = static_cast<double>(at) / 44100.0 - dueSec;
+    // The sine starts at 0 and passes 0.1 in its second sample.
+    for (long f = std::max(0L, at - 1323); f < at - 2; ++f) {
+        b.before = std::max(b.before, std::fabs(s[static_cast<std::size_t>(f) * 2]));
+    }
+    b.lowest = 1e9;
+    for (long w = at; w + 44 <= std::min(frames, at + 2205); w += 22) {
+        b.lowest = std::min(b.lowest, rms(s, static_cast<std::size_t>(w), static_cast<std::size_t>(w + 44)));
+    }
+    return b;
+}
+
+}  // namespace
+
+// A 0.3 s beep out of silence every second, slowed and sped up with the pitch kept: each one starts
+// on its time (within 5 ms), nothing of it sounds before (no fragment above -40 dB of its level in
+// the 30 ms before its start) and it does not dip after (no 1 ms below half its level in the 50 ms
+// after), wherever it falls against the stretcher's sequences.
+TEST(AudioSpeedTempoFilter, ABeepStartsOnceAndWholeAtItsTime) {
+    for (const double speed : {0.25, 0.33, 0.5, 0.75, 1.5, 2.0}) {
+        SCOPED_TRACE(speed);
+        const double fileSec = 6.0 * std::max(1.0, speed);
+        Clip clip(fileSec, speed);
+        AudioSpeedTempoWrap filter;
+        filter.setSpeedAttribute(&clip.attribute);
+        filter.initAudioSpeed(0.0);
+        const RunOutput out = feed(filter, clicks(fileSec, 1.0 + 0.0137, 0.237, 0.3), 1024);
+        int counted = 0;
+        for (double start = 0.237; start < fileSec - 0.5; start += 1.0137) {
+            SCOPED_TRACE(start);
+            const BeepStart b = beepStartNear(out.samples, start / speed);
+            EXPECT_NEAR(b.offsetSec, 0.0, 0.005);
+            EXPECT_LT(b.before, 0.008f);  // -40 dB of 0.8
+            EXPECT_GT(b.lowest, 0.5 * 0.8 / std::sqrt(2.0));
+            ++counted;
+        }
+        EXPECT_GE(counted, 5);
+    }
+}
+
+namespace {
+
 // A clip whose speed follows `shape` (a preset or the hand-drawn curve).
 struct ShapedClip {
     ShapedClip(double fileSec, int shape) : resource(fileSec), attribute(&resource, false, fileSec, 25.0) {
