@@ -87,9 +87,12 @@ void AudioOnsetDetector::closeBlock() {
     for (long f = riseFrom; f < riseTo; ++f) {
         top = std::max(top, peaks[static_cast<std::size_t>(f - firstPeak)]);
     }
+    // The rise starts where the level leaves both silence and the sound before it (whose peaks are
+    // taken as three times its root mean square).
+    const float threshold = std::max(kStartShare * top, 3.0f * static_cast<float>(std::sqrt(earlier)));
     long start = riseFrom;
     for (long f = firstPeak; f < riseTo; ++f) {
-        if (peaks[static_cast<std::size_t>(f - firstPeak)] >= kStartShare * top) {
+        if (peaks[static_cast<std::size_t>(f - firstPeak)] >= threshold) {
             start = f;
             break;
         }
@@ -97,5 +100,6 @@ void AudioOnsetDetector::closeBlock() {
     if (found.empty() || start > found.back()) {
         found.push_back(start);
     }
-    quietUntilBlock = lastBlock + 1;
+    // A later rise is measured against what follows this one's start.
+    quietUntilBlock = start / kBlockFrames + kBeforeBlocks + 1;
 }

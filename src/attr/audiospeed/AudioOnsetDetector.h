@@ -45,7 +45,8 @@ private:
     // Largest magnitude over the channels of the recent frames, oldest first, with the first's index.
     std::deque<float> peaks;
     long firstPeak = 0;
-    // No onset is looked for in blocks before this one (the one just found and its rise).
+    // No onset is looked for in blocks before this one (the one just found and its rise: about
+    // 13 ms after its start).
     long quietUntilBlock = 0;
     std::deque<long> found;
 };
