@@ -1705,7 +1705,7 @@ TEST_F(ExportSpeedSync, AProjectWithASlowedClipExportsItsLengthTimesTheRate) {
 // the edit list that marks the sound's priming, with a start time past 0 where the sound starts 23 ms
 // before the picture, cut without re-encoding), on a timeline of 30 frames a second, at their own
 // speed and at a quarter of it: the first frame that shows each flash is the one the speed maps the
-// second to, and at their own speed the beep starts at that time (within 10 ms).
+// second to, and the beep starts at that time (within 10 ms).
 TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
     const std::vector<std::string> phone = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "30",
                                             "-c:a", "aac", "-b:a", "128k"};
@@ -1738,7 +1738,7 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
             const std::string name = "phone-" + shape.name + "-" + std::to_string(std::lround(constant * 100));
             CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
             ASSERT_NE(speed, nullptr);
-            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, out_ + "/" + name + ".mp4", constant == 1.0);
+            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, out_ + "/" + name + ".mp4", true);
         }
     }
 }
