@@ -305,18 +305,28 @@ std::vector<long> onsets(const std::vector<float>& s, long quietFrames = 4410) {
 
 }  // namespace
 
+namespace {
+
+// `input` (stereo, `fileSec` long) through the pitch-keeping filter of a clip at a constant `speed`,
+// from the clip's start, in blocks of 1024 frames.
+RunOutput stretchAtSpeed(const std::vector<float>& input, double fileSec, double speed) {
+    Clip clip(fileSec, speed);
+    AudioSpeedTempoWrap filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(0.0);
+    return feed(filter, input, 1024);
+}
+
+}  // namespace
+
 // Beeps through the stretcher at every offered constant speed come out when their play time is due:
 // the mean within 10 ms, none more than 20 ms off (the stretcher's sequences move a single start).
 TEST(AudioSpeedTempoFilter, ABeepStartsAtItsPlayTime) {
     for (const double speed : {0.25, 0.33, 0.5, 0.75, 0.9, 1.1, 1.25, 1.5, 2.0, 3.0, 4.0}) {
         SCOPED_TRACE(speed);
         const double fileSec = 8.0 * std::max(1.0, speed);
-        Clip clip(fileSec, speed);
-        AudioSpeedTempoWrap filter;
-        filter.setSpeedAttribute(&clip.attribute);
-        filter.initAudioSpeed(0.0);
         const double period = 0.5 * std::max(1.0, speed);
-        const RunOutput out = feed(filter, clicks(fileSec, period, 0.25 * speed, 0.05 * speed), 1024);
+        const RunOutput out = stretchAtSpeed(clicks(fileSec, period, 0.25 * speed, 0.05 * speed), fileSec, speed);
         const std::vector<long> at = onsets(out.samples);
         double sum = 0.0;
         double worst = 0.0;
@@ -378,11 +388,7 @@ TEST(AudioSpeedTempoFilter, ABeepStartsOnceAndWholeAtItsTime) {
     for (const double speed : {0.25, 0.33, 0.5, 0.75, 1.5, 2.0}) {
         SCOPED_TRACE(speed);
         const double fileSec = 6.0 * std::max(1.0, speed);
-        Clip clip(fileSec, speed);
-        AudioSpeedTempoWrap filter;
-        filter.setSpeedAttribute(&clip.attribute);
-        filter.initAudioSpeed(0.0);
-        const RunOutput out = feed(filter, clicks(fileSec, 1.0 + 0.0137, 0.237, 0.3), 1024);
+        const RunOutput out = stretchAtSpeed(clicks(fileSec, 1.0 + 0.0137, 0.237, 0.3), fileSec, speed);
         int counted = 0;
         for (double start = 0.237; start < fileSec - 0.5; start += 1.0137) {
             SCOPED_TRACE(start);
@@ -493,11 +499,7 @@ TEST(AudioSpeedTempoFilter, EveryShortBeepIsHeardUpToFourTimesFaster) {
                 input[(at + k) * 2 + 1] = v;
             }
         }
-        Clip clip(kFileSec, speed);
-        AudioSpeedTempoWrap filter;
-        filter.setSpeedAttribute(&clip.attribute);
-        filter.initAudioSpeed(0.0);
-        const RunOutput out = feed(filter, input, 1024);
+        const RunOutput out = stretchAtSpeed(input, kFileSec, speed);
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const double due = starts[i] / speed;
             // How long the level stays above 0.1 near the beep's time, and where it first does.

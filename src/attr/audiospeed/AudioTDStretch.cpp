@@ -220,6 +220,10 @@ void AudioTDStretch::consumeInput(long frames) {
         return;
     }
     inputConsumed += static_cast<long>(inputBuffer.receiveSamples(static_cast<uint>(frames)));
+    // Onsets of input gone by are of no use (the curve loop never takes them).
+    while (!onsetDetector.onsets().empty() && onsetDetector.onsets().front() + detectorBase < inputConsumed) {
+        onsetDetector.popOnset();
+    }
 }
 
 void AudioTDStretch::setCurveSegment(int inputFrames, double newTempo) {
@@ -389,7 +393,7 @@ void AudioTDStretch::takeMidBuffer(int offset) {
 }
 
 void AudioTDStretch::processSamplesConstant() {
-    if (onsetAlignment) {
+    if (onsetAlignment && tempo > 0.0) {
         processSamplesAligned();
         return;
     }
@@ -514,7 +518,7 @@ long AudioTDStretch::onsetSequence(long onset, long lead) {
         outputBuffer.putSamples(static_cast<uint>(overlapLength));
         emitted = overlapLength;
     }
-    const long straight = onset + temp - start - emitted;
+    const long straight = std::max(0L, onset + temp - start - emitted);
     outputBuffer.putSamples(input + channels * (start + emitted), static_cast<uint>(straight));
     takeMidBuffer(static_cast<int>(onset + temp));
     return emitted + straight;
