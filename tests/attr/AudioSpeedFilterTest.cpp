@@ -402,6 +402,50 @@ TEST(AudioSpeedTempoFilter, ABeepStartsOnceAndWholeAtItsTime) {
     }
 }
 
+// A 1 kHz tone of 0.3 s entering every second over a steady 300 Hz tone as loud (a rise of 3 dB, no
+// sharp onset), slowed and sped up with the pitch kept: the new tone reaches half its level when it
+// is due, as a sequence first holding it can put it (the mean within 12 ms, none more than 30 ms
+// off). The stretcher's reading trails its map to put such starts on time.
+TEST(AudioSpeedTempoFilter, AToneEnteringOverAnotherComesInOnTime) {
+    for (const double speed : {0.25, 0.5, 2.0}) {
+        SCOPED_TRACE(speed);
+        const double fileSec = 6.0 * std::max(1.0, speed);
+        std::vector<float> input = audiotest::sine(static_cast<std::size_t>(fileSec * 44100), 300.0, 2, 0.25f);
+        const std::vector<float> entering = clicks(fileSec, 1.0137, 0.237, 0.3);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            input[i] += entering[i] * (0.25f / 0.8f);
+        }
+        const RunOutput out = stretchAtSpeed(input, fileSec, speed);
+        double sum = 0.0;
+        double worst = 0.0;
+        int counted = 0;
+        for (double start = 0.237 + 1.0137; start < fileSec - 0.5; start += 1.0137) {
+            const double due = start / speed;
+            // The 1 kHz level over 2 ms windows, every 1 ms.
+            double reached = 1e9;
+            for (auto w = static_cast<long>((due - 0.15) * 44100); w < static_cast<long>((due + 0.1) * 44100); w += 44) {
+                double re = 0.0;
+                double im = 0.0;
+                for (long f = w; f < w + 88; ++f) {
+                    const double a = 2.0 * M_PI * 1000.0 * static_cast<double>(f) / 44100.0;
+                    re += out.samples[static_cast<std::size_t>(f) * 2] * std::cos(a);
+                    im += out.samples[static_cast<std::size_t>(f) * 2] * std::sin(a);
+                }
+                if (2.0 * std::sqrt(re * re + im * im) / 88.0 > 0.125) {
+                    reached = static_cast<double>(w) / 44100.0 - due;
+                    break;
+                }
+            }
+            sum += reached;
+            worst = std::max(worst, std::fabs(reached));
+            ++counted;
+        }
+        ASSERT_GE(counted, 4);
+        EXPECT_LT(std::fabs(sum / counted), 0.012);
+        EXPECT_LT(worst, 0.030);
+    }
+}
+
 namespace {
 
 // A clip whose speed follows `shape` (a preset or the hand-drawn curve).

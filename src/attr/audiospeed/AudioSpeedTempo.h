@@ -58,6 +58,9 @@ public:
     // Constant tempo: sharp onsets come out once, whole, where the tempo puts them (see
     // AudioTDStretch::setOnsetAlignment).
     void setOnsetAlignment(bool on) { stretcher->setOnsetAlignment(on); }
+    // With onset alignment, the reading lag that puts other sound starts on time on average at the
+    // present tempo (from onsetShift).
+    void alignOtherSoundStarts();
     // 40 ms from 0.6x to 2x; 28 ms at 0.4x and below, where a piece of input sounds in several
     // sequences and a start wanders over a sequence's length, and in between in proportion; above
     // 2x shorter, down to two overlaps, so that the input the sequences skip stays short enough for

@@ -50,10 +50,11 @@ void AudioSpeedTempoWrap::initAudioSpeed(double startSec) {
         curveMode = 0;
         tempoProcessor->setCurveMode(0);
         tempoProcessor->setAnchored(false);
-        // Each sharp onset is placed on its frame by the stretcher itself, so the run's input is
-        // neither held nor dropped to move sounds on average.
+        // Each sharp onset is placed on its frame by the stretcher itself; other sound starts are
+        // put on time on average by the stretcher's reading lag.
         tempoProcessor->setOnsetAlignment(true);
         tempoProcessor->setTempo(speedAttribute->getConstantSpeed());
+        tempoProcessor->alignOtherSoundStarts();
     }
     expectedLength = static_cast<long>(sampleRate * speedAttribute->GetDuration());
     tempoProcessor->setOutputLength(static_cast<double>(expectedLength));

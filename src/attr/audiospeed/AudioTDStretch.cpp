@@ -524,6 +524,10 @@ long AudioTDStretch::onsetSequence(long onset, long lead) {
     return emitted + straight;
 }
 
+double AudioTDStretch::alignedInputFor(long outputFrame) const {
+    return tempo * static_cast<double>(outputFrame) - inputLag;
+}
+
 void AudioTDStretch::processSamplesAligned() {
     const long temp = seekWindowLength - 2 * overlapLength;
     while (static_cast<int>(inputBuffer.numSamples()) >= sampleReq + AudioOnsetDetector::kLatencyFrames) {
@@ -569,9 +573,10 @@ void AudioTDStretch::processSamplesAligned() {
                 onsetDetector.popOnset();
                 onsetPlayedTo = onset + temp;
                 outputEmitted += emitted;
-                // The next sequence starts past the onset, where the tempo has the input by then.
+                // The next sequence starts past the onset, where the tempo has the input by then,
+                // or further on where the map does.
                 const long next = std::max(onset + std::lround(tempo * static_cast<double>(temp)),
-                                           static_cast<long>(std::floor(tempo * static_cast<double>(outputEmitted))));
+                                           static_cast<long>(std::floor(alignedInputFor(outputEmitted))));
                 consumeInput(std::min(next - inputConsumed, available));
                 continue;
             }
@@ -582,7 +587,12 @@ void AudioTDStretch::processSamplesAligned() {
         outputEmitted += emitted;
         // The input follows the tempo; before an onset it stays far enough from it that the next
         // sequences can be read and searched without touching it.
-        long target = static_cast<long>(std::floor(tempo * static_cast<double>(outputEmitted)));
+        long target = static_cast<long>(std::floor(alignedInputFor(outputEmitted)));
+        if (target < inputConsumed) {
+            // Ahead of the map (after an onset, or at the start with a lag): on at half the tempo
+            // until the map catches up, rather than playing one place over and over.
+            target = inputConsumed + static_cast<long>(0.5 * tempo * static_cast<double>(emitted));
+        }
         if (room >= 0) {
             target = std::min(target, inputConsumed + room - seekWindowLength - seekLength);
         }

@@ -57,6 +57,10 @@ public:
     // before it processes. Off by default; input put while off is never searched for onsets.
     void setOnsetAlignment(bool on);
     bool isOnsetAligned() const { return onsetAlignment; }
+    // With onset alignment: the input frames the sequences' reading trails the tempo's map by
+    // (negative: leads it), so that sounds without a sharp onset, which a sequence plays from where
+    // it first holds them, come out on average when due. Onsets keep their exact frame.
+    void setInputLag(double frames) { inputLag = frames; }
 
     void putSamples(const float* samples, uint numFrames) override;
     void clear() override;
@@ -148,8 +152,11 @@ private:
     long onsetSequence(long onset, long lead);
     // The best overlap position among the first `limit` offsets.
     int seekBestOverlapPositionWithin(const float* refPos, int limit);
+    // The input frame the aligned loop's reading stands at for an output frame.
+    double alignedInputFor(long outputFrame) const;
 
     bool onsetAlignment = false;
+    double inputLag = 0.0;
     AudioOnsetDetector onsetDetector;
     // Input frame (counted from clear) of the detector's frame 0.
     long detectorBase = 0;
