@@ -206,6 +206,7 @@ bool FFmpegMediaInfo::ProbeFormat() {
         return false;
     }
     DoubtContainerDuration();
+    MeasureFromPlayStart();
     MeasureMissingDuration();
     // A file is kept only when something in it decodes: its pictures, its sound or its text. The
     // thumbnail search has decoded video already; other files decode a first frame here.
@@ -417,6 +418,64 @@ void FFmpegMediaInfo::DoubtContainerDuration() {
                                : longest;
     FW_LOG(LOG_WARN, "%s states a length of %.3f s, its streams last %.3f s: their length is taken", GetPath(),
            stated, seconds);
+    SetDuration(seconds);
+    for (const std::unique_ptr<CTrack>& track : Tracks()) {
+        if (track != nullptr && track->GetDuration() > seconds) {
+            track->SetDuration(seconds);
+        }
+    }
+}
+
+void FFmpegMediaInfo::MeasureFromPlayStart() {
+    if (formatContext_->duration == AV_NOPTS_VALUE) {
+        return;
+    }
+    // The sound and pictures that have a track (cover art and text left out, as above).
+    std::vector<AVStream*> streams;
+    AVStream* origin = nullptr;
+    AVStream* sound = nullptr;
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        AVStream* stream = formatContext_->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 || i >= Tracks().size() ||
+            Tracks()[i] == nullptr) {
+            continue;
+        }
+        if (stream->start_time == AV_NOPTS_VALUE || stream->time_base.num <= 0 || stream->time_base.den <= 0) {
+            return;
+        }
+        streams.push_back(stream);
+        if (type == AVMEDIA_TYPE_VIDEO && origin == nullptr) {
+            origin = stream;
+        }
+        if (type == AVMEDIA_TYPE_AUDIO && sound == nullptr) {
+            sound = stream;
+        }
+    }
+    // Playing counts a movie's times from its picture's start, a sound's from its own.
+    origin = origin != nullptr ? origin : sound;
+    if (origin == nullptr || origin->start_time <= 0) {
+        return;
+    }
+    const double from = static_cast<double>(origin->start_time) * av_q2d(origin->time_base);
+    double end = -1.0;
+    for (AVStream* stream : streams) {
+        const double length = stream->duration != AV_NOPTS_VALUE
+                                  ? static_cast<double>(stream->duration) * av_q2d(stream->time_base)
+                                  : MeasureStreamEnd(stream);
+        if (!(length > 0.0) || !std::isfinite(length)) {
+            return;
+        }
+        end = std::max(end, static_cast<double>(stream->start_time) * av_q2d(stream->time_base) + length);
+    }
+    const double seconds = end - from;
+    const double stated = GetStoredDuration();
+    // Only a header length that runs on past the streams gives way, never one that is shorter.
+    if (!(seconds > 0.0) || !std::isfinite(seconds) || seconds >= stated) {
+        return;
+    }
+    FW_LOG(LOG_INFO, "%s starts at %.3f s and states %.3f s: it plays %.3f s", GetPath(), from, stated, seconds);
     SetDuration(seconds);
     for (const std::unique_ptr<CTrack>& track : Tracks()) {
         if (track != nullptr && track->GetDuration() > seconds) {

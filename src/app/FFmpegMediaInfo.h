@@ -61,6 +61,9 @@ private:
     // A container length far beyond what the streams hold (a damaged or hostile header) gives way
     // to the streams' length, as their packets end where they can be read, else as they state it.
     void DoubtContainerDuration();
+    // A file whose streams start past 0 lasts from where it is played from (its picture's start, a
+    // sound-only file's sound start) to its streams' end, which MP4 and MKV headers state from 0.
+    void MeasureFromPlayStart();
     // The words of the refusal of a file in which nothing decodes.
     std::string NothingDecodesReason();
     void DistributeBitrate();

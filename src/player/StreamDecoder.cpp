@@ -152,17 +152,26 @@ int64_t StreamDecoder::streamStartTime() const {
     if (stream == nullptr) {
         return 0;
     }
-    const AVFormatContext* context = isVideo ? nullptr : input();
-    if (context != nullptr) {
-        for (unsigned i = 0; i < context->nb_streams; ++i) {
-            const AVStream* picture = context->streams[i];
-            if (picture->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-                (picture->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 && picture->start_time != AV_NOPTS_VALUE) {
-                return av_rescale_q(picture->start_time, picture->time_base, stream->time_base);
-            }
-        }
+    const AVStream* picture = soundsPicture();
+    if (picture != nullptr) {
+        return av_rescale_q(picture->start_time, picture->time_base, stream->time_base);
     }
     return stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+}
+
+const AVStream* StreamDecoder::soundsPicture() const {
+    const AVFormatContext* context = isVideo || stream == nullptr ? nullptr : input();
+    if (context == nullptr) {
+        return nullptr;
+    }
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* picture = context->streams[i];
+        if (picture->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            (picture->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 && picture->start_time != AV_NOPTS_VALUE) {
+            return picture;
+        }
+    }
+    return nullptr;
 }
 
 void StreamDecoder::freeDecoder() {
@@ -362,7 +371,11 @@ int StreamDecoder::receiveFrame(AVFrame* frame) {
             nextAudioPts = pts + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, stream->time_base);
         }
     }
-    if (pts != AV_NOPTS_VALUE && pts > 0) {
+    // Sound that starts before its picture keeps its place before it: the frames there get negative
+    // times and a range's start trims them (a file without edit list has the sound's priming at 0
+    // and the picture's first frame after it).
+    const bool beforePicture = !isVideo && soundsPicture() != nullptr;
+    if (pts != AV_NOPTS_VALUE && (pts > 0 || beforePicture)) {
         pts -= streamStartTime();
     }
     frame->pts = pts;

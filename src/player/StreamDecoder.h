@@ -85,6 +85,8 @@ protected:
     AVFormatContext* input() const;
     bool isPicture() const;
     int64_t streamStartTime() const;
+    // The picture stream the sound of a movie counts from; null for a picture or a sound-only file.
+    const AVStream* soundsPicture() const;
     // Seeks to `ticks` (stream ticks, absolute) with the microsecond form first.
     void seekTicks(int64_t ticks, int64_t micro);
     void flushDecoder();

@@ -288,6 +288,34 @@ protected:
         return app->FindMediaResource(MediaFileResource::MakeResourceId(File(name).c_str()));
     }
 
+    // Drops `resource` on the timeline as a person drags it there; the dropped clip's length in
+    // milliseconds, negative with a failure.
+    double DroppedClipMilliseconds(Resource* resource) {
+        MainTimeline* timeline = app->GetMainTimeline();
+        if (timeline == nullptr) {
+            ADD_FAILURE() << "no timeline";
+            return -1.0;
+        }
+        timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
+        MainBlockArray array;
+        array.AddChild(resource);
+        std::vector<int> tracks;
+        if (!timeline->DragEnter(&array, tracks) || tracks.empty() ||
+            !timeline->DragMove(&array, tracks.front() + 0.5, 0) || !timeline->DragDrop()) {
+            ADD_FAILURE() << "the drop failed";
+            return -1.0;
+        }
+        GraphicItem* track = timeline->GetChild(tracks.front());
+        for (int i = 0; track != nullptr && i < track->GetChildCount(); ++i) {
+            auto* block = dynamic_cast<BlockResource*>(track->GetChild(i));
+            if (block != nullptr && block->GetResource() == resource) {
+                return block->GetDuration();
+            }
+        }
+        ADD_FAILURE() << "no clip of the resource on its track";
+        return -1.0;
+    }
+
     static fwtest::TempFolder* media_;
     ImportLog log;
 };
@@ -752,27 +780,58 @@ TEST_F(MediaImportTest, AHeaderLengthBeyondTheStreamsGivesWayToTheStreams) {
             }
         }
 
-        MainTimeline* timeline = app->GetMainTimeline();
-        ASSERT_NE(nullptr, timeline);
-        timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
-        MainBlockArray array;
-        array.AddChild(resource);
-        std::vector<int> tracks;
-        ASSERT_TRUE(timeline->DragEnter(&array, tracks));
-        ASSERT_FALSE(tracks.empty());
-        ASSERT_TRUE(timeline->DragMove(&array, tracks.front() + 0.5, 0));
-        ASSERT_TRUE(timeline->DragDrop());
-        GraphicItem* track = timeline->GetChild(tracks.front());
-        ASSERT_NE(nullptr, track);
-        BlockBase* clip = nullptr;
-        for (int i = 0; i < track->GetChildCount(); ++i) {
-            auto* block = dynamic_cast<BlockResource*>(track->GetChild(i));
-            if (block != nullptr && block->GetResource() == resource) {
-                clip = block;
+        EXPECT_NEAR(DroppedClipMilliseconds(resource), resource->GetDuration() * 1000.0, 1.0);
+    }
+}
+
+// Files whose streams start past 0, as MP4 and MKV headers state their length from 0 (a start moved
+// by 0.25 s, a picture after the sound's unmarked priming, a transport stream's start) import with
+// the length they play from their picture's start, or a sound-only file's sound start: 2 s of
+// pictures last 2 s (2.25 s, 2.067 s and 2.023 s before), on the timeline too. A file that starts
+// at 0 keeps its header's length.
+TEST_F(MediaImportTest, AFileThatStartsPastZeroLastsFromItsStart) {
+    const std::vector<std::string> picture = {"-f", "lavfi", "-i", "testsrc2=size=64x36:rate=30:duration=2"};
+    const std::vector<std::string> pictureCoding = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2",
+                                                    "-pix_fmt", "yuv420p"};
+    const std::vector<std::string> sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:d=2",
+                                            "-c:a", "aac"};
+    struct Case {
+        const char* name;
+        bool withPicture;
+        std::vector<std::string> extra;
+        double seconds;  // what it plays
+    };
+    const std::vector<Case> cases = {
+        {"late.mp4", true, {"-output_ts_offset", "0.25"}, 2.0},
+        // MKV marks no padding: the sound's last frame ends 20 ms after the pictures.
+        {"late.mkv", true, {"-output_ts_offset", "0.25"}, 2.02},
+        {"priming.mkv", true, {}, 2.02},  // the pictures after the sound's unmarked priming
+        {"no-edit-list.mp4", true, {"-use_editlist", "0"}, 2.0},
+        {"stream.ts", true, {}, 2.0},
+        {"late.m4a", false, {"-output_ts_offset", "0.25"}, 2.0232},
+        {"at-zero.mp4", true, {}, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.withPicture ? picture : std::vector<std::string>{};
+        args.insert(args.end(), sound.begin(), sound.end());
+        if (c.withPicture) {
+            args.insert(args.end(), pictureCoding.begin(), pictureCoding.end());
+        }
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(File(c.name));
+        ASSERT_TRUE(fwtest::RunFfmpeg(args));
+        Import({c.name}, "");
+        auto* resource = dynamic_cast<MediaFileResource*>(Mapped(c.name));
+        ASSERT_NE(nullptr, resource);
+        EXPECT_NEAR(resource->GetDuration(), c.seconds, 0.002);
+        for (size_t t = 0; t < resource->GetTrackCount(); ++t) {
+            CTrack* track = resource->GetTrack(t);
+            if (track != nullptr) {
+                EXPECT_LE(track->GetDuration(), c.seconds + 0.002) << "track " << t;
             }
         }
-        ASSERT_NE(nullptr, clip);
-        EXPECT_NEAR(clip->GetDuration(), resource->GetDuration() * 1000.0, 1.0);
+        EXPECT_NEAR(DroppedClipMilliseconds(resource), c.seconds * 1000.0, 1.0);
     }
 }
 

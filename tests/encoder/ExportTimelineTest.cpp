@@ -1368,10 +1368,15 @@ bool MakeFlashAndBeepClip(const std::string& path, double seconds, int rate = 25
     return fwtest::RunFfmpeg(args);
 }
 
-// The file's sound decoded by FFmpeg, mono at 44100 Hz.
-std::vector<float> DecodeMono(const std::string& path) {
-    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "44100",
-                                   "-f", "f32le", "-"});
+// The file's sound decoded by FFmpeg, mono at 44100 Hz; when `byTimes`, every sample where its frame's
+// time puts it (gaps between frames filled, the file's start at 0) instead of one frame after another.
+std::vector<float> DecodeMono(const std::string& path, bool byTimes = false) {
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "44100"};
+    if (byTimes) {
+        args.insert(args.end(), {"-af", "aresample=async=1:min_hard_comp=0.001:first_pts=0"});
+    }
+    args.insert(args.end(), {"-f", "f32le", "-"});
+    auto out = fwtest::RunCapture(args);
     std::vector<float> mono;
     if (out) {
         mono.resize(out->size() / sizeof(float));
@@ -1418,6 +1423,13 @@ std::vector<double> FlashStarts(const std::string& path, double rate = 25.0) {
         bright = now;
     }
     return starts;
+}
+
+// The pictures FFmpeg decodes from the file's first video stream; -1 when ffprobe fails.
+long DecodedFrames(const std::string& path) {
+    const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                            "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    return frames && !frames->empty() ? std::stol(*frames) : -1;
 }
 
 double Nearest(const std::vector<double>& times, double to) {
@@ -1694,18 +1706,36 @@ TEST_F(ExportSpeedSync, AProjectWithASlowedClipExportsItsLengthTimesTheRate) {
     const std::pair<int, int> rate{30, 1};
     Prepare("halves", false, rate);
     ASSERT_EQ(Run(), kSuccess);
-    const std::string file = out_ + "/halves.mp4";
-    const auto frames = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                            "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", file});
-    ASSERT_TRUE(frames.has_value());
-    EXPECT_EQ(std::stol(*frames), std::lround(length * 30.0)) << "of " << length << " s";
+    EXPECT_EQ(DecodedFrames(out_ + "/halves.mp4"), std::lround(length * 30.0)) << "of " << length << " s";
 }
 
-// 60 fps clips shaped as phones and trimming tools write them (H.264 with B-frames and AAC in MP4, with
-// the edit list that marks the sound's priming, with a start time past 0 where the sound starts 23 ms
-// before the picture, cut without re-encoding), on a timeline of 30 frames a second, at their own
-// speed and at a quarter of it: the first frame that shows each flash is the one the speed maps the
-// second to, and the beep starts at that time (within 10 ms).
+// Where FFmpeg's reading of `clip` (every sound frame at its time) starts the beeps of seconds 1 to 4
+// against the frames showing their flashes, in seconds (positive: the sound after the picture).
+double SourceBeepLead(const std::string& clip) {
+    const auto times = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                           "stream=start_time:format=start_time", "-of", "csv=p=0", clip});
+    double picture = 0.0;
+    double file = 0.0;
+    if (!times || std::sscanf(times->c_str(), "%lf %lf", &picture, &file) != 2) {
+        ADD_FAILURE() << "no start times in " << clip;
+        return 0.0;
+    }
+    const std::vector<double> onsets = BeepOnsets(DecodeMono(clip, true), 0.05);
+    double sum = 0.0;
+    for (int second = 1; second <= 4; ++second) {
+        const double flash = picture - file + second;
+        sum += Nearest(onsets, flash) - flash;
+    }
+    return sum / 4.0;
+}
+
+// 60 fps clips shaped as phones and trimming tools write them (H.264 with B-frames and AAC in MP4: with
+// the edit list that marks the sound's priming; without edit list, the priming unmarked at 0 and the
+// picture from 33 ms; with a start time past 0 where the sound starts 23 ms before the picture; cut
+// without re-encoding; in MKV, the priming unmarked and the picture from 23 ms), on a timeline of 30
+// frames a second, at their own speed, at half and at a quarter of it: the first frame that shows each
+// flash is the one the speed maps the second to, and the beep starts at that time (within 10 ms),
+// where FFmpeg's reading of the clip has it.
 TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
     const std::vector<std::string> phone = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "30",
                                             "-c:a", "aac", "-b:a", "128k"};
@@ -1713,17 +1743,22 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
         std::string name;
         std::vector<std::string> extra;
         bool cut = false;
+        std::string container = "mp4";
+        double seconds = 6.0;  // the clip's length: its pictures' unless its sound runs on
     };
     const std::vector<Shape> shapes = {
         {"editlist", {}},
+        {"noeditlist", {"-use_editlist", "0"}},
         {"offset", {"-output_ts_offset", "0.25"}},
         {"cut", {}, true},
+        // MKV marks no padding: the sound's last frame runs 14 ms past the pictures.
+        {"matroska", {}, false, "mkv", 6.014},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         std::vector<std::string> coding = phone;
         coding.insert(coding.end(), shape.extra.begin(), shape.extra.end());
-        std::string clip = media_.File("phone-" + shape.name + ".mp4");
+        std::string clip = media_.File("phone-" + shape.name + "." + shape.container);
         ASSERT_TRUE(MakeFlashAndBeepClip(clip, shape.cut ? 7.0 : 6.0, 60, coding));
         if (shape.cut) {
             // Cut at 1 s, between key frames: the edit list starts the file there.
@@ -1731,14 +1766,23 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
             clip = media_.File("phone-cut-1s.mp4");
             ASSERT_TRUE(fwtest::RunFfmpeg({"-ss", "1.0", "-i", whole, "-c", "copy", clip}));
         }
+        EXPECT_NEAR(SourceBeepLead(clip), 0.0, 0.002) << "FFmpeg's reading of the clip";
         clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
         ASSERT_NE(clips_.back(), nullptr);
-        for (const double constant : {1.0, 0.25}) {
+        for (const double constant : {1.0, 0.5, 0.25}) {
             SCOPED_TRACE(constant);
             const std::string name = "phone-" + shape.name + "-" + std::to_string(std::lround(constant * 100));
             CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
             ASSERT_NE(speed, nullptr);
-            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, out_ + "/" + name + ".mp4", true);
+            const std::string file = out_ + "/" + name + ".mp4";
+            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, file, true);
+            // The clip's length, however its streams start (6.25 s with a start at 0.25 s), and the
+            // file holds it frame for frame (188 frames for 180 at 1x).
+            const double length = shape.seconds / constant;
+            EXPECT_NEAR(encoder_->getProfile()->duration(), length, 0.001) << "the export's length";
+            const long frames = DecodedFrames(file);
+            EXPECT_EQ(frames, std::lround(length * 30.0));
+            EXPECT_NEAR(std::stod("0" + ProbeVideo(file, "duration").substr(9)), frames / 30.0, 0.001);
         }
     }
 }
