@@ -305,18 +305,28 @@ std::vector<long> onsets(const std::vector<float>& s, long quietFrames = 4410) {
 
 }  // namespace
 
+namespace {
+
+// `input` (stereo, `fileSec` long) through the pitch-keeping filter of a clip at a constant `speed`,
+// from the clip's start, in blocks of 1024 frames.
+RunOutput stretchAtSpeed(const std::vector<float>& input, double fileSec, double speed) {
+    Clip clip(fileSec, speed);
+    AudioSpeedTempoWrap filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(0.0);
+    return feed(filter, input, 1024);
+}
+
+}  // namespace
+
 // Beeps through the stretcher at every offered constant speed come out when their play time is due:
 // the mean within 10 ms, none more than 20 ms off (the stretcher's sequences move a single start).
 TEST(AudioSpeedTempoFilter, ABeepStartsAtItsPlayTime) {
     for (const double speed : {0.25, 0.33, 0.5, 0.75, 0.9, 1.1, 1.25, 1.5, 2.0, 3.0, 4.0}) {
         SCOPED_TRACE(speed);
         const double fileSec = 8.0 * std::max(1.0, speed);
-        Clip clip(fileSec, speed);
-        AudioSpeedTempoWrap filter;
-        filter.setSpeedAttribute(&clip.attribute);
-        filter.initAudioSpeed(0.0);
         const double period = 0.5 * std::max(1.0, speed);
-        const RunOutput out = feed(filter, clicks(fileSec, period, 0.25 * speed, 0.05 * speed), 1024);
+        const RunOutput out = stretchAtSpeed(clicks(fileSec, period, 0.25 * speed, 0.05 * speed), fileSec, speed);
         const std::vector<long> at = onsets(out.samples);
         double sum = 0.0;
         double worst = 0.0;
@@ -329,6 +339,110 @@ TEST(AudioSpeedTempoFilter, ABeepStartsAtItsPlayTime) {
         ASSERT_GT(at.size(), 4u);
         EXPECT_LT(std::fabs(sum / static_cast<double>(at.size())), 0.010);
         EXPECT_LT(worst, 0.020);
+    }
+}
+
+namespace {
+
+// What a slowed or sped-up beep looks like around its start in the stretched sound `s` (stereo).
+struct BeepStart {
+    double offsetSec = 0.0;  // where it passes 0.1 against where it is due
+    float before = 0.0f;     // the largest sample in the 30 ms before that
+    double lowest = 0.0;     // the lowest 1 ms level in the 50 ms after it
+};
+
+BeepStart beepStartNear(const std::vector<float>& s, double dueSec) {
+    BeepStart b;
+    const long frames = static_cast<long>(s.size() / 2);
+    const long from = std::max(0L, static_cast<long>((dueSec - 0.04) * 44100));
+    long at = -1;
+    for (long f = from; f < std::min(frames, static_cast<long>((dueSec + 0.04) * 44100)); ++f) {
+        if (std::fabs(s[static_cast<std::size_t>(f) * 2]) > 0.1f) {
+            at = f;
+            break;
+        }
+    }
+    if (at < 0) {
+        b.offsetSec = 1.0;
+        return b;
+    }
+    b.offsetSec = static_cast<double>(at) / 44100.0 - dueSec;
+    // The sine starts at 0 and passes 0.1 in its second sample.
+    for (long f = std::max(0L, at - 1323); f < at - 2; ++f) {
+        b.before = std::max(b.before, std::fabs(s[static_cast<std::size_t>(f) * 2]));
+    }
+    b.lowest = 1e9;
+    for (long w = at; w + 44 <= std::min(frames, at + 2205); w += 22) {
+        b.lowest = std::min(b.lowest, rms(s, static_cast<std::size_t>(w), static_cast<std::size_t>(w + 44)));
+    }
+    return b;
+}
+
+}  // namespace
+
+// A 0.3 s beep out of silence every second, slowed and sped up with the pitch kept: each one starts
+// on its time (within 5 ms), nothing of it sounds before (no fragment above -40 dB of its level in
+// the 30 ms before its start) and it does not dip after (no 1 ms below half its level in the 50 ms
+// after), wherever it falls against the stretcher's sequences.
+TEST(AudioSpeedTempoFilter, ABeepStartsOnceAndWholeAtItsTime) {
+    for (const double speed : {0.25, 0.33, 0.5, 0.75, 1.5, 2.0}) {
+        SCOPED_TRACE(speed);
+        const double fileSec = 6.0 * std::max(1.0, speed);
+        const RunOutput out = stretchAtSpeed(clicks(fileSec, 1.0 + 0.0137, 0.237, 0.3), fileSec, speed);
+        int counted = 0;
+        for (double start = 0.237; start < fileSec - 0.5; start += 1.0137) {
+            SCOPED_TRACE(start);
+            const BeepStart b = beepStartNear(out.samples, start / speed);
+            EXPECT_NEAR(b.offsetSec, 0.0, 0.005);
+            EXPECT_LT(b.before, 0.008f);  // -40 dB of 0.8
+            EXPECT_GT(b.lowest, 0.5 * 0.8 / std::sqrt(2.0));
+            ++counted;
+        }
+        EXPECT_GE(counted, 5);
+    }
+}
+
+// A 1 kHz tone of 0.3 s entering every second over a steady 300 Hz tone as loud (a rise of 3 dB, no
+// sharp onset), slowed and sped up with the pitch kept: the new tone reaches half its level when it
+// is due, as a sequence first holding it can put it (the mean within 12 ms, none more than 30 ms
+// off). The stretcher's reading trails its map to put such starts on time.
+TEST(AudioSpeedTempoFilter, AToneEnteringOverAnotherComesInOnTime) {
+    for (const double speed : {0.25, 0.5, 2.0}) {
+        SCOPED_TRACE(speed);
+        const double fileSec = 6.0 * std::max(1.0, speed);
+        std::vector<float> input = audiotest::sine(static_cast<std::size_t>(fileSec * 44100), 300.0, 2, 0.25f);
+        const std::vector<float> entering = clicks(fileSec, 1.0137, 0.237, 0.3);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            input[i] += entering[i] * (0.25f / 0.8f);
+        }
+        const RunOutput out = stretchAtSpeed(input, fileSec, speed);
+        double sum = 0.0;
+        double worst = 0.0;
+        int counted = 0;
+        for (double start = 0.237 + 1.0137; start < fileSec - 0.5; start += 1.0137) {
+            const double due = start / speed;
+            // The 1 kHz level over 2 ms windows, every 1 ms.
+            double reached = 1e9;
+            for (auto w = static_cast<long>((due - 0.15) * 44100); w < static_cast<long>((due + 0.1) * 44100); w += 44) {
+                double re = 0.0;
+                double im = 0.0;
+                for (long f = w; f < w + 88; ++f) {
+                    const double a = 2.0 * M_PI * 1000.0 * static_cast<double>(f) / 44100.0;
+                    re += out.samples[static_cast<std::size_t>(f) * 2] * std::cos(a);
+                    im += out.samples[static_cast<std::size_t>(f) * 2] * std::sin(a);
+                }
+                if (2.0 * std::sqrt(re * re + im * im) / 88.0 > 0.125) {
+                    reached = static_cast<double>(w) / 44100.0 - due;
+                    break;
+                }
+            }
+            sum += reached;
+            worst = std::max(worst, std::fabs(reached));
+            ++counted;
+        }
+        ASSERT_GE(counted, 4);
+        EXPECT_LT(std::fabs(sum / counted), 0.012);
+        EXPECT_LT(worst, 0.030);
     }
 }
 
@@ -429,11 +543,7 @@ TEST(AudioSpeedTempoFilter, EveryShortBeepIsHeardUpToFourTimesFaster) {
                 input[(at + k) * 2 + 1] = v;
             }
         }
-        Clip clip(kFileSec, speed);
-        AudioSpeedTempoWrap filter;
-        filter.setSpeedAttribute(&clip.attribute);
-        filter.initAudioSpeed(0.0);
-        const RunOutput out = feed(filter, input, 1024);
+        const RunOutput out = stretchAtSpeed(input, kFileSec, speed);
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const double due = starts[i] / speed;
             // How long the level stays above 0.1 near the beep's time, and where it first does.

@@ -6,6 +6,7 @@
 
 #include "attr/AudioTestSignals.h"
 #include "attr/audiospeed/AudioTDStretch.h"
+#include "attr/audiospeed/AudioOnsetDetector.h"
 #include "attr/audiospeed/AudioTDStretchSSE.h"
 
 namespace {
@@ -236,6 +237,144 @@ TEST(AudioTDStretch, ClearResetsStreamAndCurveStateButInputClearKeepsOutput) {
     ASSERT_EQ(out.size(), 1060u * 2);
     EXPECT_EQ(out.front(), in.front());
     EXPECT_EQ(out.back(), in[1060 * 2 - 1]);
+}
+
+// Stretches `in` (stereo) at `tempo` with onset alignment, pushed through with a second of silence.
+std::vector<float> stretchAligned(const std::vector<float>& in, double tempo) {
+    auto s = systemStretcher();
+    s->setTempo(tempo);
+    s->setOnsetAlignment(true);
+    std::vector<float> out;
+    const std::vector<float> silence(static_cast<std::size_t>(kRateHz) * 2, 0.0f);
+    auto put = [&](const std::vector<float>& what) {
+        const int frames = static_cast<int>(what.size() / 2);
+        for (int f = 0; f < frames; f += 1024) {
+            s->putSamples(what.data() + static_cast<std::size_t>(f) * 2, static_cast<uint>(std::min(1024, frames - f)));
+            s->processSamplesConstant();
+            const auto part = drain(*s);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+    };
+    put(in);
+    put(silence);
+    return out;
+}
+
+double rmsOf(const std::vector<float>& s, std::size_t first, std::size_t last) {
+    double sum = 0.0;
+    for (std::size_t f = first; f < last; ++f) {
+        sum += static_cast<double>(s[f * 2]) * s[f * 2];
+    }
+    return std::sqrt(sum / static_cast<double>(last - first));
+}
+
+// The frames where |sample| passes 0.5 after at least 100 frames below it.
+std::vector<long> pulses(const std::vector<float>& s) {
+    std::vector<long> found;
+    long quiet = 100;
+    for (std::size_t f = 0; f < s.size() / 2; ++f) {
+        if (std::fabs(s[f * 2]) > 0.5f) {
+            if (quiet >= 100) {
+                found.push_back(static_cast<long>(f));
+            }
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return found;
+}
+
+TEST(AudioOnsetDetector, FindsSharpRisesAndNothingInSteadyOrSwellingSound) {
+    struct Case {
+        const char* name;
+        std::vector<float> signal;
+        std::vector<long> expected;
+    };
+    std::vector<Case> cases;
+    {
+        auto beeps = std::vector<float>(static_cast<std::size_t>(kRateHz) * 2, 0.0f);
+        for (const long at : {5000L, 20011L, 30500L}) {
+            for (long k = 0; k < 2000; ++k) {
+                const float v = 0.6f * static_cast<float>(std::sin(2.0 * M_PI * 700.0 * k / kRateHz + 0.3));
+                beeps[static_cast<std::size_t>(at + k) * 2] = v;
+                beeps[static_cast<std::size_t>(at + k) * 2 + 1] = v;
+            }
+        }
+        cases.push_back({"beeps out of silence", beeps, {5000, 20011, 30500}});
+    }
+    {
+        auto clicks = audiotest::sine(kRateHz, 300.0, 2, 0.02f);
+        for (const long at : {7001L, 29000L}) {
+            for (long k = 0; k < 3; ++k) {
+                clicks[static_cast<std::size_t>(at + k) * 2] += 0.9f;
+                clicks[static_cast<std::size_t>(at + k) * 2 + 1] += 0.9f;
+            }
+        }
+        cases.push_back({"clicks over a quiet tone", clicks, {7001, 29000}});
+    }
+    cases.push_back({"steady tone", audiotest::sine(kRateHz, 1000.0), {}});
+    {
+        auto swell = audiotest::sine(kRateHz, 440.0);
+        for (std::size_t f = 0; f < swell.size() / 2; ++f) {
+            const float gain = 0.1f + 0.9f * static_cast<float>(f) / kRateHz;
+            swell[f * 2] *= gain;
+            swell[f * 2 + 1] *= gain;
+        }
+        cases.push_back({"tone swelling by 20 dB over a second", swell, {}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioOnsetDetector detector(2);
+        for (std::size_t f = 0; f < c.signal.size() / 2; f += 1000) {
+            detector.putSamples(c.signal.data() + f * 2, std::min<std::size_t>(1000, c.signal.size() / 2 - f));
+        }
+        const std::vector<long> found(detector.onsets().begin(), detector.onsets().end());
+        ASSERT_EQ(found.size(), c.expected.size()) << ::testing::PrintToString(found);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            // The sine beeps start at a phase of 0.3: their first sample is already loud.
+            EXPECT_NEAR(found[i], c.expected[i], 1) << i;
+        }
+    }
+}
+
+// With onset alignment each click of a clicks track comes out once, at the frame the tempo puts it
+// at, over silence and over a quiet tone; without it, slowed clicks are played by several
+// sequences each.
+TEST(AudioTDStretch, OnsetAlignmentPlaysEachClickOnceAtItsFrame) {
+    const std::vector<long> at = {3000, 16123, 31007, 47711, 60000, 71234};
+    for (const bool overTone : {false, true}) {
+        auto in = overTone ? audiotest::sine(80000, 300.0, 2, 0.02f) : std::vector<float>(80000 * 2, 0.0f);
+        for (const long a : at) {
+            for (long k = 0; k < 3; ++k) {
+                in[static_cast<std::size_t>(a + k) * 2] += 0.9f;
+                in[static_cast<std::size_t>(a + k) * 2 + 1] += 0.9f;
+            }
+        }
+        for (const double tempo : {0.25, 0.5, 0.75, 1.5, 2.0}) {
+            SCOPED_TRACE(std::to_string(tempo) + (overTone ? " over a tone" : " over silence"));
+            const std::vector<long> found = pulses(stretchAligned(in, tempo));
+            ASSERT_EQ(found.size(), at.size());
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                EXPECT_NEAR(found[i], std::lround(static_cast<double>(at[i]) / tempo), 1) << "click " << i;
+            }
+        }
+    }
+}
+
+// A steady tone holds no onset: with alignment on it keeps its pitch, its level and its smoothness
+// at every tempo.
+TEST(AudioTDStretch, OnsetAlignmentLeavesASteadyToneAsItWas) {
+    const auto in = audiotest::sine(3 * kRateHz, 1000.0);
+    for (const double tempo : {0.25, 0.5, 2.0}) {
+        SCOPED_TRACE(tempo);
+        const auto out = stretchAligned(in, tempo);
+        const auto last = static_cast<std::size_t>(3.0 * kRateHz / tempo) - 4410;
+        ASSERT_GT(out.size() / 2, last);
+        EXPECT_NEAR(audiotest::estimateFrequencyHz(out, 2, 4410, last), 1000.0, 10.0);
+        EXPECT_NEAR(rmsOf(out, 4410, last), 0.5 / std::sqrt(2.0), 0.02);
+        EXPECT_LT(audiotest::maxStep(out, 2, 4410, last), 0.12f);
+    }
 }
 
 }  // namespace

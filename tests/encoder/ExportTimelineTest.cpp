@@ -1456,8 +1456,9 @@ class ExportSpeedSync : public ExportTimelineSmall {
 protected:
     // Exports `resource` alone on the main track at the case's speed; the clip's speed model, or
     // null with a failure.
+    // With `lossless`, the file is an MKV with FLAC sound (else the default MP4 with AAC).
     CSpeedAttribute* ExportAtSpeed(MediaFileResource* resource, const SpeedCase& c, const std::string& name,
-                                   std::pair<int, int> rate = {25, 1}) {
+                                   std::pair<int, int> rate = {25, 1}, bool lossless = false) {
         encoder_.reset();
         timeline_ = std::make_unique<MainTimeline>(nullptr);
         timeline_->InitDefaultTracks();
@@ -1474,7 +1475,11 @@ protected:
             ADD_FAILURE() << "the clip was not placed";
             return nullptr;
         }
-        Prepare(name, false, rate);
+        IEncoderProfile* profile = Prepare(name, false, rate);
+        if (lossless) {
+            profile->setOutputFormat(EXPORT_FORMAT_MKV);
+            profile->setAudioCodec(AUDIO_CODEC_FLAC);
+        }
         if (Run() != kSuccess) {
             ADD_FAILURE() << "the export failed";
             return nullptr;
@@ -1626,6 +1631,54 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherWhateverTheClipsRateOnA30FpsTime
     }
 }
 
+// A 60 fps clip with a flash and a 0.3 s beep at every second, slowed to a quarter and a half and sped
+// up to twice its speed with the pitch kept, on a timeline of 30 frames a second: each flash is on
+// the frame the speed maps its second to, each beep starts at that time (within 10 ms) and starts
+// whole: in the 30 ms before it nothing of it sounds above -40 dB of its level, and in the 50 ms
+// after it no millisecond falls below half its level. The sound is FLAC, so that what is measured is
+// the stretch's and not a lossy encoder's pre-echo.
+TEST_F(ExportSpeedSync, ASlowedOrSpedUpClipsBeepsStartWholeWithTheirFlashes) {
+    const std::string clip = media_.File("flashbeep60-12s.mkv");
+    ASSERT_TRUE(MakeFlashAndBeepClip(clip, 12.0, 60));
+    clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
+    ASSERT_NE(clips_.back(), nullptr);
+    constexpr float kBeepLevel = 0.8f;
+    for (const double constant : {0.25, 0.5, 2.0}) {
+        SCOPED_TRACE(constant);
+        const std::string name = "whole-" + std::to_string(std::lround(constant * 100));
+        CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1}, true);
+        ASSERT_NE(speed, nullptr);
+        const std::string file = out_ + "/" + name + ".mkv";
+        ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, file, true);
+        const std::vector<float> mono = DecodeMono(file);
+        const std::vector<double> onsets = BeepOnsets(mono, 0.05);
+        std::string measured;
+        for (int second = 0; second < 6; ++second) {
+            const double due = speed->fileTimeToClipTime(second, false);
+            const auto at = static_cast<long>(std::lround(Nearest(onsets, due) * 44100));
+            ASSERT_LT(at + 2205, static_cast<long>(mono.size()));
+            float before = 0.0f;
+            // The sine starts at 0 and passes 0.1 in its second sample.
+            for (long f = std::max(0L, at - 1323); f < at - 2; ++f) {
+                before = std::max(before, std::fabs(mono[static_cast<size_t>(f)]));
+            }
+            double lowest = 1e9;
+            for (long w = at; w + 44 <= at + 2205; w += 22) {
+                double sum = 0.0;
+                for (long f = w; f < w + 44; ++f) {
+                    sum += static_cast<double>(mono[static_cast<size_t>(f)]) * mono[static_cast<size_t>(f)];
+                }
+                lowest = std::min(lowest, std::sqrt(sum / 44.0));
+            }
+            EXPECT_LT(before, 0.01f * kBeepLevel) << "sound before the beep of second " << second;
+            EXPECT_GT(lowest, 0.5 * kBeepLevel / std::sqrt(2.0)) << "a dip after the beep of second " << second;
+            measured += " " + std::to_string(second) + ": before " + std::to_string(before) + ", lowest " +
+                        std::to_string(lowest) + ";";
+        }
+        std::printf("%s:%s\n", name.c_str(), measured.c_str());  // the measure, for the log
+    }
+}
+
 // A clip at its own speed and then one at half of it, whose lengths end between two frames: the file
 // holds the project's length times the rate, rounded to the nearest frame, and as long a sound.
 TEST_F(ExportSpeedSync, AProjectWithASlowedClipExportsItsLengthTimesTheRate) {
@@ -1681,8 +1734,8 @@ double SourceBeepLead(const std::string& clip) {
 // picture from 33 ms; with a start time past 0 where the sound starts 23 ms before the picture; cut
 // without re-encoding; in MKV, the priming unmarked and the picture from 23 ms), on a timeline of 30
 // frames a second, at their own speed, at half and at a quarter of it: the first frame that shows each
-// flash is the one the speed maps the second to, and at their own speed and at half of it the beep
-// starts at that time (within 10 ms), where FFmpeg's reading of the clip has it.
+// flash is the one the speed maps the second to, and the beep starts at that time (within 10 ms),
+// where FFmpeg's reading of the clip has it.
 TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
     const std::vector<std::string> phone = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "30",
                                             "-c:a", "aac", "-b:a", "128k"};
@@ -1722,7 +1775,7 @@ TEST_F(ExportSpeedSync, FlashAndBeepStayTogetherInPhoneShapedSixtyFpsClips) {
             CSpeedAttribute* speed = ExportAtSpeed(clips_.back().get(), SpeedCase{constant, 0}, name, {30, 1});
             ASSERT_NE(speed, nullptr);
             const std::string file = out_ + "/" + name + ".mp4";
-            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, file, constant >= 0.5);
+            ExpectFlashesAndBeepsOnA30FpsTimeline(*speed, file, true);
             // The clip's length, however its streams start (6.25 s with a start at 0.25 s), and the
             // file holds it frame for frame (188 frames for 180 at 1x).
             const double length = shape.seconds / constant;

@@ -110,6 +110,11 @@ void AudioSpeedTempo::applySequenceFor(double t) {
     }
 }
 
+void AudioSpeedTempo::alignOtherSoundStarts() {
+    // The shift is in output frames; the reading moves by it times the tempo.
+    stretcher->setInputLag(tempo > 0.0 ? -onsetShift(tempo) * tempo : 0.0);
+}
+
 void AudioSpeedTempo::setChannels(int n) {
     channels = n;
     stretcher->setChannels(n);

@@ -47,8 +47,6 @@ public:
     // a sound starts in the next sequence that holds it, after its time. The mean over the
     // places a sound can take in a sequence and over the seek offsets.
     double onsetShift(double tempo) const;
-    // Constant tempo: moves the output after the first sequences `frames` input frames later.
-    void holdInput(long frames) { stretcher->holdInput(static_cast<double>(frames)); }
     // Curve mode: every curve segment's output ends where the clip's speed model plays the
     // segment's end (less the stretcher's onset shift at the segment's tempo), counted from the
     // output position, so that the sound stays on the map the pictures follow however the segments'
@@ -57,6 +55,12 @@ public:
     // Each tempo plays with the sequence length sequenceMsForTempo gives it (setTempo and every
     // curve segment set it); the overlap and seek window stay.
     void setSequencePerTempo(bool on) { sequencePerTempo = on; }
+    // Constant tempo: sharp onsets come out once, whole, where the tempo puts them (see
+    // AudioTDStretch::setOnsetAlignment).
+    void setOnsetAlignment(bool on) { stretcher->setOnsetAlignment(on); }
+    // With onset alignment, the reading lag that puts other sound starts on time on average at the
+    // present tempo (from onsetShift).
+    void alignOtherSoundStarts();
     // 40 ms from 0.6x to 2x; 28 ms at 0.4x and below, where a piece of input sounds in several
     // sequences and a start wanders over a sequence's length, and in between in proportion; above
     // 2x shorter, down to two overlaps, so that the input the sequences skip stays short enough for

@@ -38,7 +38,6 @@ void AudioSpeedTempoWrap::initAudioSpeed(double startSec) {
     outputCounter = 0;
     tempoProcessor->clear();
     outputPosition = static_cast<long>(sampleRate * startSec);
-    inputToDrop = 0;
     if (speedAttribute->isVariableSpeed()) {
         curveMode = 1;
         tempoProcessor->setCurveMode(1);
@@ -46,34 +45,20 @@ void AudioSpeedTempoWrap::initAudioSpeed(double startSec) {
                                                                   static_cast<double>(outputPosition) / kCurveRateHz);
         tempoProcessor->setCurvePosition(fileSec);
         tempoProcessor->setAnchored(true);
+        tempoProcessor->setOnsetAlignment(false);
     } else {
         curveMode = 0;
         tempoProcessor->setCurveMode(0);
         tempoProcessor->setAnchored(false);
+        // Each sharp onset is placed on its frame by the stretcher itself; other sound starts are
+        // put on time on average by the stretcher's reading lag.
+        tempoProcessor->setOnsetAlignment(true);
         tempoProcessor->setTempo(speedAttribute->getConstantSpeed());
-        if (std::fabs(speedAttribute->getConstantSpeed() - 1.0) >= 1e-6) {
-            alignStart(speedAttribute->getConstantSpeed());
-        }
+        tempoProcessor->alignOtherSoundStarts();
     }
     expectedLength = static_cast<long>(sampleRate * speedAttribute->GetDuration());
     tempoProcessor->setOutputLength(static_cast<double>(expectedLength));
     tempoProcessor->setStartSample(outputPosition);
-}
-
-void AudioSpeedTempoWrap::alignStart(double tempo) {
-    if (!(tempo > 0.0)) {
-        return;
-    }
-    // The shift is in output frames; the input moves by it times the tempo.
-    const double shift = tempoProcessor->onsetShift(tempo);
-    const auto input = static_cast<long>(std::lround(std::fabs(shift) * tempo));
-    if (shift < 0.0) {
-        // The first sequences play their input again until the run is that much later: the very
-        // first sound keeps its time, those after it move.
-        tempoProcessor->holdInput(input);
-    } else {
-        inputToDrop = input;
-    }
 }
 
 AVFrame* AudioSpeedTempoWrap::audioSpeedFilter(const void* frames, int count, bool last) {
@@ -103,17 +88,10 @@ AVFrame* AudioSpeedTempoWrap::audioSpeedFilter(const void* frames, int count, bo
             std::memcpy(frame->data[0], samples, static_cast<std::size_t>(count) * channels * bytesPerSample);
         }
     } else {
-        int taken = count;
-        if (inputToDrop > 0) {
-            const int dropped = static_cast<int>(std::min<long>(inputToDrop, count));
-            inputToDrop -= dropped;
-            samples += static_cast<std::ptrdiff_t>(dropped) * channels;
-            taken -= dropped;
-        }
         if (!last) {
-            tempoProcessor->process(samples, taken, speedAttribute, frame);
+            tempoProcessor->process(samples, count, speedAttribute, frame);
         } else {
-            tempoProcessor->processLast(samples, taken, speedAttribute, frame);
+            tempoProcessor->processLast(samples, count, speedAttribute, frame);
         }
     }
     frame->pts = outputPosition;

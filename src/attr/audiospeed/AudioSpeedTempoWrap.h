@@ -17,11 +17,5 @@ public:
     void clear() override;
 
 private:
-    // At a constant tempo, puts the run's first input where its sound belongs: the first sequences
-    // hold their input when the stretcher would play it early, input is dropped when late (see
-    // AudioSpeedTempo::onsetShift). Along a curve the tempo processor anchors every segment.
-    void alignStart(double tempo);
-
     std::unique_ptr<AudioSpeedTempo> tempoProcessor;
-    long inputToDrop = 0;
 };

@@ -161,6 +161,8 @@ void AudioTDStretch::setChannels(int n) {
     inputBuffer.setChannels(n);
     outputBuffer.setChannels(n);
     curveBuffer.setChannels(n);
+    onsetDetector.reset(n);
+    detectorBase = inputConsumed + static_cast<long>(inputBuffer.numSamples());
     overlapLength = 0;
     setParameters(sampleRate, -1, -1, -1);
 }
@@ -175,6 +177,18 @@ bool AudioTDStretch::isQuickSeekEnabled() const {
 
 void AudioTDStretch::putSamples(const float* samples, uint numFrames) {
     inputBuffer.putSamples(samples, numFrames);
+    if (onsetAlignment) {
+        onsetDetector.putSamples(samples, numFrames);
+    }
+}
+
+void AudioTDStretch::setOnsetAlignment(bool on) {
+    if (on && !onsetAlignment) {
+        // Searching starts with the next input frame.
+        detectorBase = inputConsumed + static_cast<long>(inputBuffer.numSamples());
+        onsetDetector.reset(channels);
+    }
+    onsetAlignment = on;
 }
 
 void AudioTDStretch::clear() {
@@ -184,14 +198,32 @@ void AudioTDStretch::clear() {
     skipFract = 0.0;
     outputAllowance = 0;
     inputAllowance = 0;
+    inputConsumed = 0;
+    outputEmitted = 0;
+    onsetPlayedTo = 0;
+    detectorBase = 0;
 }
 
 void AudioTDStretch::clearInput() {
+    inputConsumed += static_cast<long>(inputBuffer.numSamples());
     inputBuffer.clear();
     if (pMidBuffer != nullptr) {
         std::memset(pMidBuffer, 0, static_cast<std::size_t>(channels) * overlapLength * sizeof(float));
     }
     isBeginning = true;
+    detectorBase = inputConsumed;
+    onsetDetector.reset(channels);
+}
+
+void AudioTDStretch::consumeInput(long frames) {
+    if (frames <= 0) {
+        return;
+    }
+    inputConsumed += static_cast<long>(inputBuffer.receiveSamples(static_cast<uint>(frames)));
+    // Onsets of input gone by are of no use (the curve loop never takes them).
+    while (!onsetDetector.onsets().empty() && onsetDetector.onsets().front() + detectorBase < inputConsumed) {
+        onsetDetector.popOnset();
+    }
 }
 
 void AudioTDStretch::setCurveSegment(int inputFrames, double newTempo) {
@@ -361,6 +393,10 @@ void AudioTDStretch::takeMidBuffer(int offset) {
 }
 
 void AudioTDStretch::processSamplesConstant() {
+    if (onsetAlignment && tempo > 0.0) {
+        processSamplesAligned();
+        return;
+    }
     while (static_cast<int>(inputBuffer.numSamples()) >= sampleReq) {
         const int offset = beginSequence(outputBuffer);
         // Cannot happen while sampleReq covers the seek window; stop rather than spin.
@@ -372,10 +408,9 @@ void AudioTDStretch::processSamplesConstant() {
         takeMidBuffer(offset + temp);
 
         skipFract += nominalSkip;
-        // A debt of input (holdInput) stays until the sequences have paid it.
-        const int ovlSkip = std::max(0, static_cast<int>(skipFract));
+        const int ovlSkip = static_cast<int>(skipFract);
         skipFract -= ovlSkip;
-        inputBuffer.receiveSamples(static_cast<uint>(ovlSkip));
+        consumeInput(ovlSkip);
     }
 }
 
@@ -413,12 +448,154 @@ void AudioTDStretch::processSamplesCurve() {
         takeMidBuffer(midOffset);
         curveBuffer.clear();
         if (drop > 0) {
-            inputBuffer.receiveSamples(static_cast<uint>(drop));
+            consumeInput(drop);
         } else if (drop < 0) {
-            inputBuffer.clear();
+            consumeInput(static_cast<long>(inputBuffer.numSamples()));
         }
         if (inputAllowance <= 0) {
             break;
         }
+    }
+}
+
+int AudioTDStretch::seekBestOverlapPositionWithin(const float* refPos, int limit) {
+    if (limit >= seekLength) {
+        return seekBestOverlapPosition(refPos);
+    }
+    const int kept = seekLength;
+    seekLength = std::max(1, limit);
+    const int offset = seekBestOverlapPositionFull(refPos);
+    seekLength = kept;
+    return std::clamp(offset, 0, std::max(0, limit - 1));
+}
+
+long AudioTDStretch::boundedSequence(long readLimit, long maxEmit) {
+    const long temp = seekWindowLength - 2 * overlapLength;
+    const float* input = inputBuffer.ptrBegin();
+    if (isBeginning) {
+        // The first sequence starts at the first input frame, without a cross-fade.
+        const long body = std::min({temp, readLimit - overlapLength, maxEmit});
+        if (body <= 0) {
+            return -1;
+        }
+        isBeginning = false;
+        outputBuffer.putSamples(input, static_cast<uint>(body));
+        takeMidBuffer(static_cast<int>(body));
+        return body;
+    }
+    long offset = 0;
+    long body = temp;
+    if (readLimit >= seekWindowLength) {
+        const long limit = std::min<long>(seekLength, readLimit - seekWindowLength + 1);
+        offset = seekBestOverlapPositionWithin(input, static_cast<int>(limit));
+    } else {
+        body = readLimit - 2 * overlapLength;
+    }
+    body = std::min(body, maxEmit - overlapLength);
+    if (body < 0) {
+        return -1;
+    }
+    overlap(outputBuffer.ptrEnd(static_cast<uint>(overlapLength)), input + channels * offset);
+    outputBuffer.putSamples(static_cast<uint>(overlapLength));
+    outputBuffer.putSamples(input + channels * (offset + overlapLength), static_cast<uint>(body));
+    takeMidBuffer(static_cast<int>(offset + overlapLength + body));
+    return overlapLength + body;
+}
+
+long AudioTDStretch::onsetSequence(long onset, long lead) {
+    const long temp = seekWindowLength - 2 * overlapLength;
+    if (onset + temp + overlapLength > static_cast<long>(inputBuffer.numSamples())) {
+        return -1;
+    }
+    const long start = std::max(0L, onset - lead);
+    const float* input = inputBuffer.ptrBegin();
+    long emitted = 0;
+    if (isBeginning) {
+        isBeginning = false;
+    } else {
+        // The cross-fade lies before the onset whenever the lead allows it.
+        overlap(outputBuffer.ptrEnd(static_cast<uint>(overlapLength)), input + channels * start);
+        outputBuffer.putSamples(static_cast<uint>(overlapLength));
+        emitted = overlapLength;
+    }
+    const long straight = std::max(0L, onset + temp - start - emitted);
+    outputBuffer.putSamples(input + channels * (start + emitted), static_cast<uint>(straight));
+    takeMidBuffer(static_cast<int>(onset + temp));
+    return emitted + straight;
+}
+
+double AudioTDStretch::alignedInputFor(long outputFrame) const {
+    return tempo * static_cast<double>(outputFrame) - inputLag;
+}
+
+void AudioTDStretch::processSamplesAligned() {
+    const long temp = seekWindowLength - 2 * overlapLength;
+    while (static_cast<int>(inputBuffer.numSamples()) >= sampleReq + AudioOnsetDetector::kLatencyFrames) {
+        const long available = static_cast<long>(inputBuffer.numSamples());
+        // Onsets already played, or too near the input's start to be kept apart, are ordinary sound.
+        while (!onsetDetector.onsets().empty()) {
+            const long at = onsetDetector.onsets().front() + detectorBase;
+            if (at >= onsetPlayedTo && at >= inputConsumed + overlapLength) {
+                break;
+            }
+            onsetDetector.popOnset();
+        }
+        long room = -1;  // input frames before the next onset, when one is in the input
+        if (!onsetDetector.onsets().empty()) {
+            const long at = onsetDetector.onsets().front() + detectorBase;
+            room = at < inputConsumed + available ? at - inputConsumed : -1;
+        }
+
+        long emitted = -1;
+        if (room < 0) {
+            emitted = boundedSequence(available, seekWindowLength);
+        } else {
+            const long onset = inputConsumed + room;
+            const long due = std::lround(static_cast<double>(onset) / tempo);
+            const long gap = due - outputEmitted;
+            long lead = -1;
+            if (gap < seekWindowLength && gap <= room) {
+                lead = std::max(gap, std::min<long>(overlapLength, room));
+            } else if (gap < seekWindowLength) {
+                // Not enough input before the onset yet to reach it on time: a shorter sequence of
+                // what lies before it, leaving at least a cross-fade before its due frame.
+                emitted = boundedSequence(room, gap - overlapLength);
+                lead = emitted < 0 ? room : -1;
+            } else {
+                emitted = boundedSequence(room, seekWindowLength);
+                lead = emitted < 0 ? room : -1;
+            }
+            if (lead >= 0) {
+                emitted = onsetSequence(room, lead);
+                if (emitted < 0) {
+                    break;  // wait for the input past the onset
+                }
+                onsetDetector.popOnset();
+                onsetPlayedTo = onset + temp;
+                outputEmitted += emitted;
+                // The next sequence starts past the onset, where the tempo has the input by then,
+                // or further on where the map does.
+                const long next = std::max(onset + std::lround(tempo * static_cast<double>(temp)),
+                                           static_cast<long>(std::floor(alignedInputFor(outputEmitted))));
+                consumeInput(std::min(next - inputConsumed, available));
+                continue;
+            }
+        }
+        if (emitted < 0) {
+            break;
+        }
+        outputEmitted += emitted;
+        // The input follows the tempo; before an onset it stays far enough from it that the next
+        // sequences can be read and searched without touching it.
+        long target = static_cast<long>(std::floor(alignedInputFor(outputEmitted)));
+        if (target < inputConsumed) {
+            // Ahead of the map (after an onset, or at the start with a lag): on at half the tempo
+            // until the map catches up, rather than playing one place over and over.
+            target = inputConsumed + static_cast<long>(0.5 * tempo * static_cast<double>(emitted));
+        }
+        if (room >= 0) {
+            target = std::min(target, inputConsumed + room - seekWindowLength - seekLength);
+        }
+        consumeInput(std::min(target - inputConsumed, available));
     }
 }

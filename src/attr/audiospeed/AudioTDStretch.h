@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "attr/audiospeed/AudioFIFOProcessor.h"
+#include "attr/audiospeed/AudioOnsetDetector.h"
 
 class AudioTDStretch : public AudioFIFOProcessor {
 public:
@@ -48,11 +49,18 @@ public:
     void setChannels(int n);
     int getChannels() const { return channels; }
     void enableQuickSeek(bool enable);
-    // Constant tempo: the next sequences take `frames` fewer input frames in all (they play the
-    // same input again until the debt is paid), which moves the output after them that much later
-    // in input frames. The stream's start stays where it is.
-    void holdInput(double frames) { skipFract -= frames; }
     bool isQuickSeekEnabled() const;
+    // Constant tempo: every sharp onset of the input (AudioOnsetDetector) comes out once, at the
+    // output frame the tempo puts it at, and whole: the sequences before it read nothing from it,
+    // the one that plays it runs straight through it from before it, and those after it read
+    // nothing before it. The stretcher then holds AudioOnsetDetector::kLatencyFrames more input
+    // before it processes. Off by default; input put while off is never searched for onsets.
+    void setOnsetAlignment(bool on);
+    bool isOnsetAligned() const { return onsetAlignment; }
+    // With onset alignment: the input frames the sequences' reading trails the tempo's map by
+    // (negative: leads it), so that sounds without a sharp onset, which a sequence plays from where
+    // it first holds them, come out on average when due. Onsets keep their exact frame.
+    void setInputLag(double frames) { inputLag = frames; }
 
     void putSamples(const float* samples, uint numFrames) override;
     void clear() override;
@@ -132,4 +140,30 @@ private:
     int beginSequence(soundtouch::FIFOSampleBuffer& target);
     // Copies up to one overlap of input from `offset` into the mid buffer.
     void takeMidBuffer(int offset);
+    // Drops `frames` frames from the start of the input, counting them.
+    void consumeInput(long frames);
+    // The constant loop with onset alignment.
+    void processSamplesAligned();
+    // One sequence that reads at most `readLimit` frames from the start of the input and emits at
+    // most `maxEmit`; the frames emitted, or -1 when no sequence fits.
+    long boundedSequence(long readLimit, long maxEmit);
+    // The sequence that plays the onset `onset` frames into the input, starting `lead` frames
+    // before it; the frames emitted, or -1 while the input does not reach far enough past it.
+    long onsetSequence(long onset, long lead);
+    // The best overlap position among the first `limit` offsets.
+    int seekBestOverlapPositionWithin(const float* refPos, int limit);
+    // The input frame the aligned loop's reading stands at for an output frame.
+    double alignedInputFor(long outputFrame) const;
+
+    bool onsetAlignment = false;
+    double inputLag = 0.0;
+    AudioOnsetDetector onsetDetector;
+    // Input frame (counted from clear) of the detector's frame 0.
+    long detectorBase = 0;
+    // Input frames dropped from the input since clear.
+    long inputConsumed = 0;
+    // Output frames the aligned loop emitted since clear.
+    long outputEmitted = 0;
+    // Input frames before this one have been played through an onset's sequence.
+    long onsetPlayedTo = 0;
 };
