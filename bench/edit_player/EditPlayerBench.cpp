@@ -17,7 +17,8 @@
 // shows, included).
 // Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_edit_player [repeats [memory edits [part]]]
 // ("edits" or "memory" as the part runs that part alone); "bench_edit_player write DIR" writes the
-// fades and the three-row projects into DIR to open them in the program.
+// fades and the three-row projects into DIR to open them in the program. FW_EDIT_PLAYER_ONLY=fades
+// (plain, three) times the edits of that project alone, for a profile.
 
 #include <algorithm>
 #include <chrono>
@@ -463,9 +464,13 @@ int main(int argc, char** argv) {
                     {"three rows: 1000 clips each on the main, overlay and audio rows", Kind::ThreeRows}};
     double worst = 0.0;
     std::string worstName;
+    const char* only = std::getenv("FW_EDIT_PLAYER_ONLY");
     for (const auto& project : projects) {
         if (part == "memory") {
             break;
+        }
+        if (only != nullptr && std::string(project.name).rfind(only, 0) != 0) {
+            continue;
         }
         const ProjectFigures figures = MeasureProject(*app, media, project.kind, repeats);
         PrintProject(project.name, figures);
