@@ -79,8 +79,11 @@ float CubicSpeed::FrameRateLocked() const {
 }
 
 void CubicSpeed::CopyCurveStateLocked(const CubicSpeed& other) {
-    other.CurveLocked();
+    // A model whose curve was never made plays at 1x: the copy makes the same default curve
+    // when it needs one.
     curve_ = other.curve_;
+    initialDurationMs_ = other.initialDurationMs_;
+    initialFrameRate_ = other.initialFrameRate_;
     fileToPlayNodes_ = other.fileToPlayNodes_;
     playToFileNodes_ = other.playToFileNodes_;
     cachedNode_ = other.cachedNode_;
@@ -100,7 +103,9 @@ void CubicSpeed::CopyFrom(const BaseSpeed& other) {
 }
 
 double CubicSpeed::ConstantSpeedLocked() const {
-    return GetCurveConstantSpeed(CurveLocked());
+    // The default curve is 1x throughout: a model that never needed its curve does not make it
+    // to learn that (a curve is some kilobytes, and every clip has a model).
+    return curve_ == nullptr ? 1.0 : GetCurveConstantSpeed(curve_.get());
 }
 
 double CubicSpeed::timeConversion(double targetSec, bool record, Direction direction, Node start,

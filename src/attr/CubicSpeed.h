@@ -69,7 +69,7 @@ private:
     float FrameRateLocked() const;
 
     mutable std::shared_ptr<CubicCurve> curve_;
-    int32_t initialDurationMs_ = 0;  // the length (whole ms) and rate the default curve is made with
+    int32_t initialDurationMs_ = 0;  // the length (whole ms) and rate the default (1x) curve is made with
     float initialFrameRate_ = 0.0f;
     // Digest of the curve's points, made when a comparison first needs it after a change.
     mutable std::array<uint8_t, 16> curveHash_{};
