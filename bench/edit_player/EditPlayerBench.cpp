@@ -6,7 +6,9 @@
 //   "three rows"   1000 clips each on the main, the overlay and the audio row.
 // Per project: the first hand-over (what opening costs the player), then Delete, Undo, Ripple Delete
 // (of an overlay clip where there is one) and Undo again, each as median and 95th percentile of the
-// command with the player's update, beside the model's command alone (the baseline, same run).
+// command with the player's update, beside the model's command alone (the baseline, same run), and
+// how many full layouts of the transitions the hand-overs cost on the editing thread (none: the
+// player's task thread lays out each map it takes, and never one replaced before it took it).
 // Then memory: 500 varied edits of the plain project (select and Delete, Undo, a split at the
 // play-head, a trim, a move, a seek, a short play), the player updated after each; the resident
 // memory after 50 and after 500 edits, beside the same edits on a second copy of the project with
@@ -17,7 +19,8 @@
 // shows, included).
 // Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_edit_player [repeats [memory edits [part]]]
 // ("edits" or "memory" as the part runs that part alone); "bench_edit_player write DIR" writes the
-// fades and the three-row projects into DIR to open them in the program.
+// fades and the three-row projects into DIR to open them in the program. FW_EDIT_PLAYER_ONLY=fades
+// (plain, three) times the edits of that project alone, for a profile.
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +50,9 @@
 #include "model/VideoTrack.h"
 #include "platform/MainQueue.h"
 #include "player/CPlayer.h"
+#include "player/CPlayerPrivate.h"
 #include "player/DataTransformer.h"
+#include "player/TransitionLayout.h"
 #include "preview/CGLCtrlMgr.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
@@ -239,6 +244,11 @@ struct ProjectFigures {
     double openMs = 0.0;
     Samples model;
     Samples withPlayer;
+    // Full layouts of the main row's transitions during the timed edits: on the editing thread, and
+    // by the player's task thread (once per map it took).
+    size_t editingThreadLayouts = 0;
+    size_t playerThreadLayouts = 0;
+    size_t handOvers = 0;
 };
 
 ProjectFigures MeasureProject(CMacApplication& app, const Media& media, Kind kind, int repeats) {
@@ -259,7 +269,15 @@ ProjectFigures MeasureProject(CMacApplication& app, const Media& media, Kind kin
     UpdatePlayer(*player, timeline.get(), 0.0);
     figures.openMs = Ms(open);
     Settle();
+    const size_t editingBefore = transitionLayoutsOnThisThread();
+    const size_t playerBefore = player->getPrivate().layoutsFinishedCount();
     figures.withPlayer = TimeEdits(timeline.get(), player.get(), repeats);
+    Settle();
+    figures.editingThreadLayouts = transitionLayoutsOnThisThread() - editingBefore;
+    figures.playerThreadLayouts = player->getPrivate().layoutsFinishedCount() - playerBefore;
+    for (const auto& entry : figures.withPlayer) {
+        figures.handOvers += entry.second.size();
+    }
     player.reset();
     MainQueue::runPending();
     return figures;
@@ -267,6 +285,9 @@ ProjectFigures MeasureProject(CMacApplication& app, const Media& media, Kind kin
 
 void PrintProject(const char* name, const ProjectFigures& f) {
     std::printf("\n%s: first hand-over to the player %.0f ms\n", name, f.openMs);
+    std::printf("  %zu hand-overs: transition layouts on the editing thread %zu, maps laid out by the player's "
+                "thread %zu\n",
+                f.handOvers, f.editingThreadLayouts, f.playerThreadLayouts);
     std::printf("  %-16s %12s %12s   %12s %12s\n", "edit", "with player", "p95", "model alone", "p95");
     for (const std::string& edit : kEdits) {
         const auto with = f.withPlayer.find(edit);
@@ -463,9 +484,13 @@ int main(int argc, char** argv) {
                     {"three rows: 1000 clips each on the main, overlay and audio rows", Kind::ThreeRows}};
     double worst = 0.0;
     std::string worstName;
+    const char* only = std::getenv("FW_EDIT_PLAYER_ONLY");
     for (const auto& project : projects) {
         if (part == "memory") {
             break;
+        }
+        if (only != nullptr && std::string(project.name).rfind(only, 0) != 0) {
+            continue;
         }
         const ProjectFigures figures = MeasureProject(*app, media, project.kind, repeats);
         PrintProject(project.name, figures);

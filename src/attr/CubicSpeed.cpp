@@ -52,15 +52,25 @@ CubicSpeed::CubicSpeed(double durationSec, float frameRate)
       initialDurationMs_(ToWholeMs<int32_t>(fileTotalDuration_)),
       initialFrameRate_(frameRate) {}
 
-CubicSpeed::~CubicSpeed() {
-    FreeSpeedCurve(curve_);
+CubicSpeed::~CubicSpeed() = default;
+
+const CubicCurve* CubicSpeed::CurveLocked() const {
+    if (curve_ == nullptr) {
+        curve_.reset(CreateSpeedCurve(initialDurationMs_, initialFrameRate_), CurveFree());
+    }
+    return curve_.get();
 }
 
-CubicCurve* CubicSpeed::CurveLocked() const {
-    if (curve_ == nullptr) {
-        curve_ = CreateSpeedCurve(initialDurationMs_, initialFrameRate_);
+void CubicSpeed::SetCurveLocked(CubicCurve* curve) {
+    curve_.reset(curve, CurveFree());
+}
+
+CubicCurve* CubicSpeed::WritableCurveLocked() {
+    CubicCurve* copy = CloneSpeedCurve(CurveLocked());
+    if (copy != nullptr) {
+        SetCurveLocked(copy);
     }
-    return curve_;
+    return curve_.get();
 }
 
 float CubicSpeed::FrameRateLocked() const {
@@ -69,7 +79,11 @@ float CubicSpeed::FrameRateLocked() const {
 }
 
 void CubicSpeed::CopyCurveStateLocked(const CubicSpeed& other) {
-    CopySpeedCurveValue(other.CurveLocked(), CurveLocked());
+    // A model whose curve was never made plays at 1x: the copy makes the same default curve
+    // when it needs one.
+    curve_ = other.curve_;
+    initialDurationMs_ = other.initialDurationMs_;
+    initialFrameRate_ = other.initialFrameRate_;
     fileToPlayNodes_ = other.fileToPlayNodes_;
     playToFileNodes_ = other.playToFileNodes_;
     cachedNode_ = other.cachedNode_;
@@ -89,7 +103,9 @@ void CubicSpeed::CopyFrom(const BaseSpeed& other) {
 }
 
 double CubicSpeed::ConstantSpeedLocked() const {
-    return GetCurveConstantSpeed(CurveLocked());
+    // The default curve is 1x throughout: a model that never needed its curve does not make it
+    // to learn that (a curve is some kilobytes, and every clip has a model).
+    return curve_ == nullptr ? 1.0 : GetCurveConstantSpeed(curve_.get());
 }
 
 double CubicSpeed::timeConversion(double targetSec, bool record, Direction direction, Node start,
@@ -212,10 +228,11 @@ void CubicSpeed::setConstantSpeed(double speedFactor, const CubicCurve* curve) {
     if (curve) {
         // The frame rate is the clip's own (its media's): a curve from elsewhere brings its points.
         const float frameRate = FrameRateLocked();
-        CopySpeedCurveValue(curve, CurveLocked());
-        curve_->fps = frameRate;
+        CubicCurve* own = WritableCurveLocked();
+        CopySpeedCurveValue(curve, own);
+        own->fps = frameRate;
     } else if (speedFactor > 0.0) {
-        SetCurveConstantSpeed(CurveLocked(), speedFactor);
+        SetCurveConstantSpeed(WritableCurveLocked(), speedFactor);
     }
     RecomputeLocked();
 }
@@ -269,7 +286,7 @@ bool CubicSpeed::Cut(double startDeltaSec, double endDeltaSec) {
         fileCuttedStart_ = PlayToFileLocked(handledCuttedStart_);
         fileCuttedDuration_ =
             PlayToFileLocked(handledCuttedStart_ + handledCuttedDuration_) - fileCuttedStart_;
-        ValidateCurveDuration(CurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
+        ValidateCurveDuration(WritableCurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
                               ToWholeMs<int64_t>(fileCuttedDuration_));
     }
     setConstantSpeed(-1.0, nullptr);
@@ -280,10 +297,9 @@ void CubicSpeed::ResetCurveLocked() {
     ResetHandledLocked();
     CubicCurve* fresh = CreateSpeedCurve(ToWholeMs<int32_t>(fileTotalDuration_), FrameRateLocked());
     if (fresh) {
-        FreeSpeedCurve(curve_);
-        curve_ = fresh;
+        SetCurveLocked(fresh);
     }
-    ValidateCurveDuration(CurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
+    ValidateCurveDuration(fresh != nullptr ? fresh : WritableCurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
                           ToWholeMs<int64_t>(fileCuttedDuration_));
     fileToPlayNodes_.clear();
     playToFileNodes_.clear();
@@ -300,7 +316,7 @@ void CubicSpeed::reverse() {
     fileCuttedStart_ = fileTotalDuration_ - (fileCuttedStart_ + fileCuttedDuration_);
     handledCuttedStart_ = FileToPlayLocked(fileCuttedStart_);
     handledCuttedDuration_ = FileToPlayLocked(fileCuttedStart_ + fileCuttedDuration_) - handledCuttedStart_;
-    ValidateCurveDuration(CurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
+    ValidateCurveDuration(WritableCurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
                           ToWholeMs<int64_t>(fileCuttedDuration_));
 }
 
@@ -421,9 +437,7 @@ int CubicSpeed::Deserialization(const rapidjson::Value& value) {
         // copy into the curve it had gives (both hold the same number of point records), without
         // making or filling a second one. The curve it had, if one was made, goes.
         storedCurve->fps = FrameRateLocked();
-        CubicCurve* previous = curve_;
-        curve_ = storedCurve.release();
-        FreeSpeedCurve(previous);
+        SetCurveLocked(storedCurve.release());
         fileToPlayNodes_.clear();
         playToFileNodes_.clear();
         RecomputeLocked();

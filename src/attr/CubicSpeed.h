@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "attr/BaseSpeed.h"
 
@@ -59,11 +60,16 @@ private:
     void ResetCurveLocked();
     // The curve, made at the first use: a model read from a file takes the stored curve instead,
     // so that the default one is never made for it.
-    CubicCurve* CurveLocked() const;
+    const CubicCurve* CurveLocked() const;
+    // The curve to change: a private copy first, since copies of the model share the curve they
+    // were copied with (a copy for the player costs no curve); the curve once shared is never
+    // written again.
+    CubicCurve* WritableCurveLocked();
+    void SetCurveLocked(CubicCurve* curve);
     float FrameRateLocked() const;
 
-    mutable CubicCurve* curve_ = nullptr;
-    int32_t initialDurationMs_ = 0;  // the length (whole ms) and rate the default curve is made with
+    mutable std::shared_ptr<CubicCurve> curve_;
+    int32_t initialDurationMs_ = 0;  // the length (whole ms) and rate the default (1x) curve is made with
     float initialFrameRate_ = 0.0f;
     // Digest of the curve's points, made when a comparison first needs it after a change.
     mutable std::array<uint8_t, 16> curveHash_{};

@@ -66,6 +66,8 @@ bool isValidFrameRate(int32_t num, int32_t den) {
 CPlayer::CPlayer(CApplication* app, void* timelineRoot, int32_t playerKind, Parts parts)
     : kind(playerKind), priv(std::make_unique<CPlayerPrivate>(parts.decoder)) {
     transformer = std::make_unique<DataTransformer>(false);
+    // The task thread lays out the timeline's transitions and lanes (CPlayerPrivate::refreshData).
+    transformer->setDeferredLayout(true);
     application = app;
     mainTimeline = timelineRoot;
     contentCallback = nullptr;

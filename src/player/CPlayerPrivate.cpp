@@ -468,6 +468,12 @@ bool CPlayerPrivate::refreshData(bool* dataChanged) {
     if (videoPlayer) {
         videoPlayer->releaseMergeTools();
     }
+    // The editing thread hands the timeline over with its layout left to this thread: the
+    // transitions' pieces and the lanes are made here, once per map that gets played (a map
+    // replaced before this thread took it is never laid out).
+    if (current.video != nullptr && current.video->finishLayout()) {
+        ++layoutsFinished;
+    }
     std::vector<ObjectAttribute*> attributes;
     videoQueues = current.video != nullptr ? current.video->getSources(&attributes) : std::vector<MediaList*>();
     audioQueues = current.audio != nullptr ? current.audio->getSources(&attributes) : std::vector<MediaList*>();

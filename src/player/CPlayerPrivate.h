@@ -131,6 +131,8 @@ public:
     bool isAudioEnded() const { return audioEnded.load(); }
     double getVideoClock() const { return videoClock.load(); }
     double getAudioClock() const { return audioClock.load(); }
+    // Video maps this thread laid out as it took them (SourceMap::finishLayout).
+    size_t layoutsFinishedCount() const { return layoutsFinished.load(); }
     // Test hooks: what a display or audio thread would set.
     void setClocks(double video, double audio);
     void setEnded(bool video, bool audio);
@@ -195,6 +197,7 @@ private:
     bool seekQueued = false;
     int32_t pendingPrev = 0;
     bool idle = true;
+    std::atomic<size_t> layoutsFinished{0};
     std::atomic<bool> dataDirty{true};
     std::atomic<bool> resourceSet{false};
     std::atomic<bool> running{false};

@@ -8,6 +8,7 @@
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
 #include "base/CLog.h"
+#include "base/UsableProcessors.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "gl/CVideoFilterMgr.h"
@@ -243,6 +244,8 @@ void DataTransformer::transform(std::pair<int32_t, int32_t> canvas, GraphicItem*
     }
     canvasWidth = canvas.first;
     canvasHeight = canvas.second;
+    // Asked once per conversion, not once per clip (a system call each).
+    processors = UsableProcessors();
     if (videoMap == nullptr || audioMap == nullptr || frameRate == nullptr) {
         return;
     }
@@ -295,8 +298,12 @@ void DataTransformer::convertTimeline(GraphicItem* timeline, SourceMap* videoMap
         }
         convertTrack(track, videoMap, audioMap, frameRate, false, audioOnly);
     }
-    videoMap->layout(0.0);
-    videoMap->clip(-1, -1);
+    if (deferredLayout) {
+        videoMap->deferLayout();
+    } else {
+        videoMap->layout(0.0);
+        videoMap->clip(-1, -1);
+    }
     audioMap->layout(0.0);
     audioMap->clip(-1, -1);
 }
@@ -721,7 +728,11 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
         videoMap->addEffectTrack(effectTrack);
     }
     if (isMain && videoTrack != nullptr) {
-        layoutTransitions(videoTrack);
+        if (deferredLayout && !clipMode) {
+            prepareTransitions(videoTrack);
+        } else {
+            layoutTransitions(videoTrack);
+        }
     }
 }
 
@@ -963,7 +974,7 @@ void DataTransformer::convertClip(GraphicItem* timeline, GraphicItem* clip, Sour
 
 // The placeholder record itself (its id keeps sources from releasing it), or a private unopened
 // record of its path while the placeholders are not set up.
-int32_t DataTransformer::videoDecoderThreads() const { return forEncoder ? kExportDecoderThreads : -1; }
+int32_t DataTransformer::videoDecoderThreads() const { return forEncoder ? kExportDecoderThreads : processors; }
 
 FileFmt* DataTransformer::placeholderCopy(FileFmt* record, const std::string& path) {
     return record != nullptr ? record : createFileFmt(-1, FILE_KIND_PICTURE, path, 0, "", 0);

@@ -70,6 +70,11 @@ public:
     void transform(std::pair<int32_t, int32_t> canvas, GraphicItem* timeline, GraphicItem* clip, SourceMap* videoMap,
                    SourceMap* audioMap, double* videoDuration, double* audioDuration, double* startOffset,
                    FrameRatePair* frameRate, bool keepSpeed, bool audioOnly);
+    // With `deferred`, the video map of a timeline conversion comes back with its transitions
+    // prepared but not laid out, and without lanes (SourceMap::deferLayout): the thread that plays
+    // it lays it out (SourceMap::finishLayout), off the thread that edits the timeline. Its
+    // durations are known at once.
+    void setDeferredLayout(bool deferred) { deferredLayout = deferred; }
     bool isPassThrough() const { return passThrough.eligible; }
     // Clips of the last timeline conversion whose media files are missing.
     int getOfflineClipCount() const { return offlineClips; }
@@ -144,6 +149,8 @@ private:
     int32_t canvasWidth = 1920;
     int32_t canvasHeight = 1080;
     int32_t hwDevice = kHwNone;
+    int32_t processors = 1;  // usable processors, read once per conversion
+    bool deferredLayout = false;
     std::string resourceFolder;
     std::string staticPicturePath;
     FileFmt* staticPicture = nullptr;

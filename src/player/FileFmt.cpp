@@ -29,8 +29,8 @@ FileFmt* createFileFmt(int64_t fileId, int32_t kind, const std::string& path, in
     record->path = path;
     record->streamIndex = streamIndex;
     record->hwDevice = hwDevice;
-    if (threadCount < 0) {
-        threadCount = UsableProcessors();
+    if (threadCount < 0 && kind == FILE_KIND_VIDEO) {
+        threadCount = UsableProcessors();  // a system call: only where the count is used
     }
     record->threadCount = std::min(threadCount, kMaxDecoderThreads);
     if (kind != FILE_KIND_VIDEO) {

@@ -182,6 +182,15 @@ MediaSource::MediaSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* med
     }
 }
 
+MediaSource::MediaSource(CopyOf, const MediaSource& other, FileFmt* mediaFileIn, CSpeedAttribute* speedAttributeIn)
+    : BlockSource(CopyOf{}, other.item, other.resource),
+      mediaFile(mediaFileIn),
+      speedAttribute(speedAttributeIn),
+      attribute(other.attribute) {
+    copyTimes(other);
+    reverse = other.reverse;
+}
+
 MediaSource::~MediaSource() {
     releaseFileFmt(&mediaFile);
     delete speedAttribute;
@@ -238,17 +247,18 @@ bool MediaSource::isPicture() const {
 
 VideoSource::VideoSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* mediaFileIn,
                          CSpeedAttribute* speedAttributeIn, ObjectAttribute* videoAttribute)
-    : VideoSource(itemIn, resourceIn, mediaFileIn, speedAttributeIn, videoAttribute,
-                  PreviewShapeCell::Captured(videoAttribute)) {}
-
-VideoSource::VideoSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* mediaFileIn,
-                         CSpeedAttribute* speedAttributeIn, ObjectAttribute* videoAttribute,
-                         std::shared_ptr<PreviewShapeCell> cell)
-    : MediaSource(itemIn, resourceIn, mediaFileIn, speedAttributeIn, videoAttribute), shape(std::move(cell)) {
+    : MediaSource(itemIn, resourceIn, mediaFileIn, speedAttributeIn, videoAttribute),
+      shape(PreviewShapeCell::Captured(videoAttribute)) {
     if (speedAttribute != nullptr) {
         reverse = speedAttribute->isReversePlay();
     }
 }
+
+VideoSource::VideoSource(const VideoSource& other)
+    : MediaSource(CopyOf{}, other, other.copyMediaFile(), other.cloneSpeedAttribute()),
+      colour(other.colour),
+      auxiliary(other.auxiliary),
+      shape(other.shape) {}
 
 VideoSource::~VideoSource() {
     dropPrivateEffects();
@@ -269,11 +279,7 @@ void VideoSource::dropPrivateEffects() {
 }
 
 PlayerSource* VideoSource::clone() const {
-    auto* copy = new VideoSource(item, resource, copyMediaFile(), cloneSpeedAttribute(), attribute, shape);
-    copy->copyTimes(*this);
-    copy->reverse = reverse;
-    copy->auxiliary = auxiliary;
-    copy->colour = colour;
+    auto* copy = new VideoSource(*this);
     // Private copies belong to the source that holds them: the copy gets its own.
     copy->effects.reserve(effects.size());
     for (VEffectSource* effect : effects) {
@@ -343,12 +349,12 @@ AudioSource::AudioSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* med
     }
 }
 
+AudioSource::AudioSource(const AudioSource& other)
+    : MediaSource(CopyOf{}, other, other.copyMediaFile(), other.cloneSpeedAttribute()),
+      levelFactor(other.levelFactor) {}
+
 PlayerSource* AudioSource::clone() const {
-    auto* copy = new AudioSource(item, resource, copyMediaFile(), cloneSpeedAttribute(), attribute);
-    copy->copyTimes(*this);
-    copy->reverse = reverse;
-    copy->levelFactor = levelFactor;
-    return copy;
+    return new AudioSource(*this);
 }
 
 int64_t AudioSource::startSample() const {
@@ -371,10 +377,11 @@ TextSource::~TextSource() {
     }
 }
 
+TextSource::TextSource(const TextSource& other)
+    : MediaSource(CopyOf{}, other, other.copyMediaFile(), other.cloneSpeedAttribute()) {}
+
 PlayerSource* TextSource::clone() const {
-    auto* copy = new TextSource(item, resource, copyMediaFile(), cloneSpeedAttribute(), attribute);
-    copy->copyTimes(*this);
-    return copy;
+    return new TextSource(*this);
 }
 
 // ---- VEffectSource ----
@@ -418,6 +425,7 @@ PlayerSource* VEffectSource::clone() const {
     copy->resource = resource;
     copy->copyTimes(*this);
     copy->ticked = ticked;
+    copy->layout = layout;
     // An owned effect is copied so that each source deletes its own.
     if (ownsEffect && effect != nullptr) {
         copy->effect = effect->Clone();

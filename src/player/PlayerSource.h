@@ -92,6 +92,11 @@ public:
     Resource* getResource() const { return resource; }
 
 protected:
+    // A copy's constructor: takes the item and the resource as they are and reads neither, so that
+    // copies can be made on any thread, also after the block went.
+    struct CopyOf {};
+    BlockSource(CopyOf, GraphicItem* itemIn, Resource* resourceIn) : item(itemIn), resource(resourceIn) {}
+
     GraphicItem* item = nullptr;
     Resource* resource = nullptr;
 };
@@ -116,6 +121,9 @@ public:
     bool isPicture() const;
 
 protected:
+    // A copy's constructor (see BlockSource): the times come from the copied source.
+    MediaSource(CopyOf, const MediaSource& other, FileFmt* mediaFile, CSpeedAttribute* speedAttribute);
+
     FileFmt* mediaFile = nullptr;
     CSpeedAttribute* speedAttribute = nullptr;
     ObjectAttribute* attribute = nullptr;
@@ -145,9 +153,8 @@ public:
     CColorParameter colour;
 
 private:
-    // A copy's constructor: shares `cell` and reads no attribute (copies are made on any thread).
-    VideoSource(GraphicItem* item, Resource* resource, FileFmt* mediaFile, CSpeedAttribute* speedAttribute,
-                ObjectAttribute* videoAttribute, std::shared_ptr<PreviewShapeCell> cell);
+    // A copy's constructor: shares the picture geometry and reads no attribute and no block.
+    explicit VideoSource(const VideoSource& other);
     void dropPrivateEffects();
     bool ownsEffect(const VEffectSource* effect) const;
 
@@ -168,6 +175,8 @@ public:
     int64_t endSample() const;
 
 private:
+    explicit AudioSource(const AudioSource& other);
+
     std::shared_ptr<double> levelFactor;
 };
 
@@ -180,6 +189,8 @@ public:
     void setOwnsAttribute(bool owns) { ownsAttribute = owns; }
 
 private:
+    explicit TextSource(const TextSource& other);
+
     bool ownsAttribute = false;
 };
 
@@ -209,6 +220,12 @@ public:
     void markPrivateCopy() { privateCopy = true; }
     bool isTicked() const { return ticked; }
     void setTicked(bool value) { ticked = value; }
+    // How the transition layout treats this transition (see TransitionLayout.h), read from the
+    // model when the track's transitions are prepared.
+    static constexpr int kLayoutUnprepared = -2;
+    static constexpr int kLayoutSkipped = -1;
+    int layoutKind() const { return layout; }
+    void setLayoutKind(int kind) { layout = kind; }
 
 private:
     VEffectSource() : BlockSource(nullptr, nullptr) {}
@@ -221,6 +238,7 @@ private:
     PlayerSource* from = nullptr;
     PlayerSource* to = nullptr;
     bool privateCopy = false;
+    int layout = kLayoutUnprepared;
 };
 
 // One lane: sources in start order that never overlap. Owns them, and those clipping removed.

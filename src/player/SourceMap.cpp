@@ -9,6 +9,7 @@
 #include "player/ItemWatcher.h"
 #include "player/MergeTools.h"
 #include "player/PlayerEffects.h"
+#include "player/TransitionLayout.h"
 
 namespace {
 
@@ -147,6 +148,16 @@ double SourceTrack::buildLanes(std::vector<PlayerSource*>& input, std::vector<So
     return latest;
 }
 
+double SourceTrack::latestSourceEnd() const {
+    double latest = 0.0;
+    for (const PlayerSource* source : sourceList) {
+        if (source->getFileDuration() / source->getSpeed() >= kTimeTolerance) {
+            latest = std::max(latest, source->getEnd(true));
+        }
+    }
+    return latest;
+}
+
 void SourceTrack::buildLists() {
     end = buildLanes<MediaList>(sourceList, mediaListVector, sourcesBuilt);
     buildLanes<VEffectList>(effectList, effectListVector, effectsBuilt);
@@ -242,6 +253,34 @@ void SourceMap::layout(double startSec) {
     }
     fileStart = 0.0;
     fileDuration = duration;
+}
+
+void SourceMap::deferLayout() {
+    start = 0.0;
+    duration = 0.0;
+    for (const auto* group : {&trackList, &subtitleTrackList}) {
+        for (SourceTrack* track : *group) {
+            duration = std::max(duration, track->transitionsPending() ? track->getEnd() : track->latestSourceEnd());
+        }
+    }
+    fileStart = 0.0;
+    fileDuration = duration;
+    layoutDeferred = true;
+}
+
+bool SourceMap::finishLayout() {
+    if (!layoutDeferred) {
+        return false;
+    }
+    layoutDeferred = false;
+    for (SourceTrack* track : trackList) {
+        if (track->transitionsPending()) {
+            layoutTransitions(track);
+        }
+    }
+    layout(0.0);
+    clip(-1, -1);
+    return true;
 }
 
 bool SourceMap::clip(double a, double b) {

@@ -35,6 +35,12 @@ public:
     SourceMap* getOwner() const { return owner; }
     double getEnd() const { return end; }
     void setEnd(double t) { end = t; }
+    // The latest end of a source that enters a lane (before the lanes are built).
+    double latestSourceEnd() const;
+    // Transitions prepared and not laid out yet (TransitionLayout.h); the end the track will have
+    // is then its end.
+    bool transitionsPending() const { return pendingTransitions; }
+    void setTransitionsPending(bool pending) { pendingTransitions = pending; }
 
     std::vector<PlayerSource*>& sources() { return sourceList; }
     std::vector<SourceMap*>& nestedMaps() { return nestedMapList; }
@@ -66,6 +72,7 @@ private:
     SourceTrack* sub = nullptr;
     bool sourcesBuilt = false;  // the lanes (or zeroLength) own `sourceList`
     bool effectsBuilt = false;  // likewise for `effectList`
+    bool pendingTransitions = false;
 };
 
 class SourceMap : public PlayerSource {
@@ -81,6 +88,13 @@ public:
     const std::vector<SourceTrack*>& subtitleTracks() const { return subtitleTrackList; }
 
     void layout(double startSec);
+    // A layout left to the thread that plays the map: the map takes the duration it will have
+    // (its main track's transitions prepared, see TransitionLayout.h) and builds no lanes until
+    // finishLayout, which lays out the transitions, the lanes and the clipping of layout(0) and
+    // clip(-1, -1); false when nothing was left to do. Nothing reads the map's lanes before.
+    void deferLayout();
+    bool finishLayout();
+    bool isLayoutDeferred() const { return layoutDeferred; }
     bool clip(double a, double b) override;
     PlayerSource* clone() const override;
     void watch(ItemWatcher* watcher) override;
@@ -97,4 +111,5 @@ private:
     std::vector<SourceTrack*> trackList;
     std::vector<SourceTrack*> effectTrackList;
     std::vector<SourceTrack*> subtitleTrackList;
+    bool layoutDeferred = false;
 };

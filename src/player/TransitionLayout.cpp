@@ -1,5 +1,7 @@
 #include "player/TransitionLayout.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "model/TransitionBlock.h"
@@ -141,10 +143,7 @@ void LayoutOne(SourceTrack* track, SourceTrack* sub, VEffectSource* transition) 
     PlayerSource* from = transition->getFrom();
     PlayerSource* to = transition->getTo();
     const double d = transition->getFileDuration();
-    int type = playerEffects().transitionType(transition->getEffect());
-    if (type < 0) {
-        type = OVERLAP;
-    }
+    const int type = transition->layoutKind();
     if (from != nullptr && to != nullptr) {
         transition->setStart(to->getStart() - d / 2);
     }
@@ -207,25 +206,110 @@ void LayoutOne(SourceTrack* track, SourceTrack* sub, VEffectSource* transition) 
     track->addCarrier(transition);
 }
 
+thread_local size_t tLayouts = 0;
+
+// A stand-in with a source's times alone: the layout run over stand-ins places its pieces exactly
+// where the real layout will, at a fraction of its cost (no media, no speed, no effects).
+class Span : public PlayerSource {
+public:
+    explicit Span(const PlayerSource& of) { copyTimes(of); }
+    PlayerSource* clone() const override { return new Span(static_cast<const PlayerSource&>(*this)); }
+    void watch(ItemWatcher* /*watcher*/) override {}
+};
+
+// The end the track has once its prepared transitions are laid out: the layout of stand-ins.
+double EndAfterLayout(SourceTrack* track) {
+    SourceTrack spans;  // owns the stand-ins and their pieces (no lanes are built)
+    std::unordered_map<const PlayerSource*, PlayerSource*> standIn;
+    for (PlayerSource* source : track->sources()) {
+        auto* span = new Span(*source);
+        standIn[source] = span;
+        spans.addSource(span);
+    }
+    const auto standInOf = [&standIn](const PlayerSource* source) -> PlayerSource* {
+        const auto found = standIn.find(source);
+        return found != standIn.end() ? found->second : nullptr;
+    };
+    std::vector<std::unique_ptr<VEffectSource>> transitions;
+    for (PlayerSource* source : track->transitions()) {
+        auto* transition = dynamic_cast<VEffectSource*>(source);
+        if (transition == nullptr || transition->layoutKind() < 0) {
+            continue;
+        }
+        auto copy = std::make_unique<VEffectSource>(nullptr, 0.0);
+        copy->copyTimes(*transition);
+        copy->setLayoutKind(transition->layoutKind());
+        copy->setFrom(standInOf(transition->getFrom()));
+        copy->setTo(standInOf(transition->getTo()));
+        LayoutOne(&spans, spans.subTrack(), copy.get());
+        transitions.push_back(std::move(copy));
+    }
+    return spans.latestSourceEnd();
+}
+
+// Reads from the model which transitions are laid out, and how; true when any is.
+bool PrepareKinds(SourceTrack* track) {
+    bool any = false;
+    for (PlayerSource* source : track->transitions()) {
+        auto* transition = dynamic_cast<VEffectSource*>(source);
+        if (transition == nullptr) {
+            continue;
+        }
+        if (transition->getFileDuration() < kTimeTolerance ||
+            dynamic_cast<TransitionBlock*>(transition->getItem()) == nullptr ||
+            (transition->getFrom() == nullptr && transition->getTo() == nullptr) || track->sources().empty()) {
+            transition->setLayoutKind(VEffectSource::kLayoutSkipped);
+            continue;
+        }
+        const int type = playerEffects().transitionType(transition->getEffect());
+        transition->setLayoutKind(type < 0 ? OVERLAP : type);
+        any = true;
+    }
+    track->setTransitionsPending(any);
+    return any;
+}
+
 }  // namespace
+
+double prepareTransitions(SourceTrack* track) {
+    if (track == nullptr) {
+        return 0.0;
+    }
+    if (!PrepareKinds(track)) {
+        return track->latestSourceEnd();
+    }
+    const double end = EndAfterLayout(track);
+    track->setEnd(end);
+    return end;
+}
 
 void layoutTransitions(SourceTrack* track) {
     if (track == nullptr) {
         return;
     }
     const std::vector<PlayerSource*> transitions = track->transitions();
-    if (transitions.empty() || track->sources().empty()) {
+    for (PlayerSource* source : transitions) {
+        auto* transition = dynamic_cast<VEffectSource*>(source);
+        if (transition != nullptr && transition->layoutKind() == VEffectSource::kLayoutUnprepared) {
+            PrepareKinds(track);
+            break;
+        }
+    }
+    if (!track->transitionsPending()) {
         return;
     }
+    track->setTransitionsPending(false);
+    ++tLayouts;
     SourceTrack* sub = track->subTrack();
     for (PlayerSource* source : transitions) {
         auto* transition = dynamic_cast<VEffectSource*>(source);
-        if (transition == nullptr || transition->getFileDuration() < kTimeTolerance ||
-            dynamic_cast<TransitionBlock*>(transition->getItem()) == nullptr ||
-            (transition->getFrom() == nullptr && transition->getTo() == nullptr)) {
-            continue;
+        if (transition != nullptr && transition->layoutKind() >= 0) {
+            LayoutOne(track, sub, transition);
         }
-        LayoutOne(track, sub, transition);
     }
     sub->buildLists();
+}
+
+size_t transitionLayoutsOnThisThread() {
+    return tLayouts;
 }

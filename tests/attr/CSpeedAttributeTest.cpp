@@ -3,9 +3,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "attr/AttrTestResource.h"
@@ -271,6 +274,108 @@ TEST_F(SpeedAttributeTest, SpeedCurveMakesTheSpeedVariable) {
 
     auto picture = make(true, 4.0);
     EXPECT_EQ(picture->speedCurveCopy(), nullptr);
+}
+
+// Copies for the player share the curve they were copied with: every change on either side after
+// the copy (a curve, a constant speed, a cut, reverse play, a reset, a stored form read) leaves the
+// other side's mapping as it was.
+TEST_F(SpeedAttributeTest, ACopyKeepsItsCurveWhateverEitherSideChangesAfterwards) {
+    const auto variable = [](CSpeedAttribute& speed, int preset) {
+        CubicCurve* curve = CreateSpeedCurve(10000, 25.0f);
+        ASSERT_EQ(SetCurvePreset(curve, preset), 0);
+        ASSERT_TRUE(speed.setSpeedCurve(curve));
+        FreeSpeedCurve(curve);
+    };
+    // The file times of a few clip times: how the copy maps.
+    const auto mapping = [](CSpeedAttribute& speed) {
+        std::vector<double> times;
+        for (double t : {0.5, 1.3, 2.9, 4.0}) {
+            times.push_back(speed.clipTimeToFileTime(t, false));
+        }
+        times.push_back(speed.getConstantSpeed());
+        times.push_back(speed.GetDuration());
+        return times;
+    };
+    const struct {
+        const char* name;
+        std::function<void(CSpeedAttribute&)> change;
+    } changesAfterCopy[] = {
+        {"another curve", [&](CSpeedAttribute& s) { variable(s, 9); }},
+        {"constant speed", [](CSpeedAttribute& s) { ASSERT_TRUE(s.setConstantSpeed(3.0)); }},
+        {"cut", [](CSpeedAttribute& s) { ASSERT_TRUE(s.Cut(1.0, -1.0)); }},
+        {"reverse play", [](CSpeedAttribute& s) { ASSERT_TRUE(s.setReversePlay(true, true)); }},
+        {"reset", [](CSpeedAttribute& s) { s.resetSpeed(); }},
+        {"stored form of a 2x clip",
+         [this](CSpeedAttribute& s) {
+             auto faster = make(false, 10.0);
+             ASSERT_TRUE(faster->setConstantSpeed(2.0));
+             rapidjson::Document doc;
+             ASSERT_EQ(s.Deserialization(faster->Serialization(doc)), 0);
+         }},
+    };
+    for (const auto& c : changesAfterCopy) {
+        for (const bool changeTheOriginal : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (changeTheOriginal ? ", original changed" : ", copy changed"));
+            auto original = make(false, 10.0);
+            variable(*original, 8);
+            const std::vector<double> before = mapping(*original);
+            std::unique_ptr<ObjectAttribute> clone(original->Clone());
+            auto* copy = dynamic_cast<CSpeedAttribute*>(clone.get());
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(mapping(*copy), before);
+            CSpeedAttribute& changed = changeTheOriginal ? *original : *copy;
+            CSpeedAttribute& kept = changeTheOriginal ? *copy : *original;
+            c.change(changed);
+            EXPECT_EQ(mapping(kept), before);
+            EXPECT_NE(mapping(changed), before);
+            // A copy of the changed side follows it, and the kept side's curve is still its own.
+            std::unique_ptr<ObjectAttribute> second(changed.Clone());
+            EXPECT_EQ(mapping(*dynamic_cast<CSpeedAttribute*>(second.get())), mapping(changed));
+            CubicCurve* keptCurve = kept.speedCurveCopy();
+            ASSERT_NE(keptCurve, nullptr);
+            EXPECT_LT(GetCurveConstantSpeed(keptCurve), 0.0);
+            kept.releaseSpeedCurve(keptCurve);
+        }
+    }
+}
+
+// The player maps through its copies on its own threads while the editor changes the clip's
+// curve: the copies read a curve nobody writes (run under ThreadSanitizer too).
+TEST_F(SpeedAttributeTest, CopiesMapOnOtherThreadsWhileTheOriginalsCurveChanges) {
+    auto original = make(false, 10.0);
+    CubicCurve* curve = CreateSpeedCurve(10000, 25.0f);
+    ASSERT_EQ(SetCurvePreset(curve, 8), 0);
+    ASSERT_TRUE(original->setSpeedCurve(curve));
+    std::vector<std::unique_ptr<ObjectAttribute>> copies;
+    for (int i = 0; i < 4; ++i) {
+        copies.emplace_back(original->Clone());
+    }
+    const double expected = dynamic_cast<CSpeedAttribute*>(copies[0].get())->clipTimeToFileTime(2.0, false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (auto& copy : copies) {
+        readers.emplace_back([&, speed = dynamic_cast<CSpeedAttribute*>(copy.get())] {
+            while (!stop.load()) {
+                if (speed->clipTimeToFileTime(2.0, false) != expected) {
+                    ++wrong;
+                }
+                std::unique_ptr<ObjectAttribute> again(speed->Clone());
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(SetCurvePreset(curve, 8 + i % 5), 0);
+        original->setSpeedCurve(curve);
+        ASSERT_TRUE(original->Cut(0.01, 0.0));
+        std::unique_ptr<ObjectAttribute> fresh(original->Clone());
+    }
+    stop = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    FreeSpeedCurve(curve);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(SpeedAttributeTest, AudioFilterFollowsTheToneChoiceAndIsKept) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "attr/CubicBezierUtil.h"
@@ -18,6 +19,36 @@ void MakeVarying(CubicSpeed& model) {
     ASSERT_EQ(SetCurvePreset(curve, 8), 0);
     model.setConstantSpeed(-1.0, curve);
     FreeSpeedCurve(curve);
+}
+
+// A model answers 1x without making its default curve (every clip has a model, and its copies for
+// the player share its curve): what it answers, and what a copy of it stores, are what the
+// default curve gives, whatever the length and the rate.
+TEST(SpeedModel, AModelThatNeverMadeItsCurveAnswersAsItsDefaultCurve) {
+    const auto stored = [](const BaseSpeed& model) {
+        rapidjson::Document doc;
+        rapidjson::Value value = model.Serialization(doc);
+        return std::string(value["curve"].GetString());
+    };
+    for (const double seconds : {0.0, 0.02, 0.2, 1.0, 7.2, 3600.0, 86400.0}) {
+        for (const float rate : {0.0f, 25.0f, 60.0f}) {
+            SCOPED_TRACE(std::to_string(seconds) + " s at " + std::to_string(rate));
+            CubicSpeed lazy(seconds, rate);
+            CubicSpeed made(seconds, rate);
+            CubicCurve* curve = made.cloneCurve();  // makes the default curve
+            ASSERT_NE(curve, nullptr);
+            EXPECT_EQ(GetCurveConstantSpeed(curve), 1.0);
+            FreeSpeedCurve(curve);
+            EXPECT_EQ(lazy.constantSpeed(), made.constantSpeed());
+            EXPECT_EQ(lazy.playTimeToFileTime(seconds / 2), made.playTimeToFileTime(seconds / 2));
+            EXPECT_EQ(lazy.getHandledTotalDuration(), made.getHandledTotalDuration());
+            EXPECT_FALSE(lazy.isCurveDifferent(made));
+            // A copy at another rate makes the original's default curve when it needs one.
+            CubicSpeed copy(seconds, 30.0f);
+            copy.CopyFrom(lazy);
+            EXPECT_EQ(stored(copy), stored(made));
+        }
+    }
 }
 
 TEST(SpeedModel, ConstantTwiceSpeedHalvesTheClip) {

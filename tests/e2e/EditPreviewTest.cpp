@@ -1,6 +1,7 @@
 // The preview while editing, in the program's window: an edit on a row of clips joined by Fades hands
-// the player the changed timeline once (not once per clip, transition and row the edit touched), and
-// the preview then shows the edited row, the Fades included; arrow keys pressed faster than any
+// the player the changed timeline once (not once per clip, transition and row the edit touched), the
+// window's thread lays out none of the Fades (the player's task thread does, once per hand-over it
+// plays), and the preview then shows the edited row, the Fades included; arrow keys pressed faster than any
 // picture comes each move the play-head one frame, and the preview follows to where they left it.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 
 #include "model/MediaFileBlock.h"
 #include "model/TimelineLockGuard.h"
+#include "player/CPlayer.h"
+#include "player/CPlayerPrivate.h"
+#include "player/TransitionLayout.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
 #include "resource/VideoEffectResource.h"
@@ -176,6 +180,11 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     SeekPreview(3000.0);
     ASSERT_TRUE(PreviewComesTo(GreenMostly)) << "before the edit the green clip lies at 3 s";
 
+    auto* engine = dynamic_cast<CPlayer*>(counting.real());
+    ASSERT_NE(engine, nullptr);
+    const size_t windowLayouts = transitionLayoutsOnThisThread();
+    size_t playerLayouts = engine->getPrivate().layoutsFinishedCount();
+
     counting.setTimelines = 0;
     Key(Qt::Key_Delete);
     ASSERT_TRUE(SpinUntil([&] { return MainTrack()->GetChildCount() == kClips - 1; }, 30000)) << "Delete was answered";
@@ -190,6 +199,9 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     EXPECT_TRUE(PreviewComesTo(RedMostly)) << "the red clip after it";
     SeekPreview(kColourClipMs * 5);
     EXPECT_TRUE(PreviewComesTo(RedIntoBlue)) << "the middle of a Fade from red into blue (the fifth cut)";
+    EXPECT_EQ(transitionLayoutsOnThisThread(), windowLayouts) << "the window's thread laid out no Fade";
+    EXPECT_EQ(engine->getPrivate().layoutsFinishedCount(), playerLayouts + 1) << "the player laid out the row once";
+    playerLayouts = engine->getPrivate().layoutsFinishedCount();
 
     counting.setTimelines = 0;
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -201,6 +213,11 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     EXPECT_TRUE(PreviewComesTo(GreenMostly)) << "the green clip is back at 3 s";
     SeekPreview(kColourClipMs * 6);
     EXPECT_TRUE(PreviewComesTo(RedIntoBlue)) << "the Fade from red into blue at the sixth cut again";
+    EXPECT_EQ(transitionLayoutsOnThisThread(), windowLayouts) << "the window's thread laid out no Fade";
+    // Undo also reloads the player itself (past this counting wrapper) before the coalesced
+    // hand-over: one layout per map the player took, at most two.
+    EXPECT_GE(engine->getPrivate().layoutsFinishedCount(), playerLayouts + 1);
+    EXPECT_LE(engine->getPrivate().layoutsFinishedCount(), playerLayouts + 2);
     Shot("undone");
     player->exchangePlayerInst(counting.real());
 }

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CreateMediaFileResource.h"
@@ -36,6 +38,7 @@
 #include "model/VideoTrack.h"
 #include "player/DataTransformer.h"
 #include "player/SourceMap.h"
+#include "player/TransitionLayout.h"
 #include "resource/VideoEffectResource.h"
 #include "vfilter/CVideoCropper.h"
 #include "vfilter/CVideoTransformer.h"
@@ -763,6 +766,108 @@ TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared)
     ASSERT_NE(joined->getTo(), nullptr);
     EXPECT_EQ(static_cast<BlockSource*>(joined->getFrom())->getItem(), first);
     EXPECT_EQ(static_cast<BlockSource*>(joined->getTo())->getItem(), second);
+}
+
+namespace {
+
+void DescribeLanes(const std::vector<SourceList*>& lanes, const char* kind, std::string& out) {
+    char line[200];
+    for (const SourceList* lane : lanes) {
+        out += kind;
+        for (const PlayerSource* source : lane->sources) {
+            const auto* block = dynamic_cast<const BlockSource*>(source);
+            std::snprintf(line, sizeof(line), " [%.9f..%.9f fs %.9f fd %.9f x%.9f #%p]", source->getStart(),
+                          source->getEnd(true), source->getFileStart(), source->getFileDuration(), source->getSpeed(),
+                          block != nullptr ? static_cast<const void*>(block->getItem()) : nullptr);
+            out += line;
+        }
+        out += "\n";
+    }
+}
+
+// Every lane of the map's tracks and sub-tracks, each source's times and block.
+std::string DescribeMap(SourceMap& map) {
+    std::string out = "duration " + std::to_string(map.getFileDuration()) + "\n";
+    for (const auto* group : {&map.tracks(), &map.effectTracks(), &map.subtitleTracks()}) {
+        for (SourceTrack* track : *group) {
+            out += "track, " + std::to_string(track->carriers().size()) + " carriers\n";
+            DescribeLanes(track->mediaLists(), "media", out);
+            DescribeLanes(track->effectLists(), "effects", out);
+            if (track->hasSubTrack()) {
+                DescribeLanes(track->subTrack()->mediaLists(), "sub", out);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A player's conversion leaves the transitions' pieces and the lanes to the thread that plays the
+// map: the editing thread lays nothing out and the map knows its length at once; laid out on
+// another thread, after the timeline went (the layout reads no model), it is the map a conversion
+// that lays out at once gives. A map never laid out goes whole.
+TEST_F(DataTransformerTest, APlayersConversionLeavesTheLayoutToThePlayingThread) {
+    MediaFileResource* a = Real("a.mp4");
+    auto* wipe = Keep(std::make_unique<FakeResource>("WIPE", 0.4, "VideoTransiResource", 0x7a));
+    VideoTrack* main = Track<VideoTrack>();
+    std::vector<MediaFileBlock*> clips;
+    for (int i = 0; i < 5; ++i) {
+        clips.push_back(Clip(main, a, i * 1000.0));
+    }
+    EffectTable effects;
+    const int kinds[] = {0, 1, 2, 7};  // hold, overlap, slow, and a kind the layout does not know
+    for (size_t i = 0; i + 1 < clips.size(); ++i) {
+        auto* transition = new TransitionBlock(wipe);
+        ASSERT_TRUE(transition->InitAttribute());
+        effects.types[transition->GetAttribute()] = PlayerEffects::kTransitionEffectType;
+        effects.transitionTypes[transition->GetAttribute()] = kinds[i];
+        transition->SetStart(static_cast<double>(i) * 1000.0 + 800.0);
+        transition->SetDuration(400);
+        clips[i]->SetOutTransition(transition);
+        clips[i + 1]->SetInTransition(transition);
+        ASSERT_TRUE(main->AddTransition(transition));
+    }
+    Clip(Track<OverlayTrack>(), a, 2500);
+
+    DataTransformer atOnce(false);
+    Conversion laidOut;
+    Run(atOnce, laidOut);
+    ASSERT_FALSE(laidOut.video.isLayoutDeferred());
+    ASSERT_NE(DescribeMap(laidOut.video).find("\nsub"), std::string::npos) << DescribeMap(laidOut.video);
+
+    DataTransformer deferred(false);
+    deferred.setDeferredLayout(true);
+    Conversion later;
+    const size_t layoutsHere = transitionLayoutsOnThisThread();
+    Run(deferred, later);
+    EXPECT_EQ(transitionLayoutsOnThisThread(), layoutsHere);
+    ASSERT_TRUE(later.video.isLayoutDeferred());
+    EXPECT_NEAR(later.videoDuration, laidOut.videoDuration, 1e-9);
+    EXPECT_NEAR(later.audioDuration, laidOut.audioDuration, 1e-9);
+    for (SourceTrack* track : later.video.tracks()) {
+        EXPECT_TRUE(track->mediaLists().empty());
+        EXPECT_FALSE(track->hasSubTrack());
+    }
+    {
+        Conversion dropped;  // replaced before the playing thread took it
+        Run(deferred, dropped);
+    }
+
+    const std::string expected = DescribeMap(laidOut.video);
+    timeline.reset();
+    size_t layoutsThere = 0;
+    bool finished = false;
+    std::thread player([&] {
+        finished = later.video.finishLayout();
+        layoutsThere = transitionLayoutsOnThisThread();
+    });
+    player.join();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(layoutsThere, 1u);
+    EXPECT_FALSE(later.video.isLayoutDeferred());
+    EXPECT_FALSE(later.video.finishLayout());
+    EXPECT_EQ(DescribeMap(later.video), expected);
 }
 
 // ---- the live track opacity (real effect library) ----

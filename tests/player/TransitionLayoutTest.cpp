@@ -104,7 +104,13 @@ protected:
         VEffectSource* transition = scene->transition;
         const size_t clips = track.sources().size();
 
+        // What the layout does is read from the model when the transitions are prepared: the
+        // effect's type changing afterwards no longer reaches it.
+        prepareTransitions(&track);
+        effects.transitionTypes[scene->block.GetAttribute()] = c.type == 1 ? 2 : 1;
+        const size_t layoutsBefore = transitionLayoutsOnThisThread();
         layoutTransitions(&track);
+        EXPECT_EQ(transitionLayoutsOnThisThread(), layoutsBefore + (c.subPieces.empty() ? 0u : 1u));
 
         if (from != nullptr) {
             ExpectPieces({from}, c.fromAfter, "from");
@@ -115,9 +121,11 @@ protected:
         const std::vector<PlayerSource*> added(track.sources().begin() + static_cast<std::ptrdiff_t>(clips),
                                                track.sources().end());
         ExpectPieces(added, c.trackPieces, "track");
-        ASSERT_TRUE(track.hasSubTrack());
-        ExpectPieces(track.subTrack()->sources(), c.subPieces, "sub-track");
-        if (!c.subPieces.empty()) {
+        if (c.subPieces.empty()) {
+            EXPECT_TRUE(!track.hasSubTrack() || track.subTrack()->sources().empty());
+        } else {
+            ASSERT_TRUE(track.hasSubTrack());
+            ExpectPieces(track.subTrack()->sources(), c.subPieces, "sub-track");
             EXPECT_EQ(transition->getInnerTrack(), track.subTrack());
             EXPECT_TRUE(transition->isInnerTrackBorrowed());
             EXPECT_EQ(track.carriers(), std::vector<PlayerSource*>{transition});
@@ -199,6 +207,36 @@ TEST_F(TransitionLayoutTest, ATransitionWithoutLengthIsSkipped) {
     const Case c{"zero length", Times{0, 10, 0, 10}, Times{10, 10, 0, 10}, 0, {{0, 10, 0, 10, 1}},
                  {{10, 20, 0, 10, 1}}, {}, {}};
     Run(c, 0);
+}
+
+// The player learns the length of a timeline before its transitions are laid out: the end that
+// preparing answers is the end the laid-out track has, whatever the kind and the clips' shapes.
+TEST_F(TransitionLayoutTest, PreparingAnswersTheEndTheLaidOutTrackHas) {
+    const struct {
+        const char* name;
+        std::optional<Times> from;
+        std::optional<Times> to;
+        double lengthMs;
+    } shapes[] = {
+        {"two long clips", Times{0, 10, 0, 10}, Times{10, 10, 0, 10}, 2000},
+        {"an incoming clip shorter than half the transition", Times{0, 10, 0, 10}, Times{10, 0.5, 0, 0.5}, 2000},
+        {"an incoming clip shorter than the transition", Times{0, 10, 0, 10}, Times{10, 1.5, 0, 1.5}, 2000},
+        {"an outgoing clip shorter than the transition", Times{8.5, 1.5, 0, 1.5}, Times{10, 10, 0, 10}, 2000},
+        {"footage past both edit points", Times{0, 30, 5, 10}, Times{10, 30, 5, 10}, 2000},
+        {"only an outgoing clip", Times{0, 10, 0, 10}, std::nullopt, 2000},
+        {"only an incoming clip", std::nullopt, Times{0, 10, 0, 10}, 2000},
+        {"only an incoming clip shorter than the transition", std::nullopt, Times{0, 1, 0, 1}, 2000},
+    };
+    for (const auto& shape : shapes) {
+        for (const int type : {-1, 0, 1, 2, 7}) {
+            SCOPED_TRACE(std::string(shape.name) + ", type " + std::to_string(type));
+            auto scene = Build(shape.from, shape.to, type, shape.lengthMs);
+            const double expected = prepareTransitions(&scene->track);
+            layoutTransitions(&scene->track);
+            scene->track.buildLists();
+            EXPECT_NEAR(scene->track.getEnd(), expected, 1e-9);
+        }
+    }
 }
 
 TEST_F(TransitionLayoutTest, CutPiecesStopSharingEffectObjects) {
