@@ -246,7 +246,12 @@ void LTimelinePointer::addTimelineMarker(std::shared_ptr<LTimelineRulerTag> tag)
 }
 
 void LTimelinePointer::removeTimelineMarker(const LTimelineRulerTag* tag) {
-    std::erase_if(markerLines_, [tag](const auto& line) { return line.get() == tag; });
+    // From the back, where a removal of many markers takes them.
+    const auto found =
+        std::find_if(markerLines_.rbegin(), markerLines_.rend(), [tag](const auto& line) { return line.get() == tag; });
+    if (found != markerLines_.rend()) {
+        markerLines_.erase(std::next(found).base());
+    }
     update();
 }
 
