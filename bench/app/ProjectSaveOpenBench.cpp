@@ -273,6 +273,8 @@ struct MarkerRow {
     int markers = 0;
     double addMs = 0.0, saveMs = 0.0, openMs = 0.0, parseMs = 0.0, deleteMs = 0.0, undoMs = 0.0;
     int messages = 0;
+    std::string file;
+    double windowOpenMs = 0.0;  // through the application wrapper, its progress hopping to this thread
 };
 
 bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int runs, MarkerRow& row) {
@@ -287,6 +289,7 @@ bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int
     const std::string file = app.GetCurrentProject()->projectFile;
     MainTimeline* timeline = app.GetMainTimeline();
     row.markers = markers;
+    row.file = file;
     row.addMs = TimeOnce([&] {
         for (int i = 0; i < markers; ++i) {
             TMBookmark* marker = GraphicItemHelper::Instance().CreateBookmark("Bookmark");
@@ -348,20 +351,22 @@ bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int
 
 void ReportMarkerRows(const std::vector<MarkerRow>& rows) {
     std::printf("timeline markers (baseline: rapidjson parse of the same text, run beside each save and open)\n");
-    std::printf("%8s %11s %11s %11s %11s %11s %11s %10s %9s\n", "markers", "add all ms", "save ms", "open ms",
-                "delete ms", "undo ms", "parse ms", "open/parse", "messages");
+    std::printf("%8s %11s %11s %11s %14s %11s %11s %11s %10s %9s\n", "markers", "add all ms", "save ms", "open ms",
+                "window open ms", "delete ms", "undo ms", "parse ms", "open/parse", "messages");
     for (const MarkerRow& row : rows) {
-        std::printf("%8d %11.2f %11.2f %11.2f %11.2f %11.2f %11.2f %9.2fx %9d\n", row.markers, row.addMs, row.saveMs,
-                    row.openMs, row.deleteMs, row.undoMs, row.parseMs, row.openMs / row.parseMs, row.messages);
+        std::printf("%8d %11.2f %11.2f %11.2f %14.2f %11.2f %11.2f %11.2f %9.2fx %9d\n", row.markers, row.addMs,
+                    row.saveMs, row.openMs, row.windowOpenMs, row.deleteMs, row.undoMs, row.parseMs,
+                    row.openMs / row.parseMs, row.messages);
     }
     for (size_t i = 1; i < rows.size(); ++i) {
         const MarkerRow& a = rows[i - 1];
         const MarkerRow& b = rows[i];
         const double factor = static_cast<double>(b.markers) / a.markers;
-        std::printf("growth %d to %d markers (%.0fx the markers): add %.2fx, save %.2fx, open %.2fx, delete %.2fx, "
-                    "undo %.2fx, parse %.2fx\n",
+        std::printf("growth %d to %d markers (%.0fx the markers): add %.2fx, save %.2fx, open %.2fx, window open %.2fx, "
+                    "delete %.2fx, undo %.2fx, parse %.2fx\n",
                     a.markers, b.markers, factor, b.addMs / a.addMs, b.saveMs / a.saveMs, b.openMs / a.openMs,
-                    b.deleteMs / a.deleteMs, b.undoMs / a.undoMs, b.parseMs / a.parseMs);
+                    b.windowOpenMs / a.windowOpenMs, b.deleteMs / a.deleteMs, b.undoMs / a.undoMs,
+                    b.parseMs / a.parseMs);
     }
 }
 
@@ -388,6 +393,7 @@ int main(int argc, char** argv) {
     QApplication loopApp(qtArgc, argv);
     std::string file;
     size_t textSize = 0;
+    std::vector<MarkerRow> markerRows;
     {
         // The staged install with the video-effect family, as the program runs: the clips' filters
         // find the presets the install ships.
@@ -575,7 +581,6 @@ int main(int argc, char** argv) {
         if (!app.IsProjectLoadSucceeded()) {
             std::fprintf(stderr, "the project did not load\n");
         }
-        std::vector<MarkerRow> markerRows;
         for (const int markers : {1000, 2000, 20000}) {
             MarkerRow row;
             if (!MarkerRowOf(app, work, markers, markers > 2000 ? std::max(1, runs / 4) : runs, row)) {
@@ -583,7 +588,6 @@ int main(int argc, char** argv) {
             }
             markerRows.push_back(row);
         }
-        ReportMarkerRows(markerRows);
         // The window's path below opens the 400-clip project.
         app.CloseProject();
     }
@@ -641,6 +645,26 @@ int main(int argc, char** argv) {
         }
         ReportStalls("window's path", saveStall, autosaveStall);
         wrapper->setNeedSaveProject(false);
+        // The marker projects opened as the window opens them (the median of three).
+        for (MarkerRow& row : markerRows) {
+            std::vector<double> times;
+            for (int i = 0; i < 3; ++i) {
+                const int ends = delegate.loadEnds;
+                times.push_back(TimeOnce([&] {
+                    if (!wrapper->openProject(QString::fromStdString(row.file)) ||
+                        !SpinUntil([&] { return delegate.loadEnds > ends; }) || !delegate.loaded) {
+                        std::fprintf(stderr, "the window's path did not open %s\n", row.file.c_str());
+                    }
+                }));
+                engine->JoinProjectThreads();
+                // Opened anew each time: the current project is not opened again.
+                wrapper->openProject(QString::fromStdString(file));
+                SpinUntil([&] { return delegate.loadEnds > ends + 1; });
+                engine->JoinProjectThreads();
+            }
+            row.windowOpenMs = Median(times);
+        }
+        ReportMarkerRows(markerRows);
         wrapper->setSnapshotSource({});
         wrapper.reset();
         RemoveMainThreadDispatcher();
