@@ -13,6 +13,11 @@
 // application wrapper the window's Save button and its autosave timer call, with the preview's
 // snapshot picture and the save's events delivered to this thread's loop, over the same project
 // opened anew).
+// Then projects of 1000, 2000 and 20000 timeline markers: adding them all through the model, the save,
+// the open, deleting them all as one step and its undo, beside a bare parse of the same text, with
+// each cost's growth and the number of the open's progress messages (target: growth as the parse's,
+// and messages that do not follow the markers' number). FW_BENCH_MARKER_PROJECTS=FOLDER keeps the
+// projects there.
 // The application runs over the staged install of the build.
 // Run: build/<kind>/stage/bin/bench_project_save_open [runs]
 
@@ -52,7 +57,10 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "library/AppNodeFactory.h"
 #include "model/MainBlockArray.h"
+#include "model/GraphicColor.h"
+#include "model/GraphicItemHelper.h"
 #include "model/MainTimeline.h"
+#include "model/TMBookmark.h"
 #include "platform/MainQueue.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
@@ -133,8 +141,10 @@ struct OpenMarks {
 };
 OpenMarks g_marks;
 std::atomic<bool> g_loadEnded{false};
+std::atomic<int> g_loadMessages{0};
 void OnProjectLoad(const LoadProcessMsg* msg, void*) {
     const Clock::time_point now = Clock::now();
+    g_loadMessages.fetch_add(1);
     if (msg->process == LP_LOAD_PROJECT_BEGIN) {
         g_marks.begin = now;
     } else if (msg->process == LP_LOAD_PROJECT && msg->subProcess == LSP_LOAD_FILE && msg->total == 0 &&
@@ -254,6 +264,112 @@ QImage PreviewPicture(const std::string& folder) {
     return picture.convertToFormat(QImage::Format_RGBA8888);
 }
 
+// Projects of many timeline markers: each marker's add through the model, the save, and the open
+// to the load's end, beside a bare parse of the same text in the same run, at 1000, 2000 and 20000
+// markers, with each cost's growth. The open's progress messages are counted: they wait for the
+// window one by one, so their number must not follow the markers'. With FW_BENCH_MARKER_PROJECTS
+// naming a folder, the projects are copied there (to open them in the program).
+struct MarkerRow {
+    int markers = 0;
+    double addMs = 0.0, saveMs = 0.0, openMs = 0.0, parseMs = 0.0, deleteMs = 0.0, undoMs = 0.0;
+    int messages = 0;
+    std::string file;
+    double windowOpenMs = 0.0;  // through the application wrapper, its progress hopping to this thread
+};
+
+bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int runs, MarkerRow& row) {
+    app.CloseProject();
+    NewProjectSettings settings;
+    settings.name = "Markers" + std::to_string(markers);
+    settings.path = work;
+    if (!app.NewProject(settings)) {
+        return false;
+    }
+    app.JoinProjectThreads();
+    const std::string file = app.GetCurrentProject()->projectFile;
+    MainTimeline* timeline = app.GetMainTimeline();
+    row.markers = markers;
+    row.file = file;
+    row.addMs = TimeOnce([&] {
+        for (int i = 0; i < markers; ++i) {
+            TMBookmark* marker = GraphicItemHelper::Instance().CreateBookmark("Bookmark");
+            marker->SetStartTime(40.0 * i);
+            marker->SetTitle("m" + std::to_string(i));
+            marker->SetBackgroundColor(GraphicColor(static_cast<uint8_t>(i), static_cast<uint8_t>(i / 256), 200, 255));
+            timeline->AddBookmark(marker);
+        }
+    });
+    timeline->ResetUndoHistory();
+    if (!app.WriteProject(file)) {
+        return false;
+    }
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    const std::function<void()> parse = [&] {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+    };
+    std::vector<double> parseMs;
+    row.saveMs = MeasureBeside(runs, [&] { app.WriteProject(file); }, parse, parseMs).medianMs;
+    row.openMs = MeasureBeside(runs, [&] {
+        app.CloseProject();
+        g_loadEnded = false;
+        g_loadMessages = 0;
+        app.OpenProject(file);
+        WaitForLoadEnd();
+        app.JoinProjectThreads();
+    }, parse, parseMs).medianMs;
+    row.messages = g_loadMessages.load();
+    // "Delete Markers in Timeline" (one step) and its undo, on the opened project.
+    MainTimeline* opened = app.GetMainTimeline();
+    std::vector<double> deleteMs, undoMs;
+    for (int i = 0; i < runs; ++i) {
+        deleteMs.push_back(TimeOnce([&] { opened->RemoveBookmark(opened, nullptr); }));
+        undoMs.push_back(TimeOnce([&] { opened->Undo(); }));
+        parseMs.push_back(TimeOnce(parse));
+    }
+    row.deleteMs = Median(deleteMs);
+    row.undoMs = Median(undoMs);
+    row.parseMs = Median(parseMs);
+    if (!app.IsProjectLoadSucceeded() ||
+        app.GetMainTimeline()->GetBookmarks(std::string()).size() != static_cast<size_t>(markers)) {
+        std::fprintf(stderr, "the project of %d markers did not come back whole\n", markers);
+        return false;
+    }
+    if (const char* keep = getenv("FW_BENCH_MARKER_PROJECTS"); keep != nullptr && keep[0] != '\0') {
+        std::error_code ec;
+        std::filesystem::copy_file(file, std::string(keep) + "/" + GetLastPathComponent(file),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    return true;
+}
+
+void ReportMarkerRows(const std::vector<MarkerRow>& rows) {
+    std::printf("timeline markers (baseline: rapidjson parse of the same text, run beside each save and open)\n");
+    std::printf("%8s %11s %11s %11s %14s %11s %11s %11s %10s %9s\n", "markers", "add all ms", "save ms", "open ms",
+                "window open ms", "delete ms", "undo ms", "parse ms", "open/parse", "messages");
+    for (const MarkerRow& row : rows) {
+        std::printf("%8d %11.2f %11.2f %11.2f %14.2f %11.2f %11.2f %11.2f %9.2fx %9d\n", row.markers, row.addMs,
+                    row.saveMs, row.openMs, row.windowOpenMs, row.deleteMs, row.undoMs, row.parseMs,
+                    row.openMs / row.parseMs, row.messages);
+    }
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const MarkerRow& a = rows[i - 1];
+        const MarkerRow& b = rows[i];
+        const double factor = static_cast<double>(b.markers) / a.markers;
+        std::printf("growth %d to %d markers (%.0fx the markers): add %.2fx, save %.2fx, open %.2fx, window open %.2fx, "
+                    "delete %.2fx, undo %.2fx, parse %.2fx\n",
+                    a.markers, b.markers, factor, b.addMs / a.addMs, b.saveMs / a.saveMs, b.openMs / a.openMs,
+                    b.windowOpenMs / a.windowOpenMs, b.deleteMs / a.deleteMs, b.undoMs / a.undoMs,
+                    b.parseMs / a.parseMs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,7 +378,8 @@ int main(int argc, char** argv) {
                          "  RUNS  saves and opens timed (default 20)\n"
                          "Prints the medians of saving and opening a 400-clip project and of their stages beside a bare JSON\n"
                          "parse plus write of the same text, then the longest event-loop stall while the project is saved and\n"
-                         "autosaved beside the idle loop's own.\n", {"-platform"});
+                         "autosaved beside the idle loop's own, and the costs of projects of 1000, 2000 and 20000\n"
+                         "timeline markers with their growth.\n", {"-platform"});
     fwbench::QuietOffscreenSession();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const std::string work = fwbench::MakeScratchHome("fw_bench_project");
@@ -276,6 +393,7 @@ int main(int argc, char** argv) {
     QApplication loopApp(qtArgc, argv);
     std::string file;
     size_t textSize = 0;
+    std::vector<MarkerRow> markerRows;
     {
         // The staged install with the video-effect family, as the program runs: the clips' filters
         // find the presets the install ships.
@@ -463,6 +581,15 @@ int main(int argc, char** argv) {
         if (!app.IsProjectLoadSucceeded()) {
             std::fprintf(stderr, "the project did not load\n");
         }
+        for (const int markers : {1000, 2000, 20000}) {
+            MarkerRow row;
+            if (!MarkerRowOf(app, work, markers, markers > 2000 ? std::max(1, runs / 4) : runs, row)) {
+                return 1;
+            }
+            markerRows.push_back(row);
+        }
+        // The window's path below opens the 400-clip project.
+        app.CloseProject();
     }
 
     // The window's path: the wrapper that the window's Save button (saveProject(false)) and its
@@ -518,6 +645,26 @@ int main(int argc, char** argv) {
         }
         ReportStalls("window's path", saveStall, autosaveStall);
         wrapper->setNeedSaveProject(false);
+        // The marker projects opened as the window opens them (the median of three).
+        for (MarkerRow& row : markerRows) {
+            std::vector<double> times;
+            for (int i = 0; i < 3; ++i) {
+                const int ends = delegate.loadEnds;
+                times.push_back(TimeOnce([&] {
+                    if (!wrapper->openProject(QString::fromStdString(row.file)) ||
+                        !SpinUntil([&] { return delegate.loadEnds > ends; }) || !delegate.loaded) {
+                        std::fprintf(stderr, "the window's path did not open %s\n", row.file.c_str());
+                    }
+                }));
+                engine->JoinProjectThreads();
+                // Opened anew each time: the current project is not opened again.
+                wrapper->openProject(QString::fromStdString(file));
+                SpinUntil([&] { return delegate.loadEnds > ends + 1; });
+                engine->JoinProjectThreads();
+            }
+            row.windowOpenMs = Median(times);
+        }
+        ReportMarkerRows(markerRows);
         wrapper->setSnapshotSource({});
         wrapper.reset();
         RemoveMainThreadDispatcher();

@@ -19,6 +19,7 @@
 #include "base/JsonReader.h"
 #include "model/GraphicItemEventType.h"
 #include "model/MainTimeline.h"
+#include "model/TMBookmark.h"
 #include "resource/MediaFileResource.h"
 #include "resource/MediaFileScapegoat.h"
 #include "resource/ResourceLists.h"
@@ -286,7 +287,9 @@ bool CApplication::StartLoad(std::string text, bool restored, std::string path) 
 
 void CApplication::OnTimelineChildAdded(GraphicItem* /*item*/, void* data, int /*event*/, void* user) {
     auto* child = static_cast<GraphicItem*>(data);
-    if (user == nullptr || child == nullptr) {
+    // The sheet names the tracks as they are made; a timeline marker is no step of its own (a
+    // project may hold tens of thousands, and each line waits for the window to show it).
+    if (user == nullptr || child == nullptr || dynamic_cast<TMBookmark*>(child) != nullptr) {
         return;
     }
     static_cast<CApplication*>(user)->ReportProjectLoad(

@@ -17,12 +17,7 @@ bool BookmarkCmd::RemoveBookmarkFrom(TMBookmark* bookmark, BlockBase* block) {
     if (target == nullptr || bookmark == nullptr) {
         return false;
     }
-    const std::vector<TMBookmark*> bookmarks = target->GetBookmarks("");
-    if (std::find(bookmarks.begin(), bookmarks.end(), bookmark) == bookmarks.end()) {
-        return false;
-    }
-    target->RemoveBookmark(bookmark);
-    return true;
+    return target->RemoveBookmark(bookmark);
 }
 
 bool BookmarkCmd::DeleteBookmarksInRange(BlockBase* block, double startMs, double endMs) {

@@ -27,7 +27,10 @@ bool RemoveBookmarkCmd::Execute(bool /*first*/) {
     if (block_ != nullptr) {
         block_->SetStatusFlag(GIS_BOOKMARK_EDIT);
     }
-    for (TMBookmark* bookmark : bookmarks_) {
+    // Last first: each one is then at the end of the lists that show it (the undo adds them back in
+    // their order).
+    for (auto it = bookmarks_.rbegin(); it != bookmarks_.rend(); ++it) {
+        TMBookmark* bookmark = *it;
         bookmark->SetStatusFlag(GIS_MOVING);
         RemoveBookmarkFrom(bookmark);
         bookmark->ClearStatusFlag(GIS_MOVING);

@@ -306,8 +306,10 @@ GraphicItem* BlockBase::RemoveChildAt(int index) {
 // ---- bookmarks ----
 
 void BlockBase::AddBookmark(TMBookmark* bookmark) {
-    if (bookmark == nullptr ||
-        std::find(bookmarks_.begin(), bookmarks_.end(), bookmark) != bookmarks_.end()) {
+    // A listed bookmark has this block as its parent: only such a one can be a second add, so a
+    // project's thousands of markers are read without searching the list for each.
+    if (bookmark == nullptr || (bookmark->GetParent() == this &&
+                                std::find(bookmarks_.begin(), bookmarks_.end(), bookmark) != bookmarks_.end())) {
         return;
     }
     bookmarks_.push_back(bookmark);
@@ -315,13 +317,20 @@ void BlockBase::AddBookmark(TMBookmark* bookmark) {
     NotifyEvent(bookmark, GIET_CHILD_ADD);
 }
 
-void BlockBase::RemoveBookmark(TMBookmark* bookmark) {
-    if (std::find(bookmarks_.begin(), bookmarks_.end(), bookmark) == bookmarks_.end()) {
-        return;
+bool BlockBase::RemoveBookmark(TMBookmark* bookmark) {
+    // Searched from the back: a command that removes many removes the list's last one first, so
+    // each removal finds its bookmark at once and moves nothing.
+    if (bookmark == nullptr || std::find(bookmarks_.rbegin(), bookmarks_.rend(), bookmark) == bookmarks_.rend()) {
+        return false;
     }
     NotifyEvent(bookmark, GIET_CHILD_REMOVE);
-    std::erase(bookmarks_, bookmark);
+    // Found again: a watcher may have changed the list.
+    const auto listed = std::find(bookmarks_.rbegin(), bookmarks_.rend(), bookmark);
+    if (listed != bookmarks_.rend()) {
+        bookmarks_.erase(std::next(listed).base());
+    }
     bookmark->SetParent(nullptr);
+    return true;
 }
 
 std::vector<TMBookmark*> BlockBase::GetBookmarks(const std::string& typeName) const {

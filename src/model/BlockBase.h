@@ -58,7 +58,8 @@ public:
     // Bookmark list: owned by the block; a bookmark's parent is the block.
     void AddBookmark(TMBookmark* bookmark);
     // The caller owns the bookmark afterwards.
-    void RemoveBookmark(TMBookmark* bookmark);
+    // False when the bookmark is not in the list.
+    bool RemoveBookmark(TMBookmark* bookmark);
     // Empty name: all bookmarks.
     std::vector<TMBookmark*> GetBookmarks(const std::string& typeName) const;
     std::vector<TMBookmark*> GetBookmarksByTypeId(uint64_t typeId) const;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -18,7 +19,10 @@
 
 #include "ProjectFixture.h"
 #include "app/CreateMediaFileResource.h"
+#include "model/GraphicColor.h"
+#include "model/GraphicItemHelper.h"
 #include "model/MainBlockArray.h"
+#include "model/TMBookmark.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
 #include "support/LogCapture.h"
@@ -206,6 +210,63 @@ TEST_F(ProjectTest, SavedProjectReopensWithItsMediaAndTimeline) {
     projectEvents.events.clear();
     EXPECT_TRUE(Open(ProjectFile("Trip")));
     EXPECT_TRUE(projectEvents.Events().empty());
+}
+
+// Thousands of timeline markers come back exactly (times, names, colours, in the list's order, which
+// is not time order), and the load's progress still names only the tracks: each progress message
+// waits for the window to show it, so the messages must not follow the markers' number.
+TEST_F(ProjectTest, ManyTimelineMarkersComeBackExactlyWithNoProgressStepEach) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Marks"));
+    constexpr int kMarkers = 3000;
+    struct Mark {
+        double timeMs;
+        std::string title;
+        uint32_t colour;
+        bool operator==(const Mark&) const = default;
+    };
+    std::vector<Mark> made;
+    for (int i = 0; i < kMarkers; ++i) {
+        TMBookmark* marker = GraphicItemHelper::Instance().CreateBookmark("Bookmark");
+        ASSERT_NE(marker, nullptr);
+        marker->SetStartTime((i * 7919 % kMarkers) * 33.25);
+        marker->SetTitle("m" + std::to_string(i));
+        marker->SetBackgroundColor(GraphicColor(0x10203000U + static_cast<uint32_t>(i)));
+        app->GetMainTimeline()->AddBookmark(marker);
+        made.push_back({marker->GetStartTime(), marker->GetTitle(), marker->GetBackgroundColor().GetValue()});
+    }
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    ASSERT_TRUE(app->CloseProject());
+    projectEvents.events.clear();
+    ASSERT_TRUE(Open(ProjectFile("Marks")));
+    ASSERT_TRUE(app->IsProjectLoadSucceeded());
+
+    std::vector<Mark> read;
+    for (const TMBookmark* marker : app->GetMainTimeline()->GetBookmarks(std::string())) {
+        EXPECT_EQ(marker->GetParent(), app->GetMainTimeline());
+        read.push_back({marker->GetStartTime(), marker->GetTitle(), marker->GetBackgroundColor().GetValue()});
+    }
+    EXPECT_TRUE(read == made) << read.size() << " markers read of " << made.size();
+    const std::vector<SeenEvent> events = projectEvents.Events();
+    const auto trackSteps = std::count_if(events.begin(), events.end(),
+                                          [](const SeenEvent& e) { return e.subProcess == LSP_LOAD_TRACK; });
+    EXPECT_EQ(trackSteps, app->GetMainTimeline()->GetChildCount());
+    EXPECT_LT(events.size(), 20U) << "a progress message per marker";
+
+    // Deleting them all is one step; its undo brings them back in their order, and its redo
+    // takes them again.
+    MainTimeline* timeline = app->GetMainTimeline();
+    ASSERT_TRUE(timeline->RemoveBookmark(timeline, nullptr));
+    EXPECT_TRUE(timeline->GetBookmarks(std::string()).empty());
+    timeline->Undo();
+    read.clear();
+    for (const TMBookmark* marker : timeline->GetBookmarks(std::string())) {
+        read.push_back({marker->GetStartTime(), marker->GetTitle(), marker->GetBackgroundColor().GetValue()});
+    }
+    EXPECT_TRUE(read == made) << read.size() << " markers back of " << made.size();
+    timeline->Redo();
+    EXPECT_TRUE(timeline->GetBookmarks(std::string()).empty());
 }
 
 // The project text with its save time left out (a second save may fall in another second).

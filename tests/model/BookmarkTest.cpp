@@ -56,6 +56,32 @@ TEST_F(BookmarkTest, AddingTwiceKeepsOneEntry) {
     block.RemoveAllEventWatchers();
 }
 
+// A removal takes exactly its bookmark wherever it stands and keeps the others' order; one that is
+// not listed (never added, or already gone) changes nothing and says so.
+TEST_F(BookmarkTest, RemovingTakesOnlyItsBookmarkAndKeepsTheOrder) {
+    struct Case {
+        const char* name;
+        int removed;  // index among four, or -1 for a bookmark never added
+    };
+    for (const Case& c : {Case{"first", 0}, Case{"middle", 2}, Case{"last", 3}, Case{"stranger", -1}}) {
+        std::vector<TMBookmark*> listed;
+        for (int i = 0; i < 4; ++i) {
+            listed.push_back(Add(new TMBookmark(), 100.0 * i));
+        }
+        TMBookmark stranger;
+        TMBookmark* target = c.removed >= 0 ? listed[static_cast<size_t>(c.removed)] : &stranger;
+        EXPECT_EQ(block.RemoveBookmark(target), c.removed >= 0) << c.name;
+        EXPECT_FALSE(block.RemoveBookmark(target)) << c.name << ": a second removal";
+        if (c.removed >= 0) {
+            EXPECT_EQ(target->GetParent(), nullptr) << c.name;
+            listed.erase(listed.begin() + c.removed);
+            delete target;
+        }
+        EXPECT_EQ(block.GetBookmarks(""), listed) << c.name;
+        block.Clear();
+    }
+}
+
 TEST_F(BookmarkTest, FilterByTypeNameOrTypeId) {
     Add(new TMBookmark(), 1);
     TMBookmark* resourceMark = Add(new TMResourceBookmark(), 2);

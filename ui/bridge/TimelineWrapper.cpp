@@ -186,12 +186,29 @@ void TimelineWrapper::clearWatcher() {
 
 void TimelineWrapper::clearContents() {
     tracks_.clear();
+    dropTags();
+}
+
+void TimelineWrapper::holdTag(std::shared_ptr<TimelineBookmarkMirror> mirror) {
+    tagIndex_[mirror.get()] = mirror;
+    tagOfItem_[mirror->c_tag()] = mirror.get();
+    tags_.push_back(std::move(mirror));
+}
+
+void TimelineWrapper::dropTags() {
     tags_.clear();
+    tagIndex_.clear();
+    tagOfItem_.clear();
+}
+
+std::shared_ptr<TimelineBookmarkMirror> TimelineWrapper::heldTag(const TimelineBookmarkMirror* tag) const {
+    const auto it = tagIndex_.find(tag);
+    return it != tagIndex_.end() ? it->second.lock() : nullptr;
 }
 
 void TimelineWrapper::parseTimelineData() {
     tracks_.clear();
-    tags_.clear();
+    dropTags();
     if (timeline_ == nullptr || GetTimelineMirrorFactory() == nullptr) {
         return;
     }
@@ -203,7 +220,7 @@ void TimelineWrapper::parseTimelineData() {
     }
     for (TMBookmark* bookmark : timeline_->GetBookmarks(std::string())) {
         if (auto mirror = GetTimelineMirrorFactory()->tagWithCTag(TagInfo(bookmark), this)) {
-            tags_.push_back(std::move(mirror));
+            holdTag(std::move(mirror));
         }
     }
 }
@@ -214,8 +231,7 @@ bool TimelineWrapper::belongToTrack(const GraphicItem* item) const {
 }
 
 bool TimelineWrapper::belongToTag(const GraphicItem* item) const {
-    return std::any_of(tags_.begin(), tags_.end(),
-                       [item](const auto& t) { return static_cast<const GraphicItem*>(t->c_tag()) == item; });
+    return item != nullptr && tagOfItem_.count(item) != 0;
 }
 
 // ---- engine callbacks ----
@@ -422,19 +438,25 @@ void TimelineWrapper::tagEvent(const StructuralEvent& event) {
         if (mirror == nullptr) {
             return;
         }
-        tags_.push_back(mirror);
+        holdTag(mirror);
         if (agent_ != nullptr) {
             agent_->timelineAddTag(this, mirror.get());
         }
     } else if (event.event == GIET_CHILD_REMOVE) {
-        const auto it = std::find_if(tags_.begin(), tags_.end(), [&](const auto& t) {
-            return static_cast<const GraphicItem*>(t->c_tag()) == event.item;
-        });
-        if (it == tags_.end()) {
+        const auto held = tagOfItem_.find(event.item);
+        if (held == tagOfItem_.end()) {
+            return;
+        }
+        const TimelineBookmarkMirror* removed = held->second;
+        tagOfItem_.erase(held);
+        tagIndex_.erase(removed);
+        // From the back, where a removal of many takes them.
+        const auto it = std::find_if(tags_.rbegin(), tags_.rend(), [removed](const auto& t) { return t.get() == removed; });
+        if (it == tags_.rend()) {
             return;
         }
         std::shared_ptr<TimelineBookmarkMirror> mirror = *it;
-        tags_.erase(it);
+        tags_.erase(std::next(it).base());
         if (agent_ != nullptr) {
             agent_->timelineRemoveTag(this, mirror.get());
         }

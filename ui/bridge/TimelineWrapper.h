@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "bridge/LibraryNode.h"
@@ -101,7 +102,9 @@ public:
 
     bool locked() const;
     std::vector<std::shared_ptr<TimelineTrackMirror>> tracks() const { return tracks_; }
-    std::vector<std::shared_ptr<TimelineBookmarkMirror>> tags() const { return tags_; }
+    const std::vector<std::shared_ptr<TimelineBookmarkMirror>>& tags() const { return tags_; }
+    // The held mirror `tag` is, sharing its ownership; null for one this timeline does not hold.
+    std::shared_ptr<TimelineBookmarkMirror> heldTag(const TimelineBookmarkMirror* tag) const;
     double duration() const;
     double pointerCurrentTime() const { return pointerCurrentTime_; }
     double pointerPosition() const { return pointerPosition_; }
@@ -241,6 +244,12 @@ private:
     IPlayer* mainPlayer_ = nullptr;
     std::vector<std::shared_ptr<TimelineTrackMirror>> tracks_;
     std::vector<std::shared_ptr<TimelineBookmarkMirror>> tags_;
+    // The same mirrors by themselves and by their bookmarks: a project's markers come and go
+    // one event each, and no event searches the list.
+    std::unordered_map<const TimelineBookmarkMirror*, std::weak_ptr<TimelineBookmarkMirror>> tagIndex_;
+    std::unordered_map<const GraphicItem*, const TimelineBookmarkMirror*> tagOfItem_;
+    void holdTag(std::shared_ptr<TimelineBookmarkMirror> mirror);
+    void dropTags();
     QPointer<TimelineClipMirror> repositionClip_;
     // The dragged clip's block and whether a clip drag runs: a move to another track replaces the
     // clip's mirror (the old track drops it), while the block goes on leading the drag.

@@ -13,14 +13,10 @@ std::shared_ptr<LTimelineRulerTag> RulerTagOfBookmark(TimelineWrapper* timeline,
     if (timeline == nullptr || tag == nullptr) {
         return nullptr;
     }
-    for (const std::shared_ptr<TimelineBookmarkMirror>& held : timeline->tags()) {
-        if (held.get() == tag) {
-            auto* rulerTag = dynamic_cast<LTimelineRulerTag*>(held.get());
-            // Shares the mirror's ownership.
-            return rulerTag != nullptr ? std::shared_ptr<LTimelineRulerTag>(held, rulerTag) : nullptr;
-        }
-    }
-    return nullptr;
+    std::shared_ptr<TimelineBookmarkMirror> held = timeline->heldTag(tag);
+    auto* rulerTag = dynamic_cast<LTimelineRulerTag*>(held.get());
+    // Shares the mirror's ownership.
+    return rulerTag != nullptr ? std::shared_ptr<LTimelineRulerTag>(held, rulerTag) : nullptr;
 }
 
 namespace {

@@ -291,8 +291,22 @@ QRectF LTimelineMainRulerCell::flagRect(double time, const QSizeF& size) const {
 }
 
 void LTimelineMainRulerCell::drawFlags(QPainter& painter, const QRectF& /*rect*/, const GSRulerUnit& /*unit*/) {
+    // A project may hold thousands of markers: only those in the view are drawn, and a flag's picture
+    // is made once for each colour that follows another.
+    const QSizeF size = sizeofFlagMarker();
+    const double width = rulerView()->width();
+    QColor imageColor;
+    QImage image;
     for (const auto& tag : flagMarkers()) {
-        const QImage image = flagMarkerImageWithColor(tag->drawColor());
+        const QRectF place = flagRect(tag->time(), size);
+        if (place.right() < 0.0 || place.left() > width) {
+            continue;
+        }
+        const QColor color = tag->drawColor();
+        if (image.isNull() || color != imageColor) {
+            image = flagMarkerImageWithColor(color);
+            imageColor = color;
+        }
         painter.drawImage(flagRect(tag->time(), image.deviceIndependentSize()), image);
     }
 }

@@ -246,7 +246,12 @@ void LTimelinePointer::addTimelineMarker(std::shared_ptr<LTimelineRulerTag> tag)
 }
 
 void LTimelinePointer::removeTimelineMarker(const LTimelineRulerTag* tag) {
-    std::erase_if(markerLines_, [tag](const auto& line) { return line.get() == tag; });
+    // From the back, where a removal of many markers takes them.
+    const auto found =
+        std::find_if(markerLines_.rbegin(), markerLines_.rend(), [tag](const auto& line) { return line.get() == tag; });
+    if (found != markerLines_.rend()) {
+        markerLines_.erase(std::next(found).base());
+    }
     update();
 }
 
@@ -523,6 +528,9 @@ void LTimelinePointer::paintEvent(QPaintEvent* event) {
     for (const auto& tag : markerLines_) {
         const double position = delegate_ != nullptr ? delegate_->timelinePointerViewPositionForTime(this, tag->time()) : 0.0;
         const double x = position + originOffset_;
+        if (x < dirty.left() - 1.0 || x > dirty.right() + 1.0) {
+            continue;  // of a project's thousands of markers, those outside the area to paint
+        }
         painter.setPen(QPen(tag->drawColor(), 1.0));
         painter.drawLine(QPointF(x, 0), QPointF(x, H));
     }

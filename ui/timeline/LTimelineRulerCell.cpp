@@ -318,12 +318,13 @@ void LTimelineRulerCell::addNewFlagMarker(std::shared_ptr<LTimelineRulerTag> tag
 }
 
 bool LTimelineRulerCell::removeFlagMarker(const LTimelineRulerTag* tag) {
+    // From the back, where a removal of many markers takes them.
     const auto found =
-        std::find_if(flagMarkers_.begin(), flagMarkers_.end(), [tag](const auto& shown) { return shown.get() == tag; });
-    if (tag == nullptr || found == flagMarkers_.end()) {
+        std::find_if(flagMarkers_.rbegin(), flagMarkers_.rend(), [tag](const auto& shown) { return shown.get() == tag; });
+    if (tag == nullptr || found == flagMarkers_.rend()) {
         return false;
     }
-    flagMarkers_.erase(found);
+    flagMarkers_.erase(std::next(found).base());
     if (rulerView_->tagDelegate() != nullptr) {
         rulerView_->tagDelegate()->timelineRulerViewSelectTag(rulerView_, nullptr);
     }

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 
 #include "EditorCoordinationFixture.h"
+#include "model/MainTimeline.h"
+#include "model/TMBookmark.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorTimelineCoordinator.h"
 #include "shell/EditorTimelineViewAdapters.h"
@@ -98,6 +100,57 @@ TEST_F(EditorTimelineViewAdaptersTest, ConversionsAndMarkersGoThroughTheRealView
     // A mirror that is not the timeline's is not shown.
     rulerAdapter->addNewFlagMarker(nullptr);
     EXPECT_TRUE(ruler->rulerCell()->flagMarkers().empty());
+}
+
+// A project's thousands of markers reach the real ruler and pointer as the table is set up, each
+// sharing its mirror; a marker the model removes is no longer the timeline's, and the others still are.
+TEST_F(EditorTimelineViewAdaptersTest, ManyMarkersReachTheRulerAndThePointerAndLeaveOneByOne) {
+    ASSERT_TRUE(Ready());
+    MainTimeline* model = Timeline()->c_timeline();
+    ASSERT_NE(model, nullptr);
+    constexpr int kMarkers = 2000;
+    for (int i = 0; i < kMarkers; ++i) {
+        auto* marker = new TMBookmark();
+        marker->SetStartTime(10.0 * i);
+        model->AddBookmark(marker);
+    }
+    Idle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Timeline()->tags().size(), static_cast<size_t>(kMarkers));
+    view->timelineArea()->setTimelineViews({scrollAdapter.get(), rulerAdapter.get(), pointerAdapter.get(), nullptr, nullptr});
+    view->timelineArea()->setupTimelineTable();
+    const auto shown = [this] { return ruler->rulerCell()->flagMarkers(); };
+    ASSERT_EQ(shown().size(), static_cast<size_t>(kMarkers));
+    ASSERT_EQ(pointer->markerLines().size(), static_cast<size_t>(kMarkers));
+    for (const size_t i : {size_t{0}, size_t{kMarkers / 2}, size_t{kMarkers - 1}}) {
+        EXPECT_EQ(dynamic_cast<TimelineBookmarkMirror*>(shown()[i].get()), Timeline()->tags()[i].get()) << i;
+        EXPECT_EQ(pointer->markerLines()[i].get(), shown()[i].get()) << i;
+    }
+
+    const std::shared_ptr<TimelineBookmarkMirror> middle = Timeline()->tags()[kMarkers / 2];
+    const std::shared_ptr<TimelineBookmarkMirror> next = Timeline()->tags()[kMarkers / 2 + 1];
+    EXPECT_EQ(Timeline()->heldTag(middle.get()), middle);
+    TMBookmark* removed = middle->c_tag();
+    model->RemoveBookmark(removed);
+    Idle();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Timeline()->tags().size(), static_cast<size_t>(kMarkers - 1));
+    EXPECT_EQ(Timeline()->tags()[kMarkers / 2], next);
+    EXPECT_EQ(Timeline()->heldTag(middle.get()), nullptr) << "no longer the timeline's";
+    EXPECT_EQ(Timeline()->heldTag(next.get()), next);
+    EXPECT_FALSE(Timeline()->belongToTag(removed));
+    EXPECT_TRUE(Timeline()->belongToTag(next->c_tag()));
+    rulerAdapter->removeFlagMarker(middle.get());
+    pointerAdapter->removeTimelineMarker(middle.get());
+    EXPECT_EQ(shown().size(), static_cast<size_t>(kMarkers - 1));
+    EXPECT_EQ(pointer->markerLines().size(), static_cast<size_t>(kMarkers - 1));
+    rulerAdapter->addNewFlagMarker(middle.get());
+    EXPECT_EQ(shown().size(), static_cast<size_t>(kMarkers - 1)) << "a mirror the timeline no longer holds is not shown";
+    view->timelineArea()->setTimelineViews({});
+    // The views let the markers go before the engine does.
+    rulerAdapter->clearFlagMarker();
+    pointerAdapter->clearAllTimelineMarker();
+    delete removed;
 }
 
 TEST_F(EditorTimelineViewAdaptersTest, TheDelegatesReachTheEditor) {

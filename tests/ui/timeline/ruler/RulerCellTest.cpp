@@ -232,6 +232,28 @@ TEST(MainRulerCell, PaintsBandsTicksLabelsFlagsAndTheHandle) {
     EXPECT_LE(frameText.red(), 0x58);
 }
 
+// Among many flags, each keeps its own colour where colours alternate, and flags off the view's
+// ends are passed over without disturbing those in it.
+TEST(MainRulerCell, ManyFlagsEachInItsOwnColour) {
+    auto ruler = MainRuler(600, 10.0);
+    LTimelineMainRulerCell* cell = MainCell(*ruler);
+    const QColor colours[] = {Hex(0x00c0ff), Hex(0xff40c0)};
+    std::vector<std::shared_ptr<LTimelineRulerTag>> flags;  // the cell shares them
+    for (int i = 0; i < 2000; ++i) {
+        // 4 pt apart from 250 pt on: the view shows the first 88, the rest lie past its end.
+        const auto flag = TagAt(1000 + 16.0 * i);
+        flag->setColor(colours[(i / 10) % 2]);
+        cell->addNewFlagMarker(flag);
+        flags.push_back(flag);
+    }
+    const QImage image = Paint(*ruler);
+    // Flags 0-9 first colour (250-286 pt), 10-19 second (290-326 pt), 20-29 first (330-366 pt).
+    EXPECT_TRUE(Near(image.pixelColor(268, 49 - 11), colours[0], 12));
+    EXPECT_TRUE(Near(image.pixelColor(308, 49 - 11), colours[1], 12));
+    EXPECT_TRUE(Near(image.pixelColor(348, 49 - 11), colours[0], 12));
+    EXPECT_TRUE(Near(image.pixelColor(228, 49 - 11), Hex(0x232323), 12)) << "nothing before the first flag";
+}
+
 // A step of a range sequence: 'a' add, 'u' move, 'c' move and recolour, 'r' remove, 'x' clear all,
 // 'n' add under a null key; `key` indexes the keys, `location` and `color` are what it sets.
 struct RangeStep {
