@@ -17,7 +17,9 @@
 // extra projects' figures beside the plain 1000; then the time to open the 1000-clip project to its
 // first painted frame and the resident memory after 50 and after 500 edits of it. Each project's
 // window is closed at its end (its table, rows and clip views torn down), shown afresh and closed
-// again as often as an edit is repeated: "Close".
+// again as often as an edit is repeated: "Close". Each project is written, opened and measured in a
+// process of its own (this program started again for it), so that no figure carries what an earlier
+// project left in the heap; FW_SCALE_ONE_PROCESS=1 measures them one after another in one process.
 // Targets: at 1000 clips, on the 999-Fade project and on the three-row project every edit and a key
 // within 50 ms (p95); every edit's growth from 1000 to 2000 clips within 2.2x; the open within 5 s;
 // memory after 500 edits within 10 % of memory after 50.
@@ -191,6 +193,11 @@ struct ProjectFile {
     Shape shape = Shape::Plain;
     std::string label;  // the extra projects' column title
 };
+
+// A project's name among the figures (the same in every process).
+std::string KeyOf(const ProjectFile& project) {
+    return project.label.empty() ? "plain " + std::to_string(project.clips) : project.label;
+}
 
 using BenchDelegate = fwbench::BenchAppDelegate;
 using fwbench::BlockAt;
@@ -668,51 +675,19 @@ Samples MainWindowEdits(const ProjectFile& project, PaintWatch& watch, int repea
     return samples;
 }
 
-struct Row {
-    fwbench::FrameStats window;
-    fwbench::FrameStats model;
-    bool hasModel = false;
+// Everything measured of each project, by its key: the edits' samples in the window and on the model
+// alone, the open of the 1000-clip project and the memory figures.
+struct Results {
+    std::map<std::string, Samples> model;
+    std::map<std::string, Samples> window;
+    double openMs = 0.0;
+    double memoryAfter50 = 0.0;
+    double memoryAfter500 = 0.0;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    fwbench::AnswerUsage(argc, argv,
-                         "usage: bench_timeline_scale [REPEATS [MEMORY-EDITS [keep]]]\n"
-                         "  REPEATS       times each edit is timed at each size (default 10, at least 2)\n"
-                         "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
-                         "  keep          the projects written stay in the scratch folder\n"
-                         "  FW_SCALE_ONLY=N[,M...] in the environment: those sizes only (and no extra projects)\n"
-                         "  FW_SCALE_PROFILE=EDIT with FW_PERF_CTL_FD[,FW_PERF_ACK_FD]: under perf record -D -1\n"
-                         "                --control fd:CTL,ACK, samples only while EDIT runs (an edit's name as printed)\n"
-                         "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
-                         "to the next painted frame beside the same command on the model alone, its growth from 1000 to 2000\n"
-                         "clips; the same edits on 1000 clips with 999 Fades and on 1000 clips on each of three rows; a key\n"
-                         "and a click after Select All in the program's main window; the window's close; the open of the\n"
-                         "1000-clip project, the memory after 50 and after MEMORY-EDITS edits, and the summary line. The\n"
-                         "scratch (projects, the program's data and log) goes under TMPDIR.\n",
-                         {"-platform"});
-    fwbench::QuietOffscreenSession();
-    const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
-    bool extras = true;
-    if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
-        // One size, or several separated by commas ("1000,2000": the growth between them).
-        kSizes.clear();
-        for (const char* at = only; *at != '\0';) {
-            char* end = nullptr;
-            const long clips = std::strtol(at, &end, 10);
-            if (end == at) {
-                break;
-            }
-            if (clips > 0) {
-                kSizes.push_back(static_cast<int>(clips));
-            }
-            at = *end == ',' ? end + 1 : end;
-        }
-        extras = false;
-    }
-    // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
-    const int memoryEdits = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
+// The projects `wanted` written, opened and edited in this process, one after another.
+int Measure(const std::vector<ProjectFile>& wanted, int repeats, int memoryEdits, bool keep, char* argv0,
+            Results& results) {
     const std::string work = fwbench::MakeScratchHome("fw_bench_scale");
     if (work.empty()) {
         return 1;
@@ -721,11 +696,12 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qtApp(qtArgc, argv);
+    char* qtArgv[] = {argv0, nullptr};
+    QApplication qtApp(qtArgc, qtArgv);
 
     // ---- the projects, written by the engine; the model-alone baseline on each ----
     std::vector<ProjectFile> projects;
-    std::map<std::string, Samples> modelSamples;  // by project file
+    std::map<std::string, Samples>& modelSamples = results.model;
     {
         CMacApplication::BridgeHooks hooks;
         hooks.installPrefix = FW_STAGE_DIR;
@@ -738,14 +714,6 @@ int main(int argc, char** argv) {
         }
         while (app.IsLoading()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::vector<ProjectFile> wanted;
-        for (int clips : kSizes) {
-            wanted.push_back({"", clips, Shape::Plain, ""});
-        }
-        if (extras) {
-            wanted.push_back({"", 1000, Shape::Fades, "999 Fades"});
-            wanted.push_back({"", 1000, Shape::ThreeRows, "3 rows of 1000"});
         }
         for (ProjectFile project : wanted) {
             NewProjectSettings settings;
@@ -792,7 +760,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             projects.push_back(project);
-            modelSamples[project.file] = ModelEdits(app.GetMainTimeline(), repeats);
+            modelSamples[KeyOf(project)] = ModelEdits(app.GetMainTimeline(), repeats);
         }
     }
 
@@ -808,10 +776,7 @@ int main(int argc, char** argv) {
     PaintWatch watch;
     qtApp.installEventFilter(&watch);
 
-    std::map<std::string, Samples> windowSamples;  // by project file
-    double openMs = 0.0;
-    double memoryAfter50 = 0.0;
-    double memoryAfter500 = 0.0;
+    std::map<std::string, Samples>& windowSamples = results.window;
     for (const ProjectFile& project : projects) {
         std::filesystem::remove(project.file + ".autosave");
         const int ends = delegate.loadEnds;
@@ -843,10 +808,10 @@ int main(int argc, char** argv) {
             }
             // The first thumbnails come in before measuring.
             SpinUntil([] { return false; }, 1500);
-            windowSamples[project.file] = WindowEdits(*window, timeline, watch, repeats);
+            windowSamples[KeyOf(project)] = WindowEdits(*window, timeline, watch, repeats);
             const bool memoryProject = project.clips == 1000 && project.shape == Shape::Plain;
             if (memoryProject) {
-                openMs = opened;
+                results.openMs = opened;
             }
             if (memoryProject && memoryEdits > 0) {
                 // Steady editing: Delete and Undo of a clip in the middle, the window painting each.
@@ -862,11 +827,11 @@ int main(int argc, char** argv) {
                         UntilPainted(watch, [&] { timeline->undo(); });
                     }
                     if (edit == 50) {
-                        memoryAfter50 = ResidentMb();
+                        results.memoryAfter50 = ResidentMb();
                     }
                 }
                 SpinUntil([] { return false; }, 500);
-                memoryAfter500 = ResidentMb();
+                results.memoryAfter500 = ResidentMb();
             }
             // The window closed, then shown afresh and closed again until each close was timed as
             // often as an edit.
@@ -884,7 +849,7 @@ int main(int argc, char** argv) {
                 const Clock::time_point closeStart = Clock::now();
                 window.reset();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                windowSamples[project.file][kClose].push_back(Ms(closeStart));
+                windowSamples[KeyOf(project)][kClose].push_back(Ms(closeStart));
                 if (profiled.profiles(kClose)) {
                     profiled.send("disable");
                 }
@@ -901,14 +866,206 @@ int main(int argc, char** argv) {
     // ---- the program's main window: a key through its event filter, a click after Select All ----
     for (const ProjectFile& project : projects) {
         for (auto& [name, values] : MainWindowEdits(project, watch, repeats)) {
-            windowSamples[project.file][name] = std::move(values);
+            windowSamples[KeyOf(project)][name] = std::move(values);
         }
     }
 
+    // With a third argument "keep" the projects stay (to open them in the program).
+    if (keep) {
+        std::printf("projects kept in %s\n", work.c_str());
+    } else {
+        std::filesystem::remove_all(work);
+    }
+    return 0;
+}
+
+// ---- one process per project ----
+
+// The environment of a process that measures one project (its key) and writes its figures to a file.
+constexpr const char* kChildProject = "FW_SCALE_PROJECT";
+constexpr const char* kChildFigures = "FW_SCALE_FIGURES";
+
+// The figures as lines of tab-separated fields: "model"/"window", the project, the edit, the samples;
+// "figure", its name, its value.
+bool WriteResults(const std::string& path, const Results& results) {
+    std::ofstream out(path, std::ios::trunc);
+    for (const auto& [kind, samples] : {std::pair{"model", &results.model}, std::pair{"window", &results.window}}) {
+        for (const auto& [project, edits] : *samples) {
+            for (const auto& [edit, values] : edits) {
+                out << kind << '\t' << project << '\t' << edit;
+                for (double value : values) {
+                    out << '\t' << value;
+                }
+                out << '\n';
+            }
+        }
+    }
+    out << "figure\topen\t" << results.openMs << "\nfigure\tmemory50\t" << results.memoryAfter50
+        << "\nfigure\tmemory500\t" << results.memoryAfter500 << '\n';
+    return static_cast<bool>(out);
+}
+
+// Adds the figures of a file WriteResults wrote to `results` (a figure only where it was measured).
+bool ReadResults(const std::string& path, Results& results) {
+    std::ifstream in(path);
+    std::string line;
+    bool any = false;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        for (size_t from = 0;;) {
+            const size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos) {
+                break;
+            }
+            from = tab + 1;
+        }
+        if (fields.size() == 3 && fields[0] == "figure") {
+            const double value = std::atof(fields[2].c_str());
+            double* figure = fields[1] == "open"       ? &results.openMs
+                             : fields[1] == "memory50" ? &results.memoryAfter50
+                                                       : &results.memoryAfter500;
+            if (value > 0.0) {
+                *figure = value;
+            }
+        } else if (fields.size() >= 3 && (fields[0] == "model" || fields[0] == "window")) {
+            std::vector<double>& values = (fields[0] == "model" ? results.model : results.window)[fields[1]][fields[2]];
+            for (size_t i = 3; i < fields.size(); ++i) {
+                values.push_back(std::atof(fields[i].c_str()));
+            }
+        } else {
+            continue;
+        }
+        any = true;
+    }
+    return any;
+}
+
+// Each project measured in a fresh process of this program, one after another: what an earlier
+// project's open, edits and close left in the heap (the allocator's free lists, spread over more
+// and smaller pieces) slows the next project's edits by a tenth to a quarter on the same work, which
+// would count in the growth from 1000 to 2000 clips.
+bool MeasureEachInItsOwnProcess(const std::vector<ProjectFile>& projects, int argc, char** argv, Results& results) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "this program's own path is unknown\n");
+        return false;
+    }
+    self[length] = '\0';
+    const std::string figures = fwbench::MakeScratchHome("fw_bench_scale_figures");
+    if (figures.empty()) {
+        return false;
+    }
+    bool ok = true;
+    for (const ProjectFile& project : projects) {
+        const std::string file = figures + "/figures.txt";
+        std::filesystem::remove(file);
+        std::vector<std::string> args = {self};
+        for (int i = 1; i < argc && i <= 3; ++i) {
+            args.emplace_back(argv[i]);
+        }
+        std::fflush(stdout);
+        setenv(kChildProject, KeyOf(project).c_str(), 1);
+        setenv(kChildFigures, file.c_str(), 1);
+        const bool ran = fwtest::RunTool(args);
+        unsetenv(kChildProject);
+        unsetenv(kChildFigures);
+        if (!ran || !ReadResults(file, results)) {
+            std::fprintf(stderr, "the process measuring %s failed\n", KeyOf(project).c_str());
+            ok = false;
+            break;
+        }
+    }
+    std::filesystem::remove_all(figures);
+    return ok;
+}
+
+struct Row {
+    fwbench::FrameStats window;
+    fwbench::FrameStats model;
+    bool hasModel = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fwbench::AnswerUsage(argc, argv,
+                         "usage: bench_timeline_scale [REPEATS [MEMORY-EDITS [keep]]]\n"
+                         "  REPEATS       times each edit is timed at each size (default 10, at least 2)\n"
+                         "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
+                         "  keep          the projects written stay in the scratch folder\n"
+                         "  FW_SCALE_ONLY=N[,M...] in the environment: those sizes only (and no extra projects)\n"
+                         "  FW_SCALE_ONE_PROCESS=1: every project in this process, one after another (by default each\n"
+                         "                project runs in a fresh process of this program)\n"
+                         "  FW_SCALE_PROFILE=EDIT with FW_PERF_CTL_FD[,FW_PERF_ACK_FD]: under perf record -D -1\n"
+                         "                --control fd:CTL,ACK, samples only while EDIT runs (an edit's name as printed)\n"
+                         "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
+                         "to the next painted frame beside the same command on the model alone, its growth from 1000 to 2000\n"
+                         "clips; the same edits on 1000 clips with 999 Fades and on 1000 clips on each of three rows; a key\n"
+                         "and a click after Select All in the program's main window; the window's close; the open of the\n"
+                         "1000-clip project, the memory after 50 and after MEMORY-EDITS edits, and the summary line. The\n"
+                         "scratch (projects, the program's data and log) goes under TMPDIR.\n",
+                         {"-platform"});
+    fwbench::QuietOffscreenSession();
+    const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
+    bool extras = true;
+    if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
+        // One size, or several separated by commas ("1000,2000": the growth between them).
+        kSizes.clear();
+        for (const char* at = only; *at != '\0';) {
+            char* end = nullptr;
+            const long clips = std::strtol(at, &end, 10);
+            if (end == at) {
+                break;
+            }
+            if (clips > 0) {
+                kSizes.push_back(static_cast<int>(clips));
+            }
+            at = *end == ',' ? end + 1 : end;
+        }
+        extras = false;
+    }
+    // The edits of the memory figure (0: none; at 2 s an edit 500 take a quarter of an hour).
+    const int memoryEdits = argc > 2 ? std::max(0, std::atoi(argv[2])) : 500;
+    const bool keep = argc > 3 && std::string(argv[3]) == "keep";
+    std::vector<ProjectFile> projects;
+    for (int clips : kSizes) {
+        projects.push_back({"", clips, Shape::Plain, ""});
+    }
+    if (extras) {
+        projects.push_back({"", 1000, Shape::Fades, "999 Fades"});
+        projects.push_back({"", 1000, Shape::ThreeRows, "3 rows of 1000"});
+    }
+    Results results;
+    if (const char* one = getenv(kChildProject); one != nullptr) {
+        // A process of its own for one project: its figures go to the file named beside it.
+        const auto found = std::find_if(projects.begin(), projects.end(),
+                                        [one](const ProjectFile& project) { return KeyOf(project) == one; });
+        const char* out = getenv(kChildFigures);
+        if (found == projects.end() || out == nullptr) {
+            std::fprintf(stderr, "no project \"%s\" to measure\n", one);
+            return 1;
+        }
+        const int failed = Measure({*found}, repeats, memoryEdits, keep, argv[0], results);
+        return failed != 0 ? failed : (WriteResults(out, results) ? 0 : 1);
+    }
+    if (getenv("FW_SCALE_ONE_PROCESS") != nullptr) {
+        if (const int failed = Measure(projects, repeats, memoryEdits, keep, argv[0], results); failed != 0) {
+            return failed;
+        }
+    } else if (!MeasureEachInItsOwnProcess(projects, argc, argv, results)) {
+        return 1;
+    }
+    std::map<std::string, Samples>& modelSamples = results.model;
+    std::map<std::string, Samples>& windowSamples = results.window;
+    const double openMs = results.openMs;
+    const double memoryAfter50 = results.memoryAfter50;
+    const double memoryAfter500 = results.memoryAfter500;
     const auto fileOf = [&projects](int clips, Shape shape) -> std::string {
         for (const ProjectFile& project : projects) {
             if (project.clips == clips && project.shape == shape) {
-                return project.file;
+                return KeyOf(project);
             }
         }
         return {};
@@ -1005,9 +1162,9 @@ int main(int argc, char** argv) {
             std::printf("%-20s | %9.1f%25s", name.c_str(),
                         fwbench::Summarise(windowSamples[fileOf(1000, Shape::Plain)][name]).p95, "");
             for (const ProjectFile* project : shown) {
-                const fwbench::FrameStats window = fwbench::Summarise(windowSamples[project->file][name]);
-                const auto found = modelSamples[project->file].find(name);
-                if (found != modelSamples[project->file].end()) {
+                const fwbench::FrameStats window = fwbench::Summarise(windowSamples[KeyOf(*project)][name]);
+                const auto found = modelSamples[KeyOf(*project)].find(name);
+                if (found != modelSamples[KeyOf(*project)].end()) {
                     std::printf(" | %9.1f /%9.1f (%8.2f)    ", window.median, window.p95,
                                 fwbench::Summarise(found->second).p95);
                 } else {
@@ -1042,12 +1199,6 @@ int main(int argc, char** argv) {
         } else {
             std::printf("worst p95 at 1000 clips: %.0f ms; worst growth 1000 to 2000: n/a\n", worst1000);
         }
-    }
-    // With a third argument "keep" the projects stay (to open them in the program).
-    if (argc > 3 && std::string(argv[3]) == "keep") {
-        std::printf("projects kept in %s\n", work.c_str());
-    } else {
-        std::filesystem::remove_all(work);
     }
     return 0;
 }

@@ -172,20 +172,42 @@ bool TimelineBase::RemoveTrack() {
 }
 
 void TimelineBase::AddSelectedBlock(BlockBase* block) {
-    if (block != nullptr && selectedSet_.insert(block).second) {
+    if (block != nullptr && selectedAt_.emplace(block, selectedBlocks_.size()).second) {
         selectedBlocks_.push_back(block);
     }
 }
 
 void TimelineBase::RemoveSelectedBlock(BlockBase* block) {
-    if (block != nullptr && selectedSet_.erase(block) != 0) {
-        // Listed once; an unselect of every clip removes them in the order they were added, each
-        // found at the front.
-        const auto listed = std::find(selectedBlocks_.begin(), selectedBlocks_.end(), block);
-        if (listed != selectedBlocks_.end()) {
-            selectedBlocks_.erase(listed);
+    const auto listed = block != nullptr ? selectedAt_.find(block) : selectedAt_.end();
+    if (listed == selectedAt_.end()) {
+        return;
+    }
+    selectedBlocks_[listed->second] = nullptr;
+    selectedAt_.erase(listed);
+    ++selectionGaps_;
+    if (selectionGaps_ > selectedAt_.size()) {
+        CloseSelectionGaps();
+    }
+}
+
+const std::vector<BlockBase*>& TimelineBase::GetSelectedBlocks() const {
+    CloseSelectionGaps();
+    return selectedBlocks_;
+}
+
+void TimelineBase::CloseSelectionGaps() const {
+    if (selectionGaps_ == 0) {
+        return;
+    }
+    size_t kept = 0;
+    for (BlockBase* block : selectedBlocks_) {
+        if (block != nullptr) {
+            selectedAt_[block] = kept;
+            selectedBlocks_[kept++] = block;
         }
     }
+    selectedBlocks_.resize(kept);
+    selectionGaps_ = 0;
 }
 
 void TimelineBase::UpdateLength(double trackLengthMs) {
@@ -316,7 +338,8 @@ void TimelineBase::DeleteRegisteredConnects() {
 
 void TimelineBase::Clear() {
     selectedBlocks_.clear();
-    selectedSet_.clear();
+    selectedAt_.clear();
+    selectionGaps_ = 0;
     commandManager_.Clear();
     lengthMs_ = 0.0;
     DeleteRegisteredConnects();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -83,7 +84,8 @@ public:
     void PutTrackAt(int index, TrackBase* track);
     // Gives every track its position; GIET_ORDER_CHANGE when any index changed.
     void RenumberTracks();
-    const std::vector<BlockBase*>& GetSelectedBlocks() const { return selectedBlocks_; }
+    // The selected blocks in the order they were selected.
+    const std::vector<BlockBase*>& GetSelectedBlocks() const;
 
     void AddButton(int id, const std::string& name, uint32_t status);
     void SetButtonStatus(int id, uint32_t bits);
@@ -135,9 +137,14 @@ private:
     void NotifyButton(int id, uint32_t status);
 
     CommandManager commandManager_;
-    std::vector<BlockBase*> selectedBlocks_;
-    // The same blocks, for the question whether one is among them (Select All adds every clip).
-    std::unordered_set<const BlockBase*> selectedSet_;
+    // A removal leaves a gap (null) in the list; the gaps are closed, in one pass that keeps the order,
+    // when the list is read or when they outnumber the blocks still listed: letting go of every block
+    // of a Select All moves each entry a bounded number of times instead of once per removal.
+    void CloseSelectionGaps() const;
+    mutable std::vector<BlockBase*> selectedBlocks_;
+    // Each selected block's place in the list (Select All adds every clip).
+    mutable std::unordered_map<const BlockBase*, size_t> selectedAt_;
+    mutable size_t selectionGaps_ = 0;
     double lengthMs_ = 0.0;
     std::vector<TimelineButtonListener> buttonListeners_;
     std::map<int, Button> buttons_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -217,6 +218,88 @@ TEST(TimelineBase, BatchInsertDefersTheTimelineLength) {
     track->InsertChild(0, new TestBlock(4000, 4000));
     EXPECT_DOUBLE_EQ(track->GetLength(), 4000);
     EXPECT_DOUBLE_EQ(timeline.GetLength(), 0);
+}
+
+// Adds and removals of the selection in several orders, the list read now and then, against a plain
+// list that erases at once: the same blocks in the same order whenever it is read.
+TEST(TimelineBase, TheSelectionListKeepsItsOrderAcrossRemovalsInAnyOrder) {
+    constexpr int kBlocks = 300;
+    std::vector<std::unique_ptr<TestBlock>> owned;
+    std::vector<BlockBase*> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        owned.push_back(std::make_unique<TestBlock>(i * 1000.0, 1000.0));
+        blocks.push_back(owned.back().get());
+    }
+    struct Case {
+        const char* name;
+        std::function<std::vector<int>()> removals;  // indexes into `blocks`, in the order let go
+        int readEvery;                               // the list read after every n-th step (0: at the end)
+    };
+    const auto range = [](bool forward) {
+        std::vector<int> out;
+        for (int i = 0; i < kBlocks; ++i) {
+            out.push_back(forward ? i : kBlocks - 1 - i);
+        }
+        return out;
+    };
+    const Case cases[] = {
+        {"every block, first selected first, read at the end", [&] { return range(true); }, 0},
+        {"every block, first selected first, read after each", [&] { return range(true); }, 1},
+        {"every block, last selected first", [&] { return range(false); }, 7},
+        {"every other block, the rest kept",
+         [] {
+             std::vector<int> out;
+             for (int i = 0; i < kBlocks; i += 2) {
+                 out.push_back(i);
+             }
+             return out;
+         },
+         5},
+        {"all but one, from both ends, one let go twice",
+         [] {
+             std::vector<int> out;
+             for (int lo = 0, hi = kBlocks - 1; lo < hi; ++lo, --hi) {
+                 out.push_back(lo);
+                 if (hi != kBlocks / 2) {
+                     out.push_back(hi);
+                 }
+             }
+             out.push_back(0);
+             return out;
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTimeline timeline;
+        std::vector<BlockBase*> expected;
+        for (BlockBase* block : blocks) {
+            timeline.AddSelectedBlock(block);
+            expected.push_back(block);
+        }
+        int step = 0;
+        for (int index : c.removals()) {
+            BlockBase* block = blocks[static_cast<size_t>(index)];
+            timeline.RemoveSelectedBlock(block);
+            std::erase(expected, block);
+            // A block selected again mid-way goes to the end of the list.
+            if (++step == kBlocks / 3) {
+                timeline.AddSelectedBlock(block);
+                expected.push_back(block);
+                timeline.AddSelectedBlock(block);  // already listed: no second entry
+            }
+            if (c.readEvery > 0 && step % c.readEvery == 0) {
+                ASSERT_EQ(timeline.GetSelectedBlocks(), expected) << "after " << step << " steps";
+            }
+        }
+        EXPECT_EQ(timeline.GetSelectedBlocks(), expected);
+        // Let go of what is left and select again: nothing of the old list remains.
+        for (BlockBase* block : expected) {
+            timeline.RemoveSelectedBlock(block);
+        }
+        timeline.AddSelectedBlock(blocks[5]);
+        EXPECT_EQ(timeline.GetSelectedBlocks(), std::vector<BlockBase*>{blocks[5]});
+    }
 }
 
 TEST(TimelineBase, SelectionFollowsBlocksAcrossTracks) {

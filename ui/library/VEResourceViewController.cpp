@@ -173,6 +173,9 @@ void VEResourceViewController::resetData() {
     displayGroups_.clear();
     displayNodes_.clear();
     mediaResource_.clear();
+    // The last import's nodes: an import that did not start here never cleared them, and each held
+    // a closed project's media (and its engine resource's address) for the rest of the run.
+    latestAddMedias_.clear();
     labels_.clear();
     view_->reloadData();
     lastSelected_.reset();

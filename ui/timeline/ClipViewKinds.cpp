@@ -459,7 +459,8 @@ VELapClip::VELapClip(TimelineClipData* clip, QWidget* parent) : VEResClipView(cl
 void VELapClip::updateLapOffset(double offset) {
     if (offset != lapOffset_) {
         lapOffset_ = offset;
-        update();
+        // The tabs move at every change of scale: repainted where the view is realised after it.
+        repaintWhenRealised();
     }
 }
 

@@ -275,9 +275,12 @@ protected:
     // Replaces the cursor zones (bounds coordinates, y down); kinds that refuse trims clear them.
     void setCursorRects(std::vector<QRectF> rects) { cursorRects_ = std::move(rects); }
 
-private:
-    // A repaint now, or at the row's next realisation while it holds it.
+    // A repaint now, or at the row's next realisation while it holds it (a change of scale: a view
+    // asked to repaint and then hidden as it leaves the range would stay among Qt's widgets to
+    // paint, which every later hide searches).
     void repaintWhenRealised();
+
+private:
 
     TimelineCellRateIndicator* progressView_ = nullptr;
     bool selected_ = false;
