@@ -6,7 +6,9 @@
 //   "three rows"   1000 clips each on the main, the overlay and the audio row.
 // Per project: the first hand-over (what opening costs the player), then Delete, Undo, Ripple Delete
 // (of an overlay clip where there is one) and Undo again, each as median and 95th percentile of the
-// command with the player's update, beside the model's command alone (the baseline, same run), and
+// command with the player's update (the GUI thread's share), of the time from the command until the
+// player showed the edited timeline's picture at the play-head (its task thread's layout and seek
+// included), beside the model's command alone (the baseline, same run), and
 // how many full layouts of the transitions the hand-overs cost on the editing thread (none: the
 // player's task thread lays out each map it takes, and never one replaced before it took it).
 // Then memory: 500 varied edits of the plain project (select and Delete, Undo, a split at the
@@ -203,19 +205,38 @@ void SelectOnly(MainTimeline* timeline, BlockBase* block) {
 using Samples = std::map<std::string, std::vector<double>>;
 const std::vector<std::string> kEdits = {"Delete", "Undo", "Ripple Delete", "Undo (ripple)"};
 
-// The timed edits; with a player, each with its update.
-Samples TimeEdits(MainTimeline* timeline, CPlayer* player, int repeats) {
+// Waits (the main queue served) until the player showed a seek's picture past `shownBefore`; false
+// after 20 s.
+bool PictureShown(CPlayer& player, size_t shownBefore) {
+    const Clock::time_point give = Clock::now() + std::chrono::seconds(20);
+    while (player.getPrivate().seekFramesShownCount() <= shownBefore) {
+        if (Clock::now() > give) {
+            return false;
+        }
+        MainQueue::runPending();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// The timed edits; with a player, each with its update, and in `pictures` the time from the edit's
+// command until the player showed the edited timeline's picture at the play-head.
+Samples TimeEdits(MainTimeline* timeline, CPlayer* player, int repeats, Samples* pictures = nullptr) {
     Samples out;
     auto* main = TrackOf<VideoTrack>(timeline);
     auto* overlay = TrackOf<OverlayTrack>(timeline);
     const double playHead = kClips / 2 * kClipMs + 1000.0;
     const auto timed = [&](const std::string& name, const std::function<void()>& command) {
+        const size_t shown = player != nullptr ? player->getPrivate().seekFramesShownCount() : 0;
         const Clock::time_point start = Clock::now();
         command();
         if (player != nullptr) {
             UpdatePlayer(*player, timeline, playHead);
         }
         out[name].push_back(Ms(start));
+        if (player != nullptr && pictures != nullptr) {
+            (*pictures)[name].push_back(PictureShown(*player, shown) ? Ms(start) : 20000.0);
+        }
     };
     for (int r = 0; r < repeats; ++r) {
         const int middle = main->GetChildCount() / 2 + r;
@@ -244,6 +265,7 @@ struct ProjectFigures {
     double openMs = 0.0;
     Samples model;
     Samples withPlayer;
+    Samples toPicture;  // from the command until the player showed the new picture
     // Full layouts of the main row's transitions during the timed edits: on the editing thread, and
     // by the player's task thread (once per map it took).
     size_t editingThreadLayouts = 0;
@@ -271,7 +293,7 @@ ProjectFigures MeasureProject(CMacApplication& app, const Media& media, Kind kin
     Settle();
     const size_t editingBefore = transitionLayoutsOnThisThread();
     const size_t playerBefore = player->getPrivate().layoutsFinishedCount();
-    figures.withPlayer = TimeEdits(timeline.get(), player.get(), repeats);
+    figures.withPlayer = TimeEdits(timeline.get(), player.get(), repeats, &figures.toPicture);
     Settle();
     figures.editingThreadLayouts = transitionLayoutsOnThisThread() - editingBefore;
     figures.playerThreadLayouts = player->getPrivate().layoutsFinishedCount() - playerBefore;
@@ -288,15 +310,18 @@ void PrintProject(const char* name, const ProjectFigures& f) {
     std::printf("  %zu hand-overs: transition layouts on the editing thread %zu, maps laid out by the player's "
                 "thread %zu\n",
                 f.handOvers, f.editingThreadLayouts, f.playerThreadLayouts);
-    std::printf("  %-16s %12s %12s   %12s %12s\n", "edit", "with player", "p95", "model alone", "p95");
+    std::printf("  %-16s %12s %12s   %12s %12s   %12s %12s\n", "edit", "with player", "p95", "to picture", "p95",
+                "model alone", "p95");
     for (const std::string& edit : kEdits) {
         const auto with = f.withPlayer.find(edit);
+        const auto picture = f.toPicture.find(edit);
         const auto alone = f.model.find(edit);
-        if (with == f.withPlayer.end() || alone == f.model.end()) {
+        if (with == f.withPlayer.end() || picture == f.toPicture.end() || alone == f.model.end()) {
             continue;
         }
-        std::printf("  %-16s %9.1f ms %9.1f ms   %9.1f ms %9.1f ms\n", edit.c_str(), Percentile(with->second, 0.5),
-                    Percentile(with->second, 0.95), Percentile(alone->second, 0.5), Percentile(alone->second, 0.95));
+        std::printf("  %-16s %9.1f ms %9.1f ms   %9.1f ms %9.1f ms   %9.1f ms %9.1f ms\n", edit.c_str(),
+                    Percentile(with->second, 0.5), Percentile(with->second, 0.95), Percentile(picture->second, 0.5),
+                    Percentile(picture->second, 0.95), Percentile(alone->second, 0.5), Percentile(alone->second, 0.95));
     }
 }
 

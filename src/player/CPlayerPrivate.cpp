@@ -862,6 +862,7 @@ void CPlayerPrivate::onSeekFrameShown() {
         std::lock_guard<std::mutex> guard(queueMutex);
         seekShown.store(true);
     }
+    seekFramesShown.fetch_add(1);
     cond.notify_all();
 }
 

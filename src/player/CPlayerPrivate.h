@@ -133,6 +133,8 @@ public:
     double getAudioClock() const { return audioClock.load(); }
     // Video maps this thread laid out as it took them (SourceMap::finishLayout).
     size_t layoutsFinishedCount() const { return layoutsFinished.load(); }
+    // Pictures of a seek the display has shown (the first picture after each seek that played).
+    size_t seekFramesShownCount() const { return seekFramesShown.load(); }
     // Test hooks: what a display or audio thread would set.
     void setClocks(double video, double audio);
     void setEnded(bool video, bool audio);
@@ -198,6 +200,7 @@ private:
     int32_t pendingPrev = 0;
     bool idle = true;
     std::atomic<size_t> layoutsFinished{0};
+    std::atomic<size_t> seekFramesShown{0};
     std::atomic<bool> dataDirty{true};
     std::atomic<bool> resourceSet{false};
     std::atomic<bool> running{false};

@@ -187,21 +187,7 @@ OverlappedTrackMergeTool* existingTrackTool(SourceTrack* track) {
 // ---- OverlappedTrackMergeTool ----
 
 int OverlappedTrackMergeTool::seekLane(const SourceList* lane, double t) const {
-    const auto& sources = lane->sources;
-    for (size_t i = 0; i < sources.size(); ++i) {
-        const double end = sources[i]->getTimelineEnd();
-        if (end - t >= kMergeToolsTol) {
-            return static_cast<int>(i);
-        }
-        if (std::fabs(t - end) < kMergeToolsTol) {
-            if (i + 1 == sources.size()) {
-                return static_cast<int>(i);
-            }
-            return std::fabs(sources[i + 1]->getTimelineStart() - t) < kMergeToolsTol ? static_cast<int>(i + 1)
-                                                                           : static_cast<int>(i);
-        }
-    }
-    return -1;
+    return seekLaneIndex(*lane, t);
 }
 
 void OverlappedTrackMergeTool::seekLanes(std::vector<int>& indices, std::vector<SourceList*>& lanes, double t) {
@@ -558,6 +544,38 @@ void releaseRegistry(Registry& registry, void* owner) {
 }
 
 }  // namespace
+
+// A lane holds sources in the order of their starts, none overlapping the next by more than the
+// tolerance: no source ends later than the tolerance after the end of one that starts after it. The
+// first source not over at t (as a walk from the lane's start finds it) is then found by halving on
+// the starts to the first source starting after t (not over), then stepping back over the few that
+// end within kSeekMargin before t; every source before those is over.
+int seekLaneIndex(const SourceList& lane, double t) {
+    constexpr double kSeekMargin = 1e-3;  // far over the tolerance at any speed of a nested map
+    const auto& sources = lane.sources;
+    const auto startedBy = std::partition_point(sources.begin(), sources.end(),
+                                                [t](const PlayerSource* source) { return source->getTimelineStart() <= t; });
+    auto first = startedBy;
+    for (auto it = startedBy; it != sources.begin();) {
+        --it;
+        const double over = t - (*it)->getTimelineEnd();
+        if (over < kMergeToolsTol) {
+            first = it;
+        }
+        if (over >= kSeekMargin) {
+            break;
+        }
+    }
+    if (first == sources.end()) {
+        return -1;
+    }
+    const auto i = static_cast<int>(first - sources.begin());
+    if ((*first)->getTimelineEnd() - t >= kMergeToolsTol || std::next(first) == sources.end()) {
+        return i;
+    }
+    // It ends at t: the source starting there is the one shown, if there is one.
+    return std::fabs((*std::next(first))->getTimelineStart() - t) < kMergeToolsTol ? i + 1 : i;
+}
 
 void prepareTrack(SourceTrack* track, void* owner, double time) {
     if (track == nullptr) {

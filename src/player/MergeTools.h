@@ -9,12 +9,16 @@
 // tool is ever found again.
 
 class FrameNode;
+class SourceList;
 class SourceMap;
 class SourceTrack;
 
 // The attachment key of the tools.
 inline constexpr const char* kMergeToolKey = "mergetool";
 
+// The index of the source of `lane` shown at timeline time t: the first not over by t, or the one
+// starting at t where one ends there; -1 once the lane is over.
+int seekLaneIndex(const SourceList& lane, double t);
 void prepareTrack(SourceTrack* track, void* owner, double time);
 // A new tree owned by the caller (possibly empty), or null.
 FrameNode* getTrackFrame(SourceTrack* track, void* owner, double time);

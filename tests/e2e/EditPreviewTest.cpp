@@ -7,8 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "attr/CSpeedAttribute.h"
+#include "attr/MediaAttribute.h"
+#include "edit/AttributeEditGuard.h"
+#include "model/BlockResource.h"
+#include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/TimelineLockGuard.h"
 #include "player/CPlayer.h"
@@ -214,11 +221,20 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     SeekPreview(kColourClipMs * 6);
     EXPECT_TRUE(PreviewComesTo(RedIntoBlue)) << "the Fade from red into blue at the sixth cut again";
     EXPECT_EQ(transitionLayoutsOnThisThread(), windowLayouts) << "the window's thread laid out no Fade";
-    // Undo also reloads the player itself (past this counting wrapper) before the coalesced
-    // hand-over: one layout per map the player took, at most two.
-    EXPECT_GE(engine->getPrivate().layoutsFinishedCount(), playerLayouts + 1);
-    EXPECT_LE(engine->getPrivate().layoutsFinishedCount(), playerLayouts + 2);
+    EXPECT_EQ(engine->getPrivate().layoutsFinishedCount(), playerLayouts + 1) << "the player laid out the row once";
+    playerLayouts = engine->getPrivate().layoutsFinishedCount();
     Shot("undone");
+
+    counting.setTimelines = 0;
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(SpinUntil([&] { return MainTrack()->GetChildCount() == kClips - 1; }, 30000)) << "Ctrl+Shift+Z was answered";
+    Idle();
+    QTest::qWait(200);
+    EXPECT_EQ(counting.setTimelines.load(), 1) << "one hand-over for the redo";
+    SeekPreview(3000.0);
+    EXPECT_TRUE(PreviewComesTo(BlueMostly)) << "the blue clip at 3 s again after Redo";
+    EXPECT_EQ(transitionLayoutsOnThisThread(), windowLayouts) << "the window's thread laid out no Fade";
+    EXPECT_EQ(engine->getPrivate().layoutsFinishedCount(), playerLayouts + 1) << "the player laid out the row once";
     player->exchangePlayerInst(counting.real());
 }
 
@@ -261,3 +277,89 @@ TEST_F(EditPreviewTest, ArrowKeysFasterThanThePicturesMoveThePlayHeadOneFrameEac
 }
 
 }  // namespace
+
+// Every kind of undo and redo hands the player the changed timeline once, on the pass after the
+// key, whatever the edit posted itself: the player's length follows the model's and the preview
+// shows the row as it was.
+TEST_F(EditPreviewTest, EachKindOfUndoAndRedoHandsThePlayerTheTimelineOnce) {
+    constexpr int kClips = 6;
+    ASSERT_TRUE(ProjectWithColours());
+    ASSERT_TRUE(LayRow(kClips, false));
+    ASSERT_TRUE(RowShown(kClips));
+    MediaPlayerWrapper* player = View()->currPlayer();
+    ASSERT_NE(player, nullptr);
+    CountingPlayer counting(player->PlayerInst());
+    player->exchangePlayerInst(&counting);
+    MainTimeline* model = App()->c_app()->GetMainTimeline();
+    const auto items = [model] {
+        int count = 0;
+        for (int i = 0; i < model->GetChildCount(); ++i) {
+            count += model->GetChild(i)->GetChildCount();
+        }
+        return count;
+    };
+    const auto selectOnly = [&](int index) {
+        for (int i = 0; i < MainTrack()->GetChildCount(); ++i) {
+            MainTrack()->GetChild(i)->ClearStatusFlag(GIS_SELECTED);
+        }
+        auto* block = dynamic_cast<BlockBase*>(MainTrack()->GetChild(index));
+        model->AddSelectedBlock(block);
+        return block;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+        double atMs;                      // where the undone row shows `undone` (< 0: no picture looked at)
+        std::function<bool(QRgb)> undone;
+    };
+    const std::vector<Case> cases{
+        {"delete", [&] { selectOnly(1); Timeline()->deleteClips(); return true; }, 3000.0, GreenMostly},
+        {"ripple delete", [&] { model->RippleDelete(selectOnly(1)); return true; }, 3000.0, GreenMostly},
+        {"speed",
+         [&] {
+             BlockBase* red = selectOnly(0);
+             auto* resource = dynamic_cast<BlockResource*>(red);
+             auto* media = resource != nullptr ? dynamic_cast<MediaAttribute*>(resource->GetAttribute()) : nullptr;
+             auto* speed = media != nullptr ? dynamic_cast<CSpeedAttribute*>(media->getSpeedAttribute()) : nullptr;
+             AttributeEditGuard edit = model->BeginChangeAttribute(red);
+             return speed != nullptr && edit.IsOpen() && speed->setConstantSpeed(2.0) && edit.Commit();
+         },
+         1500.0, RedMostly},
+        {"text clip", [&] { Timeline()->addText(); return true; }, -1.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double lengthBefore = model->GetLength();
+        const int itemsBefore = items();
+        ASSERT_TRUE(c.edit()) << "the edit was made";
+        Idle();
+        QTest::qWait(200);
+        const double lengthEdited = model->GetLength();
+        const int itemsEdited = items();
+        ASSERT_TRUE(lengthEdited != lengthBefore || itemsEdited != itemsBefore) << "the edit changed the timeline";
+
+        for (const bool redo : {false, true}) {
+            counting.setTimelines = 0;
+            Window()->activateWindow();
+            Key(Qt::Key_Z, redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+            const double length = redo ? lengthEdited : lengthBefore;
+            const int count = redo ? itemsEdited : itemsBefore;
+            ASSERT_TRUE(SpinUntil([&] { return items() == count && model->GetLength() == length; }, 30000))
+                << (redo ? "Ctrl+Shift+Z" : "Ctrl+Z") << " was answered";
+            Idle();
+            QTest::qWait(200);
+            EXPECT_EQ(counting.setTimelines.load(), 1) << (redo ? "one hand-over for the redo" : "one hand-over for the undo");
+            bool hasVideo = false;
+            EXPECT_NEAR(counting.getTotalTime(&hasVideo, nullptr) * 1000.0, length, 1.0) << "the player has the timeline's length";
+            if (!redo && c.atMs >= 0.0) {
+                SeekPreview(c.atMs);
+                EXPECT_TRUE(PreviewComesTo(c.undone)) << "the undone row in the preview";
+            }
+        }
+        // Back to the row as laid, for the next kind.
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(SpinUntil([&] { return items() == itemsBefore && model->GetLength() == lengthBefore; }, 30000));
+        Idle();
+    }
+    player->exchangePlayerInst(counting.real());
+}

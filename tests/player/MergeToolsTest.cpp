@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,70 @@ TEST(MergeToolsTest, TheClipAtATimeFollowsTheCutsWithinTheTolerance) {
         EXPECT_EQ(node->mediaSource, c.expected == 0 ? first : second) << c.name;
         ASSERT_NE(node->frame, nullptr) << c.name;
         EXPECT_DOUBLE_EQ(node->time, c.time) << c.name;
+    }
+}
+
+// The source a lane shows at a time, found by halving, is the one a walk from the lane's start
+// finds, on lanes laid out from random rows: cuts that touch, gaps, overlaps within the tolerance,
+// sources shorter than the tolerance at a slow speed, clips stacked into further lanes; seeks at
+// every cut and within and just past the tolerance of it.
+TEST(MergeToolsTest, TheSourceOfALaneAtASeekIsTheOneAWalkFromTheStartFinds) {
+    const auto walk = [](const SourceList& lane, double t) {
+        const auto& sources = lane.sources;
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const double end = sources[i]->getTimelineEnd();
+            if (end - t >= kTimeTolerance) {
+                return static_cast<int>(i);
+            }
+            if (std::fabs(t - end) < kTimeTolerance) {
+                if (i + 1 == sources.size()) {
+                    return static_cast<int>(i);
+                }
+                return std::fabs(sources[i + 1]->getTimelineStart() - t) < kTimeTolerance ? static_cast<int>(i + 1)
+                                                                                         : static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    std::mt19937 random(152);
+    const double nudges[] = {0.0, -5e-7, 5e-7, -1e-6, 1e-6, -2e-6, 2e-6};
+    for (int layout = 0; layout < 200; ++layout) {
+        SCOPED_TRACE(layout);
+        SourceTrack track;
+        double at = 0.0;
+        const int count = 1 + static_cast<int>(random() % 60);
+        for (int i = 0; i < count; ++i) {
+            double length = 0.04 * static_cast<double>(1 + random() % 50);
+            double speed = 1.0;
+            switch (random() % 8) {
+            case 0: at += 0.5; break;                      // a gap
+            case 1: at -= 4e-7; break;                     // overlapping the last within the tolerance
+            case 2: at -= 0.3; break;                      // over the last: another lane
+            case 3: length = 3e-7; speed = 0.25; break;    // shorter than the tolerance, slowed into a lane
+            case 4: at -= 4e-7; length = 3e-7; speed = 0.25; break;  // likewise, ending before the last ends
+            default: break;                                // touching
+            }
+            at = std::max(at, 0.0);
+            VideoSource* source = Clip(at, length);
+            source->setSpeed(speed);
+            track.addSource(source);
+            at += length;
+        }
+        track.buildLists();
+        std::vector<double> seeks{-1.0, at + 1.0};
+        for (PlayerSource* source : track.sources()) {
+            for (const double edge : {source->getTimelineStart(), source->getTimelineEnd()}) {
+                for (const double nudge : nudges) {
+                    seeks.push_back(edge + nudge);
+                }
+            }
+            seeks.push_back(source->getStart() + 0.5 * source->getFileDuration());
+        }
+        for (const SourceList* lane : track.mediaLists()) {
+            for (const double t : seeks) {
+                ASSERT_EQ(seekLaneIndex(*lane, t), walk(*lane, t)) << "at " << t << " of a lane of " << lane->sources.size();
+            }
+        }
     }
 }
 

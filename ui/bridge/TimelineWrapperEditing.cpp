@@ -348,14 +348,16 @@ void TimelineWrapper::undo() {
     endOpenGesture();
     g_lastUndoRedo = Now();
     timeline_->Undo();
-    reloadPlayerData();
+    // The player takes the undone timeline with the edit's own changes, once, on the next pass; an
+    // undo whose changes post nothing here (a speed or colour restored) reaches it through this one.
+    postDataChanged(nullptr, 0);
 }
 
 void TimelineWrapper::redo() {
     endOpenGesture();
     g_lastUndoRedo = Now();
     timeline_->Redo();
-    reloadPlayerData();
+    postDataChanged(nullptr, 0);
 }
 
 bool TimelineWrapper::canCopy() const {
