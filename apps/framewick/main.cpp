@@ -28,6 +28,7 @@
 #include "controls/CNAlert.h"
 #include "shell/AppDelegate.h"
 #include "shell/CurlHttpClient.h"
+#include "shell/IdleMemoryTrim.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/Relaunch.h"
 #include "util/DNLogger.h"
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
             RemoveProgramServices();
             return 1;
         }
+        IdleMemoryTrim idleTrim;
+        idleTrim.watchApplication();
         if (!project.isEmpty() && !delegate.openFile(project)) {
             std::fprintf(stderr, "framewick: %s is not a project folder (.mfw) or project file (.fwd)\n",
                          arguments.project.c_str());

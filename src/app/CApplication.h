@@ -129,6 +129,10 @@ public:
     // (loading, a save or an autosave runs, no ready project) or when an edit holds the timeline;
     // a failed write is logged.
     bool AutoSave();
+    // The memory kept for the next save's document (bytes), and how much of it holds pages now
+    // (none between saves: the pages go back to the system once a save is done with them).
+    size_t SaveArenaBytes();
+    size_t SaveArenaResidentBytes();
     // Empties the model and drops the current project; false when nothing was closed (a load
     // runs or the close hook refused).
     bool CloseProject();
@@ -422,8 +426,9 @@ private:
     std::condition_variable autosaveEnded_;
     std::atomic<uint64_t> modelChanges_{0};
     // The memory saves build their document in, kept from one save to the next at the size the
-    // last document took: a large project's save writes into pages already in place instead of
-    // taking fresh ones from the system each time. Let go when the project closes.
+    // last document took, so that the next document is built in one block without growing. Its
+    // pages go back to the system between saves (a 1000-clip project's 27 MB stayed resident from
+    // the first autosave on). Let go when the project closes.
     std::mutex saveArenaMutex_;
     std::vector<char> saveArena_;
     uint64_t saveArenaEpoch_ = 0;  // counts the closes: an arena taken before one is not kept

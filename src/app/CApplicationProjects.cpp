@@ -2,15 +2,19 @@
 // and close.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/CApplication.h"
 #include "app/ProjectJson.h"
@@ -267,6 +271,19 @@ std::unique_ptr<CApplication::SaveSnapshot> CApplication::TakeSaveSnapshot(const
     return snapshot;
 }
 
+namespace {
+
+// The whole pages inside a buffer.
+std::pair<uintptr_t, uintptr_t> WholePages(const std::vector<char>& buffer) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(buffer.data());
+    const uintptr_t from = (start + page - 1) & ~(page - 1);
+    const uintptr_t to = (start + buffer.size()) & ~(page - 1);
+    return {from, std::max(from, to)};
+}
+
+}  // namespace
+
 void CApplication::ReleaseSaveSnapshot(SaveSnapshot& snapshot) {
     snapshot.doc.reset();
     const size_t took = snapshot.pool ? snapshot.pool->Capacity() : 0;
@@ -276,12 +293,34 @@ void CApplication::ReleaseSaveSnapshot(SaveSnapshot& snapshot) {
         std::vector<char>().swap(snapshot.arena);
         snapshot.arena.resize(took);
     }
+    // Until the next save its pages are the system's again (the range stays ours; a page reads as
+    // zeros when it is touched next, and the next save's pool writes before it reads).
+    if (const auto [from, to] = WholePages(snapshot.arena); to > from) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
     std::lock_guard<std::mutex> guard(saveArenaMutex_);
     // Not kept for a project that closed meanwhile.
     if (snapshot.arenaEpoch == saveArenaEpoch_ && snapshot.arena.size() > saveArena_.size()) {
         saveArena_.swap(snapshot.arena);
     }
     std::vector<char>().swap(snapshot.arena);
+}
+
+size_t CApplication::SaveArenaBytes() {
+    std::lock_guard<std::mutex> guard(saveArenaMutex_);
+    return saveArena_.size();
+}
+
+size_t CApplication::SaveArenaResidentBytes() {
+    std::lock_guard<std::mutex> guard(saveArenaMutex_);
+    const auto [from, to] = WholePages(saveArena_);
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((to - from) / page);
+    if (resident.empty() || mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0) {
+        return 0;
+    }
+    return page * static_cast<size_t>(std::count_if(resident.begin(), resident.end(),
+                                                    [](unsigned char flags) { return (flags & 1) != 0; }));
 }
 
 std::string CApplication::GetProjectJson() {

@@ -5,6 +5,8 @@
 
 #include "app/ClipThumbSampler.h"
 #include "base/CLog.h"
+#include "model/BlockResource.h"
+#include "resource/MediaFileResource.h"
 
 namespace {
 
@@ -77,6 +79,18 @@ CDecTaskManager::~CDecTaskManager() {
     realTimeJobs_.clear();
 }
 
+namespace {
+
+// False for a block of a file read without a sound stream: its clip draws no waveform, and asking
+// for one opened and probed the file again (and logged that it has no sound) at every scroll.
+bool MayHaveSound(BlockBase* block) {
+    auto* resourceBlock = dynamic_cast<BlockResource*>(block);
+    auto* media = resourceBlock != nullptr ? dynamic_cast<MediaFileResource*>(resourceBlock->GetResource()) : nullptr;
+    return media == nullptr || media->GetTrackCount() == 0 || media->GetBastAudioTrack() != nullptr;
+}
+
+}  // namespace
+
 DecodedFrameList CDecTaskManager::AddTask(const TaskDecArg& request) {
     if (request.visibelEndTime == -1 || request.visibelStartTime == -1) {
         return {};
@@ -88,7 +102,9 @@ DecodedFrameList CDecTaskManager::AddTask(const TaskDecArg& request) {
     switch (request.taskType) {
         case TaskDecArg::TASK_BOTH: {
             DecodedFrameList result = AddVideo(request);
-            AddWave(request);
+            if (MayHaveSound(request.blockRes)) {
+                AddWave(request);
+            }
             return result;
         }
         case TaskDecArg::TASK_WAVE:

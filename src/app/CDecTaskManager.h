@@ -2,9 +2,10 @@
 // Serves the timeline's thumbnail strips. The timeline sends one request per clip whenever a clip
 // becomes visible, scrolls, changes zoom or goes away; the manager answers an add request at once
 // with the pictures it already has and makes sure the missing pictures (one CDecVideoTask per source
-// on a pool of two threads) and the waveform (one CDecAudioTask per clip on a pool of one thread)
-// get decoded. Clips of one source share a CDecTaskGroup. New pictures and waveforms reach the
-// timeline through the request's callback, on a pool thread with the manager's lock held.
+// on a pool of two threads) and the waveform (one CDecAudioTask per clip on a pool of one thread;
+// none for a file read without sound) get decoded. Clips of one source share a CDecTaskGroup. New
+// pictures and waveforms reach the timeline through the request's callback, on a pool thread with
+// the manager's lock held.
 // A real-time request (type 4, a seek inside a clip) gets the one picture at its time decoded on a
 // pool of its own and answered with status 3; a newer one for the same clip replaces it.
 //

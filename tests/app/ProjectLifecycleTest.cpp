@@ -362,6 +362,36 @@ TEST_F(ProjectTest, SaveOpenSaveWritesTheSameTextAndTheAutosaveCopyIsThatText) {
 // The document of a save is what the model held when the save was asked for: an edit made while
 // the save thread writes is not in the file, and the project stays modified (and its timeline
 // unsaved) until a save that holds the edit; an autosave likewise writes the model of its call.
+// The memory kept for the next save's document holds no pages between saves (a 1000-clip project
+// kept 27 MB resident from its first autosave on), and the next save builds the same text in it.
+TEST_F(ProjectTest, TheMemoryKeptForTheNextSaveHoldsNoPagesBetweenSaves) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Arena"));
+    const std::string folder = app->GetProjectFolder();
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/shot.mp4", 1.0));
+    MediaFileResource* shot = AddMedia(folder + "/shot.mp4", CApplication::LIST_VIDEO);
+    ASSERT_NE(shot, nullptr);
+    // Enough clips for a document of several hundred KB.
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(Drop(shot, 0.5, i * 1000.0)) << i;
+    }
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    EXPECT_GT(app->SaveArenaBytes(), 256u * 1024u) << "the document grew the kept memory";
+    EXPECT_EQ(app->SaveArenaResidentBytes(), 0u);
+
+    const std::string file = ProjectFile("Arena");
+    const std::string saved = ReadAll(file);
+    ASSERT_TRUE(app->AutoSave());
+    Idle();
+    EXPECT_EQ(saved, ReadAll(file + ".autosave")) << "built in the memory given back";
+    EXPECT_EQ(app->SaveArenaResidentBytes(), 0u);
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    EXPECT_EQ(WithoutSaveTime(saved), WithoutSaveTime(ReadAll(file)));
+    EXPECT_EQ(app->SaveArenaResidentBytes(), 0u);
+}
+
 TEST_F(ProjectTest, ASaveWritesTheModelOfItsRequestWhileEditsGoOn) {
     StartProjects();
     ASSERT_TRUE(NewProject("Busy"));

@@ -245,6 +245,7 @@ protected:
         media_ = new fwtest::TempFolder();
         ASSERT_TRUE(thumbtest::MakeLevelsClip(File("levels.mp4")));
         ASSERT_TRUE(thumbtest::MakeLevelsClip(File("other.mp4")));
+        ASSERT_TRUE(thumbtest::MakeLevelsClip(File("voiced.mov"), "sine=frequency=440:duration=2"));
     }
     static void TearDownTestSuite() {
         delete media_;
@@ -253,7 +254,8 @@ protected:
     static std::string File(const std::string& name) { return media_->File(name); }
 
     void SetUp() override {
-        for (const char* name : {"levels.mp4", "other.mp4"}) {
+        // 0 and 1 are pictures alone, 2 has sound too.
+        for (const char* name : {"levels.mp4", "other.mp4", "voiced.mov"}) {
             resources_.emplace_back(CreateMediaFileResource(nullptr, File(name).c_str(), nullptr));
             ASSERT_NE(nullptr, resources_.back());
         }
@@ -386,7 +388,7 @@ TEST_F(ThumbManagerTest, ZoomChangeCancelsEverythingAndStartsOver) {
     Gate gate;
     CDecTaskManager manager(FakeSampler::Factory(), BlockingWave::Functions(true), GatedTasks(gate));
     Receiver receiver;
-    TaskDecArg both = Request(Block(0), &receiver, 0, 2000);
+    TaskDecArg both = Request(Block(2), &receiver, 0, 2000);
     both.taskType = TaskDecArg::TASK_BOTH;
     manager.AddTask(both);
     manager.AddTask(Request(Block(1), &receiver, 0, 2000));
@@ -395,7 +397,7 @@ TEST_F(ThumbManagerTest, ZoomChangeCancelsEverythingAndStartsOver) {
     ASSERT_EQ(3u, before.size());
     EXPECT_EQ(2u, manager.GroupCount());
 
-    manager.AddTask(Request(Block(0), &receiver, 0, 2000, 10.2));
+    manager.AddTask(Request(Block(2), &receiver, 0, 2000, 10.2));
     for (const auto& task : before) {
         EXPECT_EQ(CDecTask::STATE_ENDED, task->GetState());
     }
@@ -447,6 +449,31 @@ TEST_F(ThumbManagerTest, WaveformsPerClip) {
     manager.AddTask(wave);
     ASSERT_TRUE(WaitUntil([&] { return receiver.WaveCount() == 2; }));
     EXPECT_TRUE(Made().empty());
+}
+
+// A main-row clip asks for its pictures and its waveform at every scroll and zoom: a file without a
+// sound stream gets its pictures and no waveform work (each ask opened and probed the file and logged
+// that it has no sound), a file with sound both.
+TEST_F(ThumbManagerTest, AFileWithoutSoundIsAskedForNoWaveform) {
+    CDecTaskManager manager(FakeSampler::Factory(), BlockingWave::Functions(true), CountedTasks());
+    Receiver receiver;
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        TaskDecArg silent = Request(Block(0), &receiver, 0, 2000, 10.0 + zoom);
+        silent.taskType = TaskDecArg::TASK_BOTH;
+        manager.AddTask(silent);
+    }
+    EXPECT_EQ(0u, manager.AudioRecordCount());
+    EXPECT_EQ(0u, manager.LiveTaskCount(CDecTask::TYPE_AUDIO));
+    EXPECT_FALSE(BlockingWave::started.load());
+    ASSERT_TRUE(WaitUntil([&] { return receiver.FrameCount() > 0; })) << "the pictures are still decoded";
+
+    TaskDecArg voiced = Request(Block(2), &receiver, 0, 2000);
+    voiced.taskType = TaskDecArg::TASK_BOTH;
+    manager.AddTask(voiced);
+    EXPECT_EQ(1u, manager.AudioRecordCount());
+    ASSERT_TRUE(WaitUntil([] { return BlockingWave::started.load(); }));
+    BlockingWave::release = true;
+    ASSERT_TRUE(WaitUntil([&] { return receiver.WaveCount() == 1; }));
 }
 
 TEST_F(ThumbManagerTest, EmptyWaveRangeCancelsTheClipsTask) {
@@ -584,7 +611,7 @@ TEST_F(ThumbManagerTest, DestroyedMidWorkRepeatedly) {
         {
             CDecTaskManager manager(FakeSampler::Factory());
             for (int i = 0; i < 4; ++i) {
-                TaskDecArg request = Request(Block(i % 2), &receiver, 0, 2000 + 400 * i);
+                TaskDecArg request = Request(Block(i % 2 == 0 ? 2 : 1), &receiver, 0, 2000 + 400 * i);
                 request.taskType = TaskDecArg::TASK_BOTH;
                 request.tempFilePath = cache.path() + "/";
                 manager.AddTask(request);

@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 
@@ -287,6 +289,65 @@ void TimelineClipData::updateResClipFrame() {
     }
 }
 
+namespace {
+
+// The engine's picture of a media file as the timeline shows it: one image per file, shared by every
+// clip of it (a copy for each clip a person selected was 150 KB a clip, kept for the clip's life).
+// An entry is known by the engine's thumbnail and a hash of its pixels, so that a thumbnail made
+// where a freed one was is never taken for it; past the bound the entry used longest ago goes (the
+// clips holding its image keep it).
+class SharedMediaThumbnails {
+public:
+    static constexpr size_t kMaximumEntries = 256;
+
+    QImage imageOf(const Thumbnail& frame) {
+        const uint8_t* data = frame.GetData();
+        const size_t bytes = static_cast<size_t>(frame.GetLineSize()) * static_cast<size_t>(frame.GetHeight());
+        const size_t hash = qHashBits(data, bytes);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+            if (entry->frame == &frame && entry->data == data && entry->width == frame.GetWidth() &&
+                entry->height == frame.GetHeight() && entry->line == frame.GetLineSize() && entry->hash == hash) {
+                entries_.splice(entries_.begin(), entries_, entry);
+                return entries_.front().image;
+            }
+        }
+        Entry made{&frame, data, frame.GetWidth(), frame.GetHeight(), frame.GetLineSize(), hash,
+                   EngineThumbnailImage(data, frame.GetWidth(), frame.GetHeight(), frame.GetLineSize())};
+        entries_.push_front(std::move(made));
+        if (entries_.size() > kMaximumEntries) {
+            entries_.pop_back();
+        }
+        return entries_.front().image;
+    }
+    size_t size() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.size();
+    }
+
+private:
+    struct Entry {
+        const Thumbnail* frame;
+        const uint8_t* data;
+        int width;
+        int height;
+        int line;
+        size_t hash;
+        QImage image;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;  // the latest used first
+};
+
+SharedMediaThumbnails& MediaThumbnails() {
+    static SharedMediaThumbnails thumbnails;
+    return thumbnails;
+}
+
+}  // namespace
+
+size_t TimelineClipData::sharedMediaThumbnailCount() { return MediaThumbnails().size(); }
+
 QImage TimelineClipData::thumb() const {
     if (!resThumb_.isNull() || !resThumbName_.isEmpty()) {
         return resThumb_;
@@ -298,8 +359,7 @@ QImage TimelineClipData::thumb() const {
     }
     if (Thumbnail* frame = media->GetThumbnail()) {
         if (frame->GetData() != nullptr && frame->GetWidth() > 0 && frame->GetHeight() > 0 && frame->GetLineSize() > 0) {
-            resThumb_ = EngineThumbnailImage(frame->GetData(), frame->GetWidth(), frame->GetHeight(),
-                                             frame->GetLineSize());
+            resThumb_ = MediaThumbnails().imageOf(*frame);
         }
     }
     if (resThumb_.isNull()) {

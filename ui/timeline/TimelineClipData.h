@@ -102,8 +102,10 @@ public:
     // once the block is gone.
     QColor foreColor() const override;
     QRectF displayFrame() const { return displayFrame_; }
-    // The thumbnail, made on first use by the kind.
+    // The thumbnail, made on first use by the kind; the clips of one media file share one image.
     QImage thumb() const override;
+    // How many media files' pictures the clips share now (at most 256).
+    static size_t sharedMediaThumbnailCount();
     QImage resThumb() const { return resThumb_; }
     // The name of the program image the thumbnail was taken from; empty for a made picture.
     QString resThumbName() const { return resThumbName_; }

@@ -5,11 +5,14 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TimelineFixture.h"
+#include "library/AppNodes.h"
+#include "resource/Thumbnail.h"
 #include "model/AbleVideoTrackBlock.h"
 #include "model/BlockCanTrime.h"
 #include "model/GraphicItemStatus.h"
@@ -108,6 +111,38 @@ TEST_F(TimelineClipDataTest, CreationReadsTheBlock) {
     block->SetTitle("");
     EXPECT_TRUE(clip->name().isNull());
     EXPECT_EQ(clip->allowedMinDuration(), 33);
+}
+
+// A person clicking clip after clip of a long row: every clip of one file shows the same picture,
+// made once, so the pictures kept follow the files and not the clips ever shown or selected.
+TEST_F(TimelineClipDataTest, TheClipsOfOneFileShareOnePicture) {
+    const size_t before = TimelineClipData::sharedMediaThumbnailCount();
+    // Two files of the library, each laid on the main row many times.
+    MediaFileResource* six = Media("clip6.mp4");
+    MediaFileResource* four = Media("clip4.mp4");
+    std::vector<TimelineClipData*> clips;
+    for (int i = 0; i < 30; ++i) {
+        auto* block = new MediaFileBlock(i % 3 == 0 ? six : four);
+        ASSERT_TRUE(block->InitAttribute());
+        ASSERT_TRUE(ModelTrack(kVideo)->AddBlock(block, i * 7000.0));
+        clips.push_back(ClipOf(kVideo, block));
+        ASSERT_NE(clips.back(), nullptr) << i;
+    }
+    std::set<qint64> pictures;
+    for (TimelineClipData* clip : clips) {
+        const QImage picture = clip->thumb();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(clip->resThumbName().isEmpty()) << "the media's own picture, not a stand-in";
+        pictures.insert(picture.cacheKey());
+    }
+    EXPECT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(TimelineClipData::sharedMediaThumbnailCount() - before, 2u);
+
+    // The shared picture is the file's: the engine's thumbnail as the library shows it.
+    Thumbnail* frame = six->GetThumbnail();
+    ASSERT_NE(frame, nullptr);
+    const QImage engine = EngineThumbnailImage(frame->GetData(), frame->GetWidth(), frame->GetHeight(), frame->GetLineSize());
+    EXPECT_EQ(clips[0]->thumb(), engine);
 }
 
 TEST_F(TimelineClipDataTest, MovesAndResizesFromAWorkerReachTheCellOnTheGuiThread) {
