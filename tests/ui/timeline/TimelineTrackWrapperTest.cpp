@@ -326,8 +326,8 @@ TEST_F(TimelineTrackWrapperTest, AClipPutBackByAnUndoAsksForItsPictures) {
         SCOPED_TRACE(c.name);
         c.remove();
         ASSERT_EQ(ClipOf(kOverlay, first), nullptr);
-        // The block keeps (or is given back) its place's visible range while off the track, as
-        // the program's removed blocks do: putting it back then changes no range.
+        // In the program the removed block is given its old visible range again while off the
+        // track (after its clip stopped watching it): putting it back then changes no range.
         first->UpdateVisibleRange(false, 0.0, 60000.0);
         Drain(50);
         thumbnails.added.clear();
