@@ -1225,31 +1225,29 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         std::function<void()> edit;
         bool redo;
     };
+    // The overlay clip selected and taken away by `edit`.
+    const auto takeOverlayAway = [&](const std::function<void()>& edit) {
+        ASSERT_TRUE(select(overlay));
+        edit();
+        Idle();
+        ASSERT_EQ(ModelClips(overlay), 0);
+    };
     const std::vector<Case> cases = {
         {"ripple delete of the overlay clip, undone", overlay,
          [&] {
-             ASSERT_TRUE(select(overlay));
-             Timeline()->rippleDeleteClips();
-             Idle();
-             ASSERT_EQ(ModelClips(overlay), 0);
+             takeOverlayAway([&] { Timeline()->rippleDeleteClips(); });
              UndoByKey();
          },
          false},
         {"delete of the overlay clip, undone", overlay,
          [&] {
-             ASSERT_TRUE(select(overlay));
-             Timeline()->deleteClips();
-             Idle();
-             ASSERT_EQ(ModelClips(overlay), 0);
+             takeOverlayAway([&] { Timeline()->deleteClips(); });
              UndoByKey();
          },
          false},
         {"cut of the overlay clip, pasted back", overlay,
          [&] {
-             ASSERT_TRUE(select(overlay));
-             Timeline()->doCut();
-             Idle();
-             ASSERT_EQ(ModelClips(overlay), 0);
+             takeOverlayAway([&] { Timeline()->doCut(); });
              Timeline()->doPaste(Track(overlay), 500.0);
              Idle();
          },
