@@ -170,10 +170,10 @@ void TimelineAVClip::itemStateChanged(GraphicItem* item, void* data, int event, 
         cleanScreenshotCache();
         postPropertyChanged(0);
     }
-    requestForEvent();
+    requestWhenLaidOut();
 }
 
-void TimelineAVClip::requestForEvent() {
+void TimelineAVClip::requestWhenLaidOut() {
     if (displayFrame().width() < kTimelineMediaClipsNoWidth) {
         // Not laid out yet: ask again once the row cell had a chance to give the clip its width.
         QTimer::singleShot(kWidthRetryMs, this, [this] {

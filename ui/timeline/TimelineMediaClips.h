@@ -133,6 +133,10 @@ public:
     void requestThumbnails(double realTimeMs);
     // Asks for the pictures and waveform again (the media changed).
     void refreshThumbnails() override { requestThumbnails(-1.0); }
+    // Asks for the pictures once the clip is laid out (0.5 s later while its width is 0): for a
+    // visibility or timing change, and for a clip made for a block that joined a track, whose
+    // visible range may have been given before the clip watched it.
+    void requestWhenLaidOut();
     // The clip's strip (empty at this level).
     virtual const std::vector<ClipScreenShot>& screenshots() const;
 
@@ -156,8 +160,6 @@ private:
     static void OnTimingEvent(GraphicItem* item, void* data, int event, void* user);
     // Applies a bookmark event on the GUI thread.
     void applyTagEvent(TMBookmark* bookmark, int event);
-    // Requests thumbnails for a visibility or timing change (0.5 s later while the width is 0).
-    void requestForEvent();
 
     std::vector<std::shared_ptr<TimelineBookmarkWrapper>> clipTags_;
     std::optional<ClipScreenShot> waveForm_;

@@ -266,17 +266,7 @@ struct TimelineTrackEvents {
         moved.event = GIET_CHILD_ADD;
         moved.item = to->track_;
         moved.released = false;
-        to->handle(moved);
-        for (const auto& clip : to->resClips()) {
-            if (clip->c_pointer() != block) {
-                continue;
-            }
-            if (auto* media = dynamic_cast<TimelineAVClip*>(clip.get())) {
-                media->cleanScreenshotCache();
-                media->requestThumbnails(-1.0);
-                break;
-            }
-        }
+        to->handle(moved);  // the new clip asks for its pictures as it is made
     }
 };
 
@@ -443,6 +433,12 @@ void TimelineTrackWrapper::addBlock(GraphicItem* item, uint64_t typeId, bool tim
         agent->addResClip(clip.get());
     }
     watchBlock(block);
+    // A block put back (an undone delete, a paste) may already hold its visible range, so that no
+    // visibility change reaches the new clip: it asks for its pictures itself. Out of view the
+    // request is dropped at once, and a range given later still arrives as a visibility change.
+    if (auto* media = dynamic_cast<TimelineAVClip*>(clip.get())) {
+        media->requestWhenLaidOut();
+    }
     const unsigned reason = typeId == MainBlockArray::kTypeId ? kReasonGroupAdded : kReasonClipAdded;
     TimelineWrapper* timeline = timeline_.data();
     if (timeline == nullptr) {

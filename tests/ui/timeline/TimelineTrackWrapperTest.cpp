@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +175,8 @@ TEST_F(TimelineTrackWrapperTest, MovingABlockBetweenTracksMovesItsClip) {
     EXPECT_TRUE(Track(kOverlay)->resClips().empty());
     ASSERT_EQ(target->resClips().size(), 1u);
     EXPECT_STREQ(target->resClips()[0]->metaObject()->className(), "TimelineVideoOverlayClip");
+    // Asked for once laid out (the recording cell gives no width: after the retry).
+    EXPECT_TRUE(SpinUntil([&] { return !thumbnails.added.empty(); }));
     EXPECT_EQ(thumbnails.added, (std::vector<std::string>{"clip4 -1"}));
     EXPECT_EQ(thumbnails.removed, (std::vector<std::string>{"clip4"}));  // the old clip's requests
 
@@ -297,6 +301,42 @@ TEST_F(TimelineTrackWrapperTest, RippleDeleteOfAGapClosesItAtItsMiddle) {
     EXPECT_EQ(changes.entries.back(), std::make_pair(static_cast<QObject*>(nullptr), -1));
     timeline.Undo();
     EXPECT_DOUBLE_EQ(later->GetStart(), 6000.0);
+}
+
+// A clip made again for a block that an undo puts back asks for its pictures, also when the block
+// already holds its visible range (then no visibility change reaches the new clip).
+TEST_F(TimelineTrackWrapperTest, AClipPutBackByAnUndoAsksForItsPictures) {
+    RecordingThumbnailQueue thumbnails;
+    timeline.UpdateVisibleRange(true, 0.0, 60000.0);
+    BlockBase* first = Place(kOverlay, "clip4.mp4", 0);
+    BlockBase* later = Place(kOverlay, "clip6.mp4", 6000);
+    (void)later;
+    struct Case {
+        const char* name;
+        std::function<void()> remove;
+    };
+    const std::vector<Case> cases = {
+        {"ripple delete", [&] { timeline.RippleDelete(first); }},
+        {"delete", [&] {
+             first->SetStatusFlag(GIS_SELECTED);
+             timeline.Delete();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.remove();
+        ASSERT_EQ(ClipOf(kOverlay, first), nullptr);
+        // In the program the removed block is given its old visible range again while off the
+        // track (after its clip stopped watching it): putting it back then changes no range.
+        first->UpdateVisibleRange(false, 0.0, 60000.0);
+        Drain(50);
+        thumbnails.added.clear();
+        timeline.Undo();
+        ASSERT_NE(ClipOf(kOverlay, first), nullptr);
+        EXPECT_TRUE(SpinUntil([&] {
+            return std::count(thumbnails.added.begin(), thumbnails.added.end(), "clip4 -1") > 0;
+        })) << "asked for: " << thumbnails.added.size();
+    }
 }
 
 TEST_F(TimelineTrackWrapperTest, LockAndHideDeselectAndOnlyHidingIsUndoable) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "EditorCoordinationFixture.h"
@@ -1168,6 +1169,115 @@ TEST_F(TimelineWindowTest, CropButtonOnTheSelectedClipShowsItInTheCropEditorsVie
     Idle();
     EXPECT_EQ(wrapper->c_app()->GetProjectJson(), before) << "closing without changes left the project";
     view->launchers()->setWindows(nullptr);
+}
+
+// A clip view made again by an edit or its undo draws its clip's pictures, not a black strip: a
+// red clip on the main, overlay and audio rows, and after each edit every view of the row it
+// touched shows red along its strip within a few seconds.
+TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    const int overlay = RowOfType(TRACK_KIND_OVERLAY);
+    const int audio = RowOfType(TRACK_KIND_AUDIO);
+    ASSERT_GE(overlay, 0);
+    ASSERT_GE(audio, 0);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(300);
+    // Two clips on the main row, so that the overlay clip ends inside the project: bringing it
+    // back changes no length (a new length lays every row out again and hid the fault).
+    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    ASSERT_TRUE(DropTileOn(main, 2000.0, 2));
+    ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
+    ASSERT_TRUE(DropTileOn(audio, 3000.0, 1));
+
+    // The share of red along the strip of the row's least red clip view (0 without a view).
+    const auto leastRed = [&](int row) {
+        LTimelineTableCellView* cell = CellAt(row);
+        if (cell == nullptr || cell->clipCells().empty()) {
+            return 0.0;
+        }
+        const QRectF r = table->rectOfRow(row);
+        const int y = WindowPoint(table->viewportPointFromTable(QPointF(0, r.y() + r.height() * 0.5)).toPoint()).y();
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        double least = 1.0;
+        for (LTimelineClipView* clip : cell->clipCells()) {
+            const int x0 = WindowPoint(InRow(row, clip->frame().x())).x();
+            const int x1 = WindowPoint(InRow(row, clip->frame().right())).x();
+            least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
+        }
+        return least;
+    };
+    const auto stripsRed = [&](int row) { return SpinUntil([&] { return leastRed(row) > 0.8; }, 5000); };
+    ASSERT_TRUE(stripsRed(main)) << "the main clip's thumbnails";
+    ASSERT_TRUE(stripsRed(overlay)) << "the overlay clip's thumbnails";
+
+    const auto select = [&](int row) {
+        ClickHeader(row);
+        LTimelineTableCellView* cell = CellAt(row);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->clipCells().front()->geometry().center());
+        Idle();
+        return cell->clipCells().front()->selected();
+    };
+    struct Case {
+        const char* name;
+        int row;
+        std::function<void()> edit;
+        bool redo;
+    };
+    // The overlay clip selected and taken away by `edit`.
+    const auto takeOverlayAway = [&](const std::function<void()>& edit) {
+        ASSERT_TRUE(select(overlay));
+        edit();
+        Idle();
+        ASSERT_EQ(ModelClips(overlay), 0);
+    };
+    const std::vector<Case> cases = {
+        {"ripple delete of the overlay clip, undone", overlay,
+         [&] {
+             takeOverlayAway([&] { Timeline()->rippleDeleteClips(); });
+             UndoByKey();
+         },
+         false},
+        {"delete of the overlay clip, undone", overlay,
+         [&] {
+             takeOverlayAway([&] { Timeline()->deleteClips(); });
+             UndoByKey();
+         },
+         false},
+        {"cut of the overlay clip, pasted back", overlay,
+         [&] {
+             takeOverlayAway([&] { Timeline()->doCut(); });
+             Timeline()->doPaste(Track(overlay), 500.0);
+             Idle();
+         },
+         false},
+        {"move on the main row, undone", main,
+         [&] {
+             ASSERT_TRUE(select(main));
+             LTimelineTableCellView* cell = CellAt(main);
+             const QPoint from = cell->clipCells().front()->geometry().center();
+             DragInCell(cell, from, from + QPoint(80, 0), 12);
+             UndoByKey();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const int clips = c.row == main ? 2 : 1;
+        ASSERT_EQ(ModelClips(c.row), clips);
+        ASSERT_TRUE(SpinUntil([&] { return static_cast<int>(CellAt(c.row)->clipCells().size()) == clips; }, 5000));
+        EXPECT_TRUE(stripsRed(c.row)) << "the restored clip's strip is " << leastRed(c.row) << " red";
+        if (c.redo) {
+            RedoByKey();
+            EXPECT_TRUE(stripsRed(c.row)) << "after the redo, " << leastRed(c.row) << " red";
+        }
+        EXPECT_TRUE(stripsRed(main)) << "the main clip after it";
+    }
 }
 
 }  // namespace
