@@ -20,6 +20,9 @@
 //     unsharp, scale and overlay); "title", a 1080p clip under the shipped Plain Title on the overlay
 //     track over its whole length (peer: drawtext of the same text, font, size and border).
 //     Target: 30 frames/s unpaced on 2 cores, none dropped in real time.
+//     Every unpaced phase at the 1920x1080 view prints its floor beside it: the same timeline with each
+//     frame's bottom picture drawn untouched and nothing else (decode, upload and present alone), and
+//     whether the phase met its target (at or above it, or within 10 % of that floor).
 // (4) A project file ("project" phase), e.g. the realistic one `bench_export --make-case DIR --kind
 //     edited` makes: opened as the program opens it, its whole timeline unpaced in a 1920x1080 view,
 //     beside the same frames all through the full chain in the same run. Target: the timeline's own
@@ -341,6 +344,23 @@ public:
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutProcessorColour>(); }
 };
 
+// The floor of a phase: each frame's bottom picture drawn as an untouched clip over the whole view
+// and nothing else (no compositing, no filters, no text), every clip of the tree still decoded. What
+// the preview cannot go below for the same frames: decode, upload and present alone.
+class ChainForTheFloor : public ChainWithoutShortWays {
+public:
+    FrameNode* unchangedClip(FrameNode* tree) const override {
+        FrameNode* bottom = nullptr;
+        tree->visitNodes([&bottom](FrameNode& node) {
+            if (bottom == nullptr && node.frame != nullptr) {
+                bottom = &node;
+            }
+        });
+        return bottom;
+    }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainForTheFloor>(); }
+};
+
 // The application with the effect library, started in a scratch folder (for the dissolve).
 struct EffectApplication {
     // With `titles`, also what the program's start-up sets up for titles: fonts, the dialogue presets
@@ -547,6 +567,31 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     return PreviewPath(timeline.root.get(), viewWidth, viewHeight);
 }
 
+// The phase's floor at a 1920x1080 view (decode, upload and present alone: see ChainForTheFloor),
+// at the rate the phase runs at, and the phase's figure judged against its target and that floor:
+// met when at or above the target, or within 10 % of the floor.
+PathRun FloorOf(MainTimeline* root, FrameRatePair rate = {0, 1}) {
+    CFrameRenderer::setChainFactory(&ChainForTheFloor::make);
+    const PathRun floor = PreviewPath(root, 1920, 1080, rate);
+    CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+    return floor;
+}
+
+constexpr double kWithinFloor = 0.9;
+
+void PrintFloor(const char* phase, const PathRun& floor, double ours, double target, const char* targetName = "30 frames/s") {
+    const bool atTarget = ours >= target;
+    const bool nearFloor = ours >= kWithinFloor * floor.framesPerSecond;
+    std::printf("  floor of %s (decode, upload and present alone: each frame's bottom picture untouched, no "
+                "compositing or filters): %d frames, %.1f frames/s (%.1f ms processor time a frame; %s); ours "
+                "%.1f frames/s, %.2fx the floor: %s\n",
+                phase, floor.frames, floor.framesPerSecond, floor.processorMs, floor.paths().c_str(), ours,
+                floor.framesPerSecond > 0 ? ours / floor.framesPerSecond : 0.0,
+                atTarget ? (std::string("met (at or above ") + targetName + ")").c_str()
+                : nearFloor ? "met (within 10 % of the floor)"
+                            : "MISSED (below the target and more than 10 % under the floor)");
+}
+
 struct RealTime {
     int shown = 0;
     int expected = 0;
@@ -672,6 +717,10 @@ int PlayProject(const std::string& named, bool withPeer) {
                 "processor time a frame; %s); ours %s the timeline's %.2f frames/s\n",
                 run.frames, run.framesPerSecond, run.displayed, run.processorMs, run.paths().c_str(),
                 run.framesPerSecond >= run.timelineRate ? "at or above" : "BELOW", run.timelineRate);
+    if (withPeer) {
+        PrintFloor("the project", FloorOf(app->GetMainTimeline(), rate), run.framesPerSecond, run.timelineRate,
+                   "the timeline's rate");
+    }
     for (size_t path = static_cast<size_t>(FramePath::Empty) + 1; path < kPaths; ++path) {
         for (const auto& [name, figures] : {std::pair{"peer", static_cast<const PathRun*>(&peer)}, std::pair{"ours", &run}}) {
             if (figures->pathFrames[path] > 0) {
@@ -765,6 +814,9 @@ int main(int argc, char** argv) {
                     "display; %d displayed; %.1f ms processor time a frame; %s)\n",
                     width, height, run.frames, run.framesPerSecond, run.displayed, run.processorMs,
                     run.paths().c_str());
+        if (width == 1920) {
+            PrintFloor("plain-1920", FloorOf(timeline.root.get()), run.framesPerSecond, 30.0);
+        }
     }
     // The colour editor's sliders its plain program draws, and with those its general program draws
     // (white balance, a tone range, an HSL range), each made on the processor as the picture is
@@ -819,6 +871,10 @@ int main(int argc, char** argv) {
                             run.paths(peer ? ColourPeerPathNames() : kPathNames).c_str(), peer || width != 1920 ? ""
                             : run.framesPerSecond >= 30.0 ? "; at or above 30 frames/s"
                                                           : "; BELOW 30 frames/s");
+                if (!peer && width == 1920) {
+                    const std::string name = std::string(c.phase) + "-1920";
+                    PrintFloor(name.c_str(), FloorOf(c.timeline->root.get()), run.framesPerSecond, 30.0);
+                }
             }
             CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         }
@@ -838,6 +894,9 @@ int main(int argc, char** argv) {
                         onePass ? "" : " (peer: every frame through the full chain)", width, height, run.frames,
                         run.framesPerSecond, run.displayed, run.paths().c_str(), run.joinFrames,
                         run.joinSeconds > 0 ? run.joinFrames / run.joinSeconds : 0.0);
+            if (onePass && width == 1920) {
+                PrintFloor("dissolve-1920", FloorOf(joined.root.get()), run.framesPerSecond, 30.0);
+            }
         }
     }
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
@@ -878,6 +937,7 @@ int main(int argc, char** argv) {
     }
     struct Case {
         const char* name = "";
+        const char* phase = "";
         bool wanted = false;
         bool realtime = false;
         std::unique_ptr<Timeline> timeline;
@@ -888,6 +948,7 @@ int main(int argc, char** argv) {
     const std::string offset = std::to_string(seconds - 0.5);
     Case cases[3];
     cases[0].name = "scaled (two 1280x720 clips, 1 s dissolve)";
+    cases[0].phase = "scaled";
     cases[0].wanted = runs("scaled");
     cases[0].realtime = runs("scaled-realtime");
     if (wantsScaled) {
@@ -900,6 +961,7 @@ int main(int argc, char** argv) {
         cases[0].peerFrames = (2.0 * seconds - 1.0) * 30.0;
     }
     cases[1].name = "pip (sharpened 1080p clip, a moved and scaled overlay clip)";
+    cases[1].phase = "pip";
     cases[1].wanted = runs("pip");
     cases[1].realtime = runs("pip-realtime");
     if (wantsInset) {
@@ -911,6 +973,7 @@ int main(int argc, char** argv) {
         cases[1].peerFrames = seconds * 30.0;
     }
     cases[2].name = "title (1080p clip under the Plain Title)";
+    cases[2].phase = "title";
     cases[2].wanted = runs("title");
     cases[2].realtime = runs("title-realtime");
     if (wantsTitle) {
@@ -947,6 +1010,7 @@ int main(int argc, char** argv) {
                         "processor time a frame; %s); ffmpeg's graph to RGBA: %.1f frames/s; ours %s 30 frames/s\n",
                         c.name, run.frames, run.framesPerSecond, run.displayed, run.processorMs, run.paths().c_str(),
                         peer, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
+            PrintFloor(c.phase, FloorOf(c.timeline->root.get()), run.framesPerSecond, 30.0);
         }
         if (c.realtime) {
             const RealTime real = PlayInRealTime(*c.timeline, 1920, 1080);
