@@ -370,8 +370,10 @@ TEST_F(ToolbarTest, UndoMovesTheVisibleRegionOnlyWhenItMovedAndAlwaysRefreshesTh
         view->opUndoButton()->click();
         Idle();
         EXPECT_TRUE(scripted.reads.empty()) << "read before and after";
-        EXPECT_DOUBLE_EQ(timeline->visibleRegion().location, c.forced ? c.after * 10 : 77777)
-            << c.before << " -> " << c.after;
+        // The undo's data change records the shown region as any edit does (without forcing every
+        // clip to hear of it); a moved region is then forced on every clip.
+        EXPECT_DOUBLE_EQ(timeline->visibleRegion().location, c.after * 10) << c.before << " -> " << c.after
+                                                                          << (c.forced ? " (moved)" : "");
         EXPECT_EQ(resolutionRefreshes, refreshes + 1);
         EXPECT_EQ(pointer.location, view->cursorLocation()) << "the pointer is drawn again";
         ASSERT_EQ(panel.reloads.size(), reloads + 1);
