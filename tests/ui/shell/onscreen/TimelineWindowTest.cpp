@@ -1171,9 +1171,10 @@ TEST_F(TimelineWindowTest, CropButtonOnTheSelectedClipShowsItInTheCropEditorsVie
     view->launchers()->setWindows(nullptr);
 }
 
-// A clip view made again by an edit or its undo draws its clip's pictures, not a black strip: a
-// red clip on the main, overlay and audio rows, and after each edit every view of the row it
-// touched shows red along its strip within a few seconds.
+// A clip view made again by an edit or its undo draws its clip's pictures, not a black strip: red
+// clips on the main, overlay and audio rows, and after each edit every view of the row it touched
+// shows red along its strip and right from its left edge within a few seconds (the second overlay
+// clip is the one a ripple delete and its undo move back and forth).
 TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     ASSERT_TRUE(OpenWithDemo());
     const int main = MainRow();
@@ -1190,6 +1191,7 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     ASSERT_TRUE(DropTileOn(main, 2000.0, 2));
     ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
     ASSERT_TRUE(DropTileOn(audio, 3000.0, 1));
+    ASSERT_TRUE(DropTileOn(overlay, 2600.0, 2));
 
     // The share of red along the strip of the row's least red clip view (0 without a view).
     const auto leastRed = [&](int row) {
@@ -1205,6 +1207,8 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
             const int x0 = WindowPoint(InRow(row, clip->frame().x())).x();
             const int x1 = WindowPoint(InRow(row, clip->frame().right())).x();
             least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
+            // The first picture: a strip laid out for the clip's old place leaves its head black.
+            least = std::min(least, Share(*pixels, y, x0 + 6, std::min(x0 + 30, x1 - 6), Reddish));
         }
         return least;
     };
@@ -1215,9 +1219,13 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     const auto select = [&](int row) {
         ClickHeader(row);
         LTimelineTableCellView* cell = CellAt(row);
-        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->clipCells().front()->geometry().center());
+        const auto& clips = cell->clipCells();
+        LTimelineClipView* first = *std::min_element(clips.begin(), clips.end(), [](const auto* a, const auto* b) {
+            return a->frame().x() < b->frame().x();
+        });
+        QTest::mouseClick(cell, Qt::LeftButton, {}, first->geometry().center());
         Idle();
-        return cell->clipCells().front()->selected();
+        return first->selected();
     };
     struct Case {
         const char* name;
@@ -1225,12 +1233,12 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         std::function<void()> edit;
         bool redo;
     };
-    // The overlay clip selected and taken away by `edit`.
+    // The first overlay clip selected and taken away by `edit`.
     const auto takeOverlayAway = [&](const std::function<void()>& edit) {
         ASSERT_TRUE(select(overlay));
         edit();
         Idle();
-        ASSERT_EQ(ModelClips(overlay), 0);
+        ASSERT_EQ(ModelClips(overlay), 1);
     };
     const std::vector<Case> cases = {
         {"ripple delete of the overlay clip, undone", overlay,
@@ -1268,7 +1276,7 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         if (HasFatalFailure()) {
             return;
         }
-        const int clips = c.row == main ? 2 : 1;
+        const int clips = 2;
         ASSERT_EQ(ModelClips(c.row), clips);
         ASSERT_TRUE(SpinUntil([&] { return static_cast<int>(CellAt(c.row)->clipCells().size()) == clips; }, 5000));
         EXPECT_TRUE(stripsRed(c.row)) << "the restored clip's strip is " << leastRed(c.row) << " red";
