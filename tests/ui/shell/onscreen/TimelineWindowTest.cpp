@@ -1243,8 +1243,19 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     const std::vector<Case> cases = {
         {"ripple delete of the overlay clip, undone", overlay,
          [&] {
+             const auto secondStart = [&] {
+                 const TrackBase* track = Track(overlay)->c_track();
+                 double latest = 0.0;
+                 for (int i = 0; i < track->GetChildCount(); ++i) {
+                     latest = std::max(latest, static_cast<const BlockBase*>(track->GetChild(i))->GetStart());
+                 }
+                 return latest;
+             };
+             const double before = secondStart();
              takeOverlayAway([&] { Timeline()->rippleDeleteClips(); });
+             ASSERT_LT(secondStart(), before - 1000.0) << "the ripple moves the second clip up";
              UndoByKey();
+             ASSERT_DOUBLE_EQ(secondStart(), before);
          },
          false},
         {"delete of the overlay clip, undone", overlay,
