@@ -48,6 +48,7 @@
 #include "support/PaintCounter.h"
 #include "support/MediaFixtures.h"
 #include "support/TimelineScreenChecks.h"
+#include "support/TopWindowInput.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -1297,6 +1298,49 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         }
         EXPECT_TRUE(stripsRed(main)) << "the main clip after it";
     }
+}
+
+// Cut and Paste by their keys on the main window: the cut overlay clip goes back on its own row at
+// the play-head (where the click that selected it put it), in view, and Undo takes it away again.
+TEST_F(TimelineWindowTest, CutAndPasteByKeysPutTheOverlayClipBackAtThePlayHead) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    const int overlay = RowOfType(TRACK_KIND_OVERLAY);
+    ASSERT_GE(overlay, 0);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(300);
+    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
+
+    LTimelineTableCellView* cell = CellAt(overlay);
+    ASSERT_TRUE(fwtest::ClickThroughWindow(cell->clipCells().front()));
+    Idle();
+    ASSERT_EQ(wrapper->c_app()->GetMainTimeline()->GetSelectedBlocks().size(), 1u);
+    const double playHead = Timeline()->pointerCurrentTime();
+    ASSERT_GT(playHead, 500.0);
+
+    QPoint at;
+    QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
+    ASSERT_TRUE(top != nullptr && top->isExposed());
+    QTest::keyClick(top, Qt::Key_X, Qt::ControlModifier);
+    Idle();
+    ASSERT_EQ(ModelClips(overlay), 0);
+    EXPECT_TRUE(Timeline()->canPaste()) << "Paste is offered after a cut";
+    QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
+    Idle();
+    ASSERT_EQ(ModelClips(overlay), 1) << "the cut clip is pasted on its own row";
+    const auto* pasted = static_cast<const BlockBase*>(Track(overlay)->c_track()->GetChild(0));
+    EXPECT_NEAR(pasted->GetStart(), playHead, 1.0);
+    EXPECT_EQ(ModelClips(main), 1) << "the main row is left alone";
+    ASSERT_TRUE(SpinUntil([&] { return CellAt(overlay)->clipCells().size() == 1; }, 5000));
+    const QRect shown = table->viewport()->rect();
+    const int x = InRow(overlay, CellAt(overlay)->clipCells().front()->frame().x()).x();
+    EXPECT_TRUE(x >= shown.left() && x < shown.right()) << "the pasted clip is in view, at x " << x;
+
+    QTest::keyClick(top, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(ModelClips(overlay), 0);
 }
 
 }  // namespace
