@@ -153,6 +153,15 @@ protected:
         Idle();
     }
     // A drop of the first tile on a row at a time (ms); the row's model track then holds `count` clips.
+    // A 2 s red clip in the library, and the first 6 s of the timeline in view.
+    bool ImportRedClipShowingSixSeconds() {
+        if (!ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2")) {
+            return false;
+        }
+        view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+        QTest::qWait(300);
+        return true;
+    }
     bool DropTileOn(int row, double ms, int count) {
         std::unique_ptr<QMimeData> data;
         if (!SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000)) {
@@ -1183,9 +1192,7 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     const int audio = RowOfType(TRACK_KIND_AUDIO);
     ASSERT_GE(overlay, 0);
     ASSERT_GE(audio, 0);
-    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
-    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
-    QTest::qWait(300);
+    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
     // Two clips on the main row, so that the overlay clip ends inside the project: bringing it
     // back changes no length (a new length lays every row out again and hid the fault).
     ASSERT_TRUE(DropTileOn(main, 0.0, 1));
@@ -1307,9 +1314,7 @@ TEST_F(TimelineWindowTest, CutAndPasteByKeysPutTheOverlayClipBackAtThePlayHead) 
     const int main = MainRow();
     const int overlay = RowOfType(TRACK_KIND_OVERLAY);
     ASSERT_GE(overlay, 0);
-    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
-    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
-    QTest::qWait(300);
+    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
     ASSERT_TRUE(DropTileOn(main, 0.0, 1));
     ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
 
