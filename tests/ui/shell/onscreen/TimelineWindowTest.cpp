@@ -1228,9 +1228,8 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         ClickHeader(row);
         LTimelineTableCellView* cell = CellAt(row);
         const auto& clips = cell->clipCells();
-        LTimelineClipView* first = *std::min_element(clips.begin(), clips.end(), [](const auto* a, const auto* b) {
-            return a->frame().x() < b->frame().x();
-        });
+        const auto leftOf = [](const auto* a, const auto* b) { return a->frame().x() < b->frame().x(); };
+        LTimelineClipView* first = *std::min_element(clips.begin(), clips.end(), leftOf);
         QTest::mouseClick(cell, Qt::LeftButton, {}, first->geometry().center());
         Idle();
         return first->selected();
