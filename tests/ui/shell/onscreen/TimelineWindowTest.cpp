@@ -48,6 +48,7 @@
 #include "support/PaintCounter.h"
 #include "support/MediaFixtures.h"
 #include "support/TimelineScreenChecks.h"
+#include "support/TopWindowInput.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -152,6 +153,15 @@ protected:
         Idle();
     }
     // A drop of the first tile on a row at a time (ms); the row's model track then holds `count` clips.
+    // A 2 s red clip in the library, and the first 6 s of the timeline in view.
+    bool ImportRedClipShowingSixSeconds() {
+        if (!ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2")) {
+            return false;
+        }
+        view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+        QTest::qWait(300);
+        return true;
+    }
     bool DropTileOn(int row, double ms, int count) {
         std::unique_ptr<QMimeData> data;
         if (!SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000)) {
@@ -1171,9 +1181,10 @@ TEST_F(TimelineWindowTest, CropButtonOnTheSelectedClipShowsItInTheCropEditorsVie
     view->launchers()->setWindows(nullptr);
 }
 
-// A clip view made again by an edit or its undo draws its clip's pictures, not a black strip: a
-// red clip on the main, overlay and audio rows, and after each edit every view of the row it
-// touched shows red along its strip within a few seconds.
+// A clip view made again by an edit or its undo draws its clip's pictures, not a black strip: red
+// clips on the main, overlay and audio rows, and after each edit every view of the row it touched
+// shows red along its strip and right from its left edge within a few seconds (the second overlay
+// clip is the one a ripple delete and its undo move back and forth).
 TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     ASSERT_TRUE(OpenWithDemo());
     const int main = MainRow();
@@ -1181,15 +1192,14 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     const int audio = RowOfType(TRACK_KIND_AUDIO);
     ASSERT_GE(overlay, 0);
     ASSERT_GE(audio, 0);
-    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
-    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
-    QTest::qWait(300);
+    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
     // Two clips on the main row, so that the overlay clip ends inside the project: bringing it
     // back changes no length (a new length lays every row out again and hid the fault).
     ASSERT_TRUE(DropTileOn(main, 0.0, 1));
     ASSERT_TRUE(DropTileOn(main, 2000.0, 2));
     ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
     ASSERT_TRUE(DropTileOn(audio, 3000.0, 1));
+    ASSERT_TRUE(DropTileOn(overlay, 2600.0, 2));
 
     // The share of red along the strip of the row's least red clip view (0 without a view).
     const auto leastRed = [&](int row) {
@@ -1205,6 +1215,8 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
             const int x0 = WindowPoint(InRow(row, clip->frame().x())).x();
             const int x1 = WindowPoint(InRow(row, clip->frame().right())).x();
             least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
+            // The first picture: a strip laid out for the clip's old place leaves its head black.
+            least = std::min(least, Share(*pixels, y, x0 + 6, std::min(x0 + 30, x1 - 6), Reddish));
         }
         return least;
     };
@@ -1215,9 +1227,12 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
     const auto select = [&](int row) {
         ClickHeader(row);
         LTimelineTableCellView* cell = CellAt(row);
-        QTest::mouseClick(cell, Qt::LeftButton, {}, cell->clipCells().front()->geometry().center());
+        const auto& clips = cell->clipCells();
+        const auto leftOf = [](const auto* a, const auto* b) { return a->frame().x() < b->frame().x(); };
+        LTimelineClipView* first = *std::min_element(clips.begin(), clips.end(), leftOf);
+        QTest::mouseClick(cell, Qt::LeftButton, {}, first->geometry().center());
         Idle();
-        return cell->clipCells().front()->selected();
+        return first->selected();
     };
     struct Case {
         const char* name;
@@ -1225,18 +1240,29 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         std::function<void()> edit;
         bool redo;
     };
-    // The overlay clip selected and taken away by `edit`.
+    // The first overlay clip selected and taken away by `edit`.
     const auto takeOverlayAway = [&](const std::function<void()>& edit) {
         ASSERT_TRUE(select(overlay));
         edit();
         Idle();
-        ASSERT_EQ(ModelClips(overlay), 0);
+        ASSERT_EQ(ModelClips(overlay), 1);
     };
     const std::vector<Case> cases = {
         {"ripple delete of the overlay clip, undone", overlay,
          [&] {
+             const auto secondStart = [&] {
+                 const TrackBase* track = Track(overlay)->c_track();
+                 double latest = 0.0;
+                 for (int i = 0; i < track->GetChildCount(); ++i) {
+                     latest = std::max(latest, static_cast<const BlockBase*>(track->GetChild(i))->GetStart());
+                 }
+                 return latest;
+             };
+             const double before = secondStart();
              takeOverlayAway([&] { Timeline()->rippleDeleteClips(); });
+             ASSERT_LT(secondStart(), before - 1000.0) << "the ripple moves the second clip up";
              UndoByKey();
+             ASSERT_DOUBLE_EQ(secondStart(), before);
          },
          false},
         {"delete of the overlay clip, undone", overlay,
@@ -1268,7 +1294,7 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         if (HasFatalFailure()) {
             return;
         }
-        const int clips = c.row == main ? 2 : 1;
+        const int clips = 2;
         ASSERT_EQ(ModelClips(c.row), clips);
         ASSERT_TRUE(SpinUntil([&] { return static_cast<int>(CellAt(c.row)->clipCells().size()) == clips; }, 5000));
         EXPECT_TRUE(stripsRed(c.row)) << "the restored clip's strip is " << leastRed(c.row) << " red";
@@ -1278,6 +1304,47 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
         }
         EXPECT_TRUE(stripsRed(main)) << "the main clip after it";
     }
+}
+
+// Cut and Paste by their keys on the main window: the cut overlay clip goes back on its own row at
+// the play-head (where the click that selected it put it), in view, and Undo takes it away again.
+TEST_F(TimelineWindowTest, CutAndPasteByKeysPutTheOverlayClipBackAtThePlayHead) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    const int overlay = RowOfType(TRACK_KIND_OVERLAY);
+    ASSERT_GE(overlay, 0);
+    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
+    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
+
+    LTimelineTableCellView* cell = CellAt(overlay);
+    ASSERT_TRUE(fwtest::ClickThroughWindow(cell->clipCells().front()));
+    Idle();
+    ASSERT_EQ(wrapper->c_app()->GetMainTimeline()->GetSelectedBlocks().size(), 1u);
+    const double playHead = Timeline()->pointerCurrentTime();
+    ASSERT_GT(playHead, 500.0);
+
+    QPoint at;
+    QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
+    ASSERT_TRUE(top != nullptr && top->isExposed());
+    QTest::keyClick(top, Qt::Key_X, Qt::ControlModifier);
+    Idle();
+    ASSERT_EQ(ModelClips(overlay), 0);
+    EXPECT_TRUE(Timeline()->canPaste()) << "Paste is offered after a cut";
+    QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
+    Idle();
+    ASSERT_EQ(ModelClips(overlay), 1) << "the cut clip is pasted on its own row";
+    const auto* pasted = static_cast<const BlockBase*>(Track(overlay)->c_track()->GetChild(0));
+    EXPECT_NEAR(pasted->GetStart(), playHead, 1.0);
+    EXPECT_EQ(ModelClips(main), 1) << "the main row is left alone";
+    ASSERT_TRUE(SpinUntil([&] { return CellAt(overlay)->clipCells().size() == 1; }, 5000));
+    const QRect shown = table->viewport()->rect();
+    const int x = InRow(overlay, CellAt(overlay)->clipCells().front()->frame().x()).x();
+    EXPECT_TRUE(x >= shown.left() && x < shown.right()) << "the pasted clip is in view, at x " << x;
+
+    QTest::keyClick(top, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(ModelClips(overlay), 0);
 }
 
 }  // namespace
