@@ -1743,14 +1743,12 @@ bool MainTimeline::Cut() {
     return GetCommandManager().Call(command);
 }
 
+bool MainTimeline::PasteWouldExceedMediaLimit() const {
+    return GetMediaFileCount() + clipboard_.GetMediaFileCount() > kMaxMediaFileBlocks;
+}
+
 bool MainTimeline::Paste(GraphicItem* target, double timeMs) {
-    uint64_t mediaFiles = clipboard_.GetMediaFileCount();
-    for (int i = 0; i < GetChildCount(); ++i) {
-        if (const auto* track = dynamic_cast<const MainTrackBase*>(GetChild(i))) {
-            mediaFiles += track->GetMediaFileCount();
-        }
-    }
-    if (mediaFiles > kMaxMediaFileBlocks) {
+    if (PasteWouldExceedMediaLimit()) {
         return false;
     }
     TimelineLockGuard guard(*this, "Paste", TIMELINE_LOCK_AUTO);

@@ -121,6 +121,8 @@ public:
     // command, into target when it suits the copied clips. Refused (nothing made) when the media
     // clips of all tracks plus those of the buffer would exceed kMaxMediaFileBlocks.
     bool Paste(GraphicItem* target = nullptr, double timeMs = DBL_MAX);
+    // Whether a paste of the copy buffer is refused by the media limit (the user is told why).
+    bool PasteWouldExceedMediaLimit() const;
     static constexpr uint64_t kMaxMediaFileBlocks = 400;
     TimelineClipboard& GetClipboard() { return clipboard_; }
     const TimelineClipboard& GetClipboard() const { return clipboard_; }

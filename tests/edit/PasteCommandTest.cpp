@@ -55,8 +55,10 @@ TEST(PasteCommand, MainTimelineRefusesAPasteOverFourHundredMediaClips) {
     }
     CopyBlocks(bench, {clips[0], clips[1], clips[2]});
     bench.timeline.SetPlayHeadMs(50000);
+    EXPECT_FALSE(bench.timeline.PasteWouldExceedMediaLimit());
     ASSERT_TRUE(bench.timeline.Paste());  // exactly 400
     EXPECT_EQ(bench.overlay->GetChildCount(), 400);
+    EXPECT_TRUE(bench.timeline.PasteWouldExceedMediaLimit());
     EXPECT_DOUBLE_EQ(static_cast<BlockBase*>(bench.overlay->GetChild(397))->GetStart(), 50000);
     const std::string before = bench.Json();
     EXPECT_FALSE(bench.timeline.Paste(nullptr, 60000));

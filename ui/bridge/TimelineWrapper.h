@@ -218,8 +218,11 @@ public:
 
 Q_SIGNALS:
     void pointerPositionChanged(double position);
+    // A paste made nothing: the timeline would hold more media clips than `limit`.
+    void pasteRefusedByMediaLimit(int limit);
 
 private:
+    void notePasteRefused();
     struct Relay;
     struct StructuralEvent;
 

@@ -385,7 +385,9 @@ void TimelineWrapper::doCut() {
 }
 
 void TimelineWrapper::doPaste() {
-    timeline_->Paste(nullptr, DBL_MAX);
+    if (!timeline_->Paste(nullptr, DBL_MAX)) {
+        notePasteRefused();
+    }
 }
 
 void TimelineWrapper::doPaste(TimelineTrackMirror* track, double timeMs) {
@@ -393,7 +395,17 @@ void TimelineWrapper::doPaste(TimelineTrackMirror* track, double timeMs) {
         doPaste();
         return;
     }
-    timeline_->Paste(track->c_track(), timeMs);
+    if (!timeline_->Paste(track->c_track(), timeMs)) {
+        notePasteRefused();
+    }
+}
+
+void TimelineWrapper::notePasteRefused() {
+    // Paste stays offered however full the timeline is; a paste the media limit refuses makes
+    // nothing, and the window says why rather than doing nothing without a word.
+    if (timeline_->PasteWouldExceedMediaLimit()) {
+        Q_EMIT pasteRefusedByMediaLimit(static_cast<int>(MainTimeline::kMaxMediaFileBlocks));
+    }
 }
 
 void TimelineWrapper::deleteEmptyTrack() {

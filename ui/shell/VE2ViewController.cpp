@@ -2,6 +2,7 @@
 #include "shell/SubEditorWindows.h"
 #include "shell/TextEditorOpener.h"
 #include "shell/VE2ViewController.h"
+#include "shell/EditorAlerts.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -224,6 +225,11 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
             if (view != nullptr) {
                 view->toolbar_->updateTimelineButton(type, state);
             }
+        });
+        connect(timelineController_, &TimelineWrapper::pasteRefusedByMediaLimit, this, [this](int limit) {
+            ShowEditorAlert(
+                this, LocalizedString(QStringLiteral("Nothing was pasted: a project holds at most %1 media clips.")).arg(limit),
+                LocalizedString(QStringLiteral("The clips to paste would bring the timeline over that number.")));
         });
     }
     buildViews();

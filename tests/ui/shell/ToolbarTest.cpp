@@ -16,7 +16,9 @@
 #include "controls/MouseOverButton.h"
 #include "controls/SliderCell.h"
 #include "model/MainTimeline.h"
+#include "model/VideoTrack.h"
 #include "shell/EditorGuides.h"
+#include "shell/EditorTimelineCoordinator.h"
 #include "shell/EditorLibraryPane.h"
 #include "util/NotificationCenter.h"
 
@@ -380,6 +382,47 @@ TEST_F(ToolbarTest, UndoMovesTheVisibleRegionOnlyWhenItMovedAndAlwaysRefreshesTh
         EXPECT_EQ(panel.reloads.back(), -1);
     }
     view->setCurPropertyVC(nullptr);
+}
+
+// A paste the media limit refuses makes nothing and says why (Paste stays offered however full the
+// timeline is); pastes under the limit say nothing.
+TEST_F(ToolbarTest, APasteTheMediaLimitRefusesMakesNothingAndSaysWhy) {
+    ASSERT_TRUE(Make());
+    ScriptedModals modals;
+    ASSERT_NE(PutClip(1.0), nullptr);
+    MainTimeline* model = wrapper->c_app()->GetMainTimeline();
+    VideoTrack* row = model->GetMainVideoTrack();
+    const auto copyEveryClip = [&] {
+        for (int i = 0; i < row->GetChildCount(); ++i) {
+            static_cast<GraphicItem*>(row->GetChild(i))->SetStatusFlag(GIS_SELECTED);
+        }
+        model->Copy();
+        model->UnselectAll();
+        Idle();
+    };
+    // Doubling the row by copy and paste: 2, 4, ... 256 clips, each paste allowed.
+    while (model->GetMediaFileCount() * 2 <= MainTimeline::kMaxMediaFileBlocks) {
+        const uint64_t before = model->GetMediaFileCount();
+        copyEveryClip();
+        named("opPasteButton")->click();
+        Idle();
+        ASSERT_EQ(model->GetMediaFileCount(), 2 * before);
+    }
+    EXPECT_TRUE(modals.names.empty()) << "a paste under the limit says nothing";
+    const uint64_t full = model->GetMediaFileCount();
+    copyEveryClip();
+    ASSERT_TRUE(model->PasteWouldExceedMediaLimit());
+    EXPECT_TRUE(named("opPasteButton")->isEnabled());
+    named("opPasteButton")->click();
+    Idle();
+    EXPECT_EQ(model->GetMediaFileCount(), full) << "nothing was pasted";
+    ASSERT_EQ(modals.names, std::vector<std::string>{"EditorAlert"});
+    EXPECT_EQ(modals.messages.back(), "Nothing was pasted: a project holds at most 400 media clips.");
+    // The paste at a place on a row (the row's menu) is refused the same way.
+    view->coordinator()->pasteAt(MirrorOf(row), 100.0);
+    Idle();
+    EXPECT_EQ(model->GetMediaFileCount(), full);
+    EXPECT_EQ(modals.names.size(), 2u);
 }
 
 TEST_F(ToolbarTest, TheVolumePopUpShowsAndSetsThePlayerVolume) {
