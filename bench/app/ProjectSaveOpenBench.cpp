@@ -422,19 +422,23 @@ bool ClipMarkerRowOf(CMacApplication& app, const std::string& work, const std::s
     if (resource == nullptr) {
         return false;
     }
-    MainBlockArray array;
-    array.AddChild(resource);
-    std::vector<int> candidates;
-    if (!timeline->DragEnter(&array, candidates) || !timeline->DragMove(&array, 0.5, 0.0) || !timeline->DragDrop()) {
-        std::fprintf(stderr, "the clip for %d markers was not dropped\n", markers);
-        return false;
+    {
+        // Gone before the project: it holds the resource.
+        MainBlockArray array;
+        array.AddChild(resource);
+        std::vector<int> candidates;
+        if (!timeline->DragEnter(&array, candidates) || !timeline->DragMove(&array, 0.5, 0.0) ||
+            !timeline->DragDrop()) {
+            std::fprintf(stderr, "the clip for %d markers was not dropped\n", markers);
+            return false;
+        }
     }
     BlockBase* block = FirstBlock(timeline);
     if (block == nullptr) {
         return false;
     }
     row.markers = markers;
-    const double start = block->GetStartTime();
+    const double start = block->GetStart();
     const double step = block->GetDuration() / (markers + 1);
     {
         TimelineWrapper mirrors(timeline, nullptr);
