@@ -272,6 +272,56 @@ QImage PreviewPicture(const std::string& folder) {
     return picture.convertToFormat(QImage::Format_RGBA8888);
 }
 
+// A new empty project of the name in the folder, in place of the open one; its file, empty when
+// it could not be made.
+std::string NewRowProject(CMacApplication& app, const std::string& work, const std::string& name) {
+    app.CloseProject();
+    NewProjectSettings settings;
+    settings.name = name;
+    settings.path = work;
+    if (!app.NewProject(settings)) {
+        return {};
+    }
+    app.JoinProjectThreads();
+    return app.GetCurrentProject()->projectFile;
+}
+
+// Writes the project and reads back the text written.
+bool WrittenText(CMacApplication& app, const std::string& file, std::string& text) {
+    if (!app.WriteProject(file)) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+// A bare parse of the text with the JSON library: the marker rows' baseline.
+std::function<void()> BareParse(const std::string& text) {
+    return [&text] {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+    };
+}
+
+// Deleting every marker of the block (one step) and its undo, each run beside the parse; the
+// row gets the medians of the three.
+template <class Row>
+void TimeDeleteAllAndUndo(MainTimeline* timeline, BlockBase* on, int runs, const std::function<void()>& parse,
+                          std::vector<double>& parseMs, Row& row) {
+    std::vector<double> deleteMs, undoMs;
+    for (int i = 0; i < runs; ++i) {
+        deleteMs.push_back(TimeOnce([&] { timeline->RemoveBookmark(on, nullptr); }));
+        undoMs.push_back(TimeOnce([&] { timeline->Undo(); }));
+        parseMs.push_back(TimeOnce(parse));
+    }
+    row.deleteMs = Median(deleteMs);
+    row.undoMs = Median(undoMs);
+    row.parseMs = Median(parseMs);
+}
+
 // Projects of many timeline markers: each marker's add through the model, the save, and the open
 // to the load's end, beside a bare parse of the same text in the same run, at 1000, 2000 and 20000
 // markers, with each cost's growth. The open's progress messages are counted: they wait for the
@@ -286,15 +336,10 @@ struct MarkerRow {
 };
 
 bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int runs, MarkerRow& row) {
-    app.CloseProject();
-    NewProjectSettings settings;
-    settings.name = "Markers" + std::to_string(markers);
-    settings.path = work;
-    if (!app.NewProject(settings)) {
+    const std::string file = NewRowProject(app, work, "Markers" + std::to_string(markers));
+    if (file.empty()) {
         return false;
     }
-    app.JoinProjectThreads();
-    const std::string file = app.GetCurrentProject()->projectFile;
     MainTimeline* timeline = app.GetMainTimeline();
     row.markers = markers;
     row.file = file;
@@ -308,20 +353,11 @@ bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int
         }
     });
     timeline->ResetUndoHistory();
-    if (!app.WriteProject(file)) {
+    std::string text;
+    if (!WrittenText(app, file, text)) {
         return false;
     }
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-    }
-    const std::function<void()> parse = [&] {
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-    };
+    const std::function<void()> parse = BareParse(text);
     std::vector<double> parseMs;
     row.saveMs = MeasureBeside(runs, [&] { app.WriteProject(file); }, parse, parseMs).medianMs;
     row.openMs = MeasureBeside(runs, [&] {
@@ -335,15 +371,7 @@ bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int
     row.messages = g_loadMessages.load();
     // "Delete Markers in Timeline" (one step) and its undo, on the opened project.
     MainTimeline* opened = app.GetMainTimeline();
-    std::vector<double> deleteMs, undoMs;
-    for (int i = 0; i < runs; ++i) {
-        deleteMs.push_back(TimeOnce([&] { opened->RemoveBookmark(opened, nullptr); }));
-        undoMs.push_back(TimeOnce([&] { opened->Undo(); }));
-        parseMs.push_back(TimeOnce(parse));
-    }
-    row.deleteMs = Median(deleteMs);
-    row.undoMs = Median(undoMs);
-    row.parseMs = Median(parseMs);
+    TimeDeleteAllAndUndo(opened, opened, runs, parse, parseMs, row);
     if (!app.IsProjectLoadSucceeded() ||
         app.GetMainTimeline()->GetBookmarks(std::string()).size() != static_cast<size_t>(markers)) {
         std::fprintf(stderr, "the project of %d markers did not come back whole\n", markers);
@@ -407,15 +435,10 @@ const TimelineAVClip* ClipMirrorOf(const TimelineWrapper& mirrors, const BlockBa
 
 bool ClipMarkerRowOf(CMacApplication& app, const std::string& work, const std::string& media, int markers, int runs,
                      ClipMarkerRow& row) {
-    app.CloseProject();
-    NewProjectSettings settings;
-    settings.name = "ClipMarkers" + std::to_string(markers);
-    settings.path = work;
-    if (!app.NewProject(settings)) {
+    const std::string file = NewRowProject(app, work, "ClipMarkers" + std::to_string(markers));
+    if (file.empty()) {
         return false;
     }
-    app.JoinProjectThreads();
-    const std::string file = app.GetCurrentProject()->projectFile;
     MediaFileResource* resource = fwbench::ImportInto(app, media, CApplication::LIST_VIDEO);
     MainTimeline* timeline = app.GetMainTimeline();
     timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
@@ -455,20 +478,11 @@ bool ClipMarkerRowOf(CMacApplication& app, const std::string& work, const std::s
         mirrors.clearWatcher();
     }
     timeline->ResetUndoHistory();
-    if (!app.WriteProject(file)) {
+    std::string text;
+    if (!WrittenText(app, file, text)) {
         return false;
     }
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-    }
-    const std::function<void()> parse = [&] {
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-    };
+    const std::function<void()> parse = BareParse(text);
     std::vector<double> parseMs;
     row.saveMs = MeasureBeside(runs, [&] { app.WriteProject(file); }, parse, parseMs).medianMs;
     std::unique_ptr<TimelineWrapper> mirrors;
@@ -492,15 +506,7 @@ bool ClipMarkerRowOf(CMacApplication& app, const std::string& work, const std::s
         std::fprintf(stderr, "the project of %d clip markers did not come back whole\n", markers);
         return false;
     }
-    std::vector<double> deleteMs, undoMs;
-    for (int i = 0; i < runs; ++i) {
-        deleteMs.push_back(TimeOnce([&] { opened->RemoveBookmark(openedBlock, nullptr); }));
-        undoMs.push_back(TimeOnce([&] { opened->Undo(); }));
-        parseMs.push_back(TimeOnce(parse));
-    }
-    row.deleteMs = Median(deleteMs);
-    row.undoMs = Median(undoMs);
-    row.parseMs = Median(parseMs);
+    TimeDeleteAllAndUndo(opened, openedBlock, runs, parse, parseMs, row);
     const bool whole = clip->tags().size() == static_cast<size_t>(markers);
     mirrors->clearWatcher();
     mirrors.reset();
