@@ -18,6 +18,9 @@
 // each cost's growth and the number of the open's progress messages (target: growth as the parse's,
 // and messages that do not follow the markers' number). FW_BENCH_MARKER_PROJECTS=FOLDER keeps the
 // projects there.
+// Then projects of 1000, 2000 and 20000 markers on one clip, with the interface's clip mirrors
+// watching as in the window: adding them one undoable step each, the save, the open with the
+// mirrors built over it, deleting them all as one step and its undo, beside the same parse.
 // The application runs over the staged install of the build.
 // Run: build/<kind>/stage/bin/bench_project_save_open [runs]
 
@@ -54,6 +57,7 @@
 #include "base/AtomicFile.h"
 #include "base/BuildPlace.h"
 #include "base/FileUtil.h"
+#include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "library/AppNodeFactory.h"
 #include "model/MainBlockArray.h"
@@ -70,6 +74,10 @@
 #include "support/BenchUsage.h"
 #include "support/ImportedMedia.h"
 #include "support/OffscreenQuiet.h"
+#include "timeline/TimelineMediaClips.h"
+#include "timeline/TimelineObjectFactory.h"
+#include "timeline/TimelineTrackWrapper.h"
+#include "model/TrackBase.h"
 
 namespace {
 
@@ -264,6 +272,56 @@ QImage PreviewPicture(const std::string& folder) {
     return picture.convertToFormat(QImage::Format_RGBA8888);
 }
 
+// A new empty project of the name in the folder, in place of the open one; its file, empty when
+// it could not be made.
+std::string NewRowProject(CMacApplication& app, const std::string& work, const std::string& name) {
+    app.CloseProject();
+    NewProjectSettings settings;
+    settings.name = name;
+    settings.path = work;
+    if (!app.NewProject(settings)) {
+        return {};
+    }
+    app.JoinProjectThreads();
+    return app.GetCurrentProject()->projectFile;
+}
+
+// Writes the project and reads back the text written.
+bool WrittenText(CMacApplication& app, const std::string& file, std::string& text) {
+    if (!app.WriteProject(file)) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+// A bare parse of the text with the JSON library: the marker rows' baseline.
+std::function<void()> BareParse(const std::string& text) {
+    return [&text] {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+    };
+}
+
+// Deleting every marker of the block (one step) and its undo, each run beside the parse; the
+// row gets the medians of the three.
+template <class Row>
+void TimeDeleteAllAndUndo(MainTimeline* timeline, BlockBase* on, int runs, const std::function<void()>& parse,
+                          std::vector<double>& parseMs, Row& row) {
+    std::vector<double> deleteMs, undoMs;
+    for (int i = 0; i < runs; ++i) {
+        deleteMs.push_back(TimeOnce([&] { timeline->RemoveBookmark(on, nullptr); }));
+        undoMs.push_back(TimeOnce([&] { timeline->Undo(); }));
+        parseMs.push_back(TimeOnce(parse));
+    }
+    row.deleteMs = Median(deleteMs);
+    row.undoMs = Median(undoMs);
+    row.parseMs = Median(parseMs);
+}
+
 // Projects of many timeline markers: each marker's add through the model, the save, and the open
 // to the load's end, beside a bare parse of the same text in the same run, at 1000, 2000 and 20000
 // markers, with each cost's growth. The open's progress messages are counted: they wait for the
@@ -278,15 +336,10 @@ struct MarkerRow {
 };
 
 bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int runs, MarkerRow& row) {
-    app.CloseProject();
-    NewProjectSettings settings;
-    settings.name = "Markers" + std::to_string(markers);
-    settings.path = work;
-    if (!app.NewProject(settings)) {
+    const std::string file = NewRowProject(app, work, "Markers" + std::to_string(markers));
+    if (file.empty()) {
         return false;
     }
-    app.JoinProjectThreads();
-    const std::string file = app.GetCurrentProject()->projectFile;
     MainTimeline* timeline = app.GetMainTimeline();
     row.markers = markers;
     row.file = file;
@@ -300,20 +353,11 @@ bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int
         }
     });
     timeline->ResetUndoHistory();
-    if (!app.WriteProject(file)) {
+    std::string text;
+    if (!WrittenText(app, file, text)) {
         return false;
     }
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-    }
-    const std::function<void()> parse = [&] {
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-    };
+    const std::function<void()> parse = BareParse(text);
     std::vector<double> parseMs;
     row.saveMs = MeasureBeside(runs, [&] { app.WriteProject(file); }, parse, parseMs).medianMs;
     row.openMs = MeasureBeside(runs, [&] {
@@ -327,15 +371,7 @@ bool MarkerRowOf(CMacApplication& app, const std::string& work, int markers, int
     row.messages = g_loadMessages.load();
     // "Delete Markers in Timeline" (one step) and its undo, on the opened project.
     MainTimeline* opened = app.GetMainTimeline();
-    std::vector<double> deleteMs, undoMs;
-    for (int i = 0; i < runs; ++i) {
-        deleteMs.push_back(TimeOnce([&] { opened->RemoveBookmark(opened, nullptr); }));
-        undoMs.push_back(TimeOnce([&] { opened->Undo(); }));
-        parseMs.push_back(TimeOnce(parse));
-    }
-    row.deleteMs = Median(deleteMs);
-    row.undoMs = Median(undoMs);
-    row.parseMs = Median(parseMs);
+    TimeDeleteAllAndUndo(opened, opened, runs, parse, parseMs, row);
     if (!app.IsProjectLoadSucceeded() ||
         app.GetMainTimeline()->GetBookmarks(std::string()).size() != static_cast<size_t>(markers)) {
         std::fprintf(stderr, "the project of %d markers did not come back whole\n", markers);
@@ -370,6 +406,135 @@ void ReportMarkerRows(const std::vector<MarkerRow>& rows) {
     }
 }
 
+// Projects of many markers on one clip, the interface's mirrors watching the clip as the window's
+// do: each marker's add as its own undoable step, the save, the open with the mirrors built over
+// the opened timeline, deleting them all (one step) and its undo, beside a bare parse.
+struct ClipMarkerRow {
+    int markers = 0;
+    double addMs = 0.0, saveMs = 0.0, openMs = 0.0, parseMs = 0.0, deleteMs = 0.0, undoMs = 0.0;
+};
+
+// The first clip's block on the timeline's first track, and its mirror among the wrapper's.
+BlockBase* FirstBlock(MainTimeline* timeline) {
+    auto* track = timeline->GetChildCount() > 0 ? dynamic_cast<TrackBase*>(timeline->GetChild(0)) : nullptr;
+    return track != nullptr && track->GetChildCount() > 0 ? dynamic_cast<BlockBase*>(track->GetChild(0)) : nullptr;
+}
+
+const TimelineAVClip* ClipMirrorOf(const TimelineWrapper& mirrors, const BlockBase* block) {
+    for (const auto& track : mirrors.tracks()) {
+        if (auto* row = dynamic_cast<TimelineTrackWrapper*>(track.get())) {
+            for (const auto& clip : row->resClips()) {
+                if (clip->c_resourceHandle() == block) {
+                    return dynamic_cast<const TimelineAVClip*>(clip.get());
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool ClipMarkerRowOf(CMacApplication& app, const std::string& work, const std::string& media, int markers, int runs,
+                     ClipMarkerRow& row) {
+    const std::string file = NewRowProject(app, work, "ClipMarkers" + std::to_string(markers));
+    if (file.empty()) {
+        return false;
+    }
+    MediaFileResource* resource = fwbench::ImportInto(app, media, CApplication::LIST_VIDEO);
+    MainTimeline* timeline = app.GetMainTimeline();
+    timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
+    if (resource == nullptr) {
+        return false;
+    }
+    {
+        // Gone before the project: it holds the resource.
+        MainBlockArray array;
+        array.AddChild(resource);
+        std::vector<int> candidates;
+        if (!timeline->DragEnter(&array, candidates) || !timeline->DragMove(&array, 0.5, 0.0) ||
+            !timeline->DragDrop()) {
+            std::fprintf(stderr, "the clip for %d markers was not dropped\n", markers);
+            return false;
+        }
+    }
+    BlockBase* block = FirstBlock(timeline);
+    if (block == nullptr) {
+        return false;
+    }
+    row.markers = markers;
+    const double start = block->GetStart();
+    const double step = block->GetDuration() / (markers + 1);
+    {
+        TimelineWrapper mirrors(timeline, nullptr);
+        row.addMs = TimeOnce([&] {
+            for (int i = 1; i <= markers; ++i) {
+                timeline->AddBookmark(block, start + step * i);
+            }
+        });
+        const TimelineAVClip* clip = ClipMirrorOf(mirrors, block);
+        if (clip == nullptr || clip->tags().size() != static_cast<size_t>(markers)) {
+            std::fprintf(stderr, "the clip's mirror does not show its %d markers\n", markers);
+            return false;
+        }
+        mirrors.clearWatcher();
+    }
+    timeline->ResetUndoHistory();
+    std::string text;
+    if (!WrittenText(app, file, text)) {
+        return false;
+    }
+    const std::function<void()> parse = BareParse(text);
+    std::vector<double> parseMs;
+    row.saveMs = MeasureBeside(runs, [&] { app.WriteProject(file); }, parse, parseMs).medianMs;
+    std::unique_ptr<TimelineWrapper> mirrors;
+    row.openMs = MeasureBeside(runs, [&] {
+        if (mirrors) {
+            mirrors->clearWatcher();
+            mirrors.reset();
+        }
+        app.CloseProject();
+        g_loadEnded = false;
+        app.OpenProject(file);
+        WaitForLoadEnd();
+        app.JoinProjectThreads();
+        mirrors = std::make_unique<TimelineWrapper>(app.GetMainTimeline(), nullptr);
+    }, parse, parseMs).medianMs;
+    MainTimeline* opened = app.GetMainTimeline();
+    BlockBase* openedBlock = FirstBlock(opened);
+    const TimelineAVClip* clip = openedBlock != nullptr ? ClipMirrorOf(*mirrors, openedBlock) : nullptr;
+    if (clip == nullptr || clip->tags().size() != static_cast<size_t>(markers) ||
+        openedBlock->GetBookmarks(std::string()).size() != static_cast<size_t>(markers)) {
+        std::fprintf(stderr, "the project of %d clip markers did not come back whole\n", markers);
+        return false;
+    }
+    TimeDeleteAllAndUndo(opened, openedBlock, runs, parse, parseMs, row);
+    const bool whole = clip->tags().size() == static_cast<size_t>(markers);
+    mirrors->clearWatcher();
+    mirrors.reset();
+    if (!whole) {
+        std::fprintf(stderr, "the undo did not bring the %d clip markers back\n", markers);
+    }
+    return whole;
+}
+
+void ReportClipMarkerRows(const std::vector<ClipMarkerRow>& rows) {
+    std::printf("markers on one clip, its mirror watching (baseline: rapidjson parse of the same text)\n");
+    std::printf("%8s %11s %11s %11s %11s %11s %11s %10s\n", "markers", "add all ms", "save ms", "open ms",
+                "delete ms", "undo ms", "parse ms", "open/parse");
+    for (const ClipMarkerRow& row : rows) {
+        std::printf("%8d %11.2f %11.2f %11.2f %11.2f %11.2f %11.2f %9.2fx\n", row.markers, row.addMs, row.saveMs,
+                    row.openMs, row.deleteMs, row.undoMs, row.parseMs, row.openMs / row.parseMs);
+    }
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const ClipMarkerRow& a = rows[i - 1];
+        const ClipMarkerRow& b = rows[i];
+        std::printf("growth %d to %d clip markers (%.0fx the markers): add %.2fx, save %.2fx, open %.2fx, "
+                    "delete %.2fx, undo %.2fx, parse %.2fx\n",
+                    a.markers, b.markers, static_cast<double>(b.markers) / a.markers, b.addMs / a.addMs,
+                    b.saveMs / a.saveMs, b.openMs / a.openMs, b.deleteMs / a.deleteMs, b.undoMs / a.undoMs,
+                    b.parseMs / a.parseMs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -379,7 +544,7 @@ int main(int argc, char** argv) {
                          "Prints the medians of saving and opening a 400-clip project and of their stages beside a bare JSON\n"
                          "parse plus write of the same text, then the longest event-loop stall while the project is saved and\n"
                          "autosaved beside the idle loop's own, and the costs of projects of 1000, 2000 and 20000\n"
-                         "timeline markers with their growth.\n", {"-platform"});
+                         "timeline markers and of markers on one clip, with their growth.\n", {"-platform"});
     fwbench::QuietOffscreenSession();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const std::string work = fwbench::MakeScratchHome("fw_bench_project");
@@ -394,6 +559,7 @@ int main(int argc, char** argv) {
     std::string file;
     size_t textSize = 0;
     std::vector<MarkerRow> markerRows;
+    std::vector<ClipMarkerRow> clipMarkerRows;
     {
         // The staged install with the video-effect family, as the program runs: the clips' filters
         // find the presets the install ships.
@@ -588,6 +754,15 @@ int main(int argc, char** argv) {
             }
             markerRows.push_back(row);
         }
+        InstallTimelineObjectFactory();
+        for (const int markers : {1000, 2000, 20000}) {
+            ClipMarkerRow row;
+            if (!ClipMarkerRowOf(app, work, folder + "/clip0.mp4", markers, markers > 2000 ? std::max(1, runs / 4) : runs,
+                                 row)) {
+                return 1;
+            }
+            clipMarkerRows.push_back(row);
+        }
         // The window's path below opens the 400-clip project.
         app.CloseProject();
     }
@@ -665,6 +840,7 @@ int main(int argc, char** argv) {
             row.windowOpenMs = Median(times);
         }
         ReportMarkerRows(markerRows);
+        ReportClipMarkerRows(clipMarkerRows);
         wrapper->setSnapshotSource({});
         wrapper.reset();
         RemoveMainThreadDispatcher();

@@ -333,6 +333,12 @@ bool BlockBase::RemoveBookmark(TMBookmark* bookmark) {
     return true;
 }
 
+bool BlockBase::HoldsBookmark(const void* item) const {
+    return item != nullptr && std::find_if(bookmarks_.rbegin(), bookmarks_.rend(), [item](const TMBookmark* bookmark) {
+                                  return static_cast<const void*>(bookmark) == item;
+                              }) != bookmarks_.rend();
+}
+
 std::vector<TMBookmark*> BlockBase::GetBookmarks(const std::string& typeName) const {
     std::vector<TMBookmark*> result;
     for (TMBookmark* bookmark : bookmarks_) {

@@ -60,6 +60,9 @@ public:
     // The caller owns the bookmark afterwards.
     // False when the bookmark is not in the list.
     bool RemoveBookmark(TMBookmark* bookmark);
+    // Whether the item is one of the block's bookmarks; searched from the back, where an added
+    // bookmark is and where a removal of many takes them.
+    bool HoldsBookmark(const void* item) const;
     // Empty name: all bookmarks.
     std::vector<TMBookmark*> GetBookmarks(const std::string& typeName) const;
     std::vector<TMBookmark*> GetBookmarksByTypeId(uint64_t typeId) const;

@@ -359,6 +359,72 @@ TEST_F(ProjectTest, SaveOpenSaveWritesTheSameTextAndTheAutosaveCopyIsThatText) {
     EXPECT_FALSE(fs::exists(file + ".autosave"));
 }
 
+// Thousands of markers on one clip come back exactly (times, names, colours, in the list's order,
+// which is not time order), the reopened project saves the same text, and deleting them all on the
+// reopened clip is one step whose undo brings them back in their order.
+TEST_F(ProjectTest, ManyClipMarkersComeBackExactlyAndSaveTheSameText) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("ClipMarks"));
+    const std::string folder = app->GetProjectFolder();
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/clip.mp4", 1.0));
+    MediaFileResource* video = AddMedia(folder + "/clip.mp4", CApplication::LIST_VIDEO);
+    ASSERT_NE(nullptr, video);
+    ASSERT_TRUE(Drop(video, 0.5, 0));
+    const auto clipBlock = [this]() -> BlockBase* {
+        GraphicItem* track = app->GetMainTimeline()->GetChildCount() > 0 ? app->GetMainTimeline()->GetChild(0) : nullptr;
+        return track != nullptr && track->GetChildCount() > 0 ? dynamic_cast<BlockBase*>(track->GetChild(0)) : nullptr;
+    };
+    BlockBase* block = clipBlock();
+    ASSERT_NE(nullptr, block);
+    constexpr int kMarkers = 3000;
+    struct Mark {
+        double timeMs;
+        std::string title;
+        uint32_t colour;
+        bool operator==(const Mark&) const = default;
+    };
+    const auto marksOf = [](const BlockBase* on) {
+        std::vector<Mark> marks;
+        for (const TMBookmark* marker : on->GetBookmarks(std::string())) {
+            EXPECT_EQ(marker->GetParent(), on);
+            marks.push_back({marker->GetStartTime(), marker->GetTitle(), marker->GetBackgroundColor().GetValue()});
+        }
+        return marks;
+    };
+    for (int i = 0; i < kMarkers; ++i) {
+        TMBookmark* marker = GraphicItemHelper::Instance().CreateBookmark("Bookmark");
+        ASSERT_NE(marker, nullptr);
+        marker->SetStartTime((i * 7919 % kMarkers) * 0.3125 + 0.125);
+        marker->SetTitle("clip mark " + std::to_string(i));
+        marker->SetBackgroundColor(GraphicColor(0x30201000U + static_cast<uint32_t>(i)));
+        block->AddBookmark(marker);
+    }
+    const std::vector<Mark> made = marksOf(block);
+    ASSERT_EQ(made.size(), static_cast<size_t>(kMarkers));
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    const std::string file = ProjectFile("ClipMarks");
+    const std::string first = ReadAll(file);
+    ASSERT_TRUE(app->CloseProject());
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(app->IsProjectLoadSucceeded());
+
+    block = clipBlock();
+    ASSERT_NE(nullptr, block);
+    EXPECT_TRUE(marksOf(block) == made) << block->GetBookmarks(std::string()).size() << " markers read of " << kMarkers;
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    EXPECT_EQ(WithoutSaveTime(first), WithoutSaveTime(ReadAll(file)));
+
+    MainTimeline* timeline = app->GetMainTimeline();
+    ASSERT_TRUE(timeline->RemoveBookmark(block, nullptr));
+    EXPECT_TRUE(block->GetBookmarks(std::string()).empty());
+    timeline->Undo();
+    EXPECT_TRUE(marksOf(block) == made) << "the undo brings them back in their order";
+    timeline->Redo();
+    EXPECT_TRUE(block->GetBookmarks(std::string()).empty());
+}
+
 // The document of a save is what the model held when the save was asked for: an edit made while
 // the save thread writes is not in the file, and the project stays modified (and its timeline
 // unsaved) until a save that holds the edit; an autosave likewise writes the model of its call.

@@ -58,8 +58,9 @@ QRectF VisibleBounds(const LTimelineClipView& view) {
     return QRectF(part.x(), 0.0, part.width(), view.frame().height());
 }
 
-std::vector<std::shared_ptr<TimelineBookmarkWrapper>> MarkersOf(const TimelineAVClip* clip) {
-    return clip != nullptr ? clip->tags() : std::vector<std::shared_ptr<TimelineBookmarkWrapper>>{};
+const std::vector<std::shared_ptr<TimelineBookmarkWrapper>>& MarkersOf(const TimelineAVClip* clip) {
+    static const std::vector<std::shared_ptr<TimelineBookmarkWrapper>> none;
+    return clip != nullptr ? clip->tags() : none;
 }
 
 std::vector<double> MarkerTimes(const TimelineAVClip* clip) {
@@ -85,7 +86,7 @@ std::vector<double> DrawnMarkerPx(const LTimelineClipView& view, const TimelineA
 TimelineBookmarkWrapper* MarkerAtPoint(const LTimelineClipView& view, const TimelineAVClip* clip, QPointF boundsPoint,
                                        double reserveTop) {
     const double h = view.frame().height();
-    const auto markers = MarkersOf(clip);
+    const auto& markers = MarkersOf(clip);
     const auto index = MarkerAt(MarkerTimes(clip), clip != nullptr ? clip->duration() : 0.0, ToWidget(boundsPoint, h),
                                 h - reserveTop, PixelsOf(view));
     return index ? markers[*index].get() : nullptr;

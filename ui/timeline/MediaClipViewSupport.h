@@ -35,7 +35,7 @@ double PlayheadTime(const LTimelineClipView& view);
 QRectF VisibleBounds(const LTimelineClipView& view);
 
 // The clip's markers in order, with their times from the clip's start (ms).
-std::vector<std::shared_ptr<TimelineBookmarkWrapper>> MarkersOf(const TimelineAVClip* clip);
+const std::vector<std::shared_ptr<TimelineBookmarkWrapper>>& MarkersOf(const TimelineAVClip* clip);
 std::vector<double> MarkerTimes(const TimelineAVClip* clip);
 // x of the markers a clip draws (not the ones at its very ends).
 std::vector<double> DrawnMarkerPx(const LTimelineClipView& view, const TimelineAVClip* clip);

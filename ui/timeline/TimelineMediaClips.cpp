@@ -306,18 +306,29 @@ void TimelineAVClip::splitAtPos(double timeMs) {
 
 // ---- markers ----
 
+void TimelineAVClip::holdTag(std::shared_ptr<TimelineBookmarkWrapper> tag) {
+    tagBookmarks_.insert(tag->c_tag());
+    clipTags_.push_back(std::move(tag));
+}
+
 void TimelineAVClip::parseTag() {
-    std::vector<std::shared_ptr<TimelineBookmarkWrapper>> list;
+    clipTags_.clear();
+    tagBookmarks_.clear();
     if (blockAlive()) {
         for (TMBookmark* bookmark : c_resourceHandle()->GetBookmarks(std::string())) {
-            list.push_back(TimelineBookmarkWrapper::tagWithCTag(bookmark, this));
+            holdTag(TimelineBookmarkWrapper::tagWithCTag(bookmark, this));
         }
     }
-    clipTags_ = std::move(list);
 }
 
 void TimelineAVClip::cleanTags() {
-    std::erase_if(clipTags_, [](const auto& tag) { return tag->type() != 0; });
+    std::erase_if(clipTags_, [this](const auto& tag) {
+        if (tag->type() == 0) {
+            return false;
+        }
+        tagBookmarks_.erase(tag->c_tag());
+        return true;
+    });
 }
 
 void TimelineAVClip::setTagType(int type, double timeMs) {
@@ -383,12 +394,10 @@ void TimelineAVClip::OnTagEvent(GraphicItem* item, void* data, int event, void* 
         return;
     }
     // Only bookmarks: the firing thread edits the block, so its list is safe to read here.
-    auto* bookmark = static_cast<TMBookmark*>(data);
-    const std::vector<TMBookmark*> bookmarks = block->GetBookmarks(std::string());
-    if (std::find(bookmarks.begin(), bookmarks.end(), bookmark) == bookmarks.end()) {
+    if (!block->HoldsBookmark(data)) {
         return;
     }
-    media->resTagEvent(bookmark, event);
+    media->resTagEvent(static_cast<TMBookmark*>(data), event);
 }
 
 void TimelineAVClip::resTagEvent(TMBookmark* bookmark, int event) {
@@ -415,24 +424,31 @@ void TimelineAVClip::resTagEvent(TMBookmark* bookmark, int event) {
 }
 
 void TimelineAVClip::applyTagEvent(TMBookmark* bookmark, int event) {
+    ++tagEventWork_;
     if (event == GIET_CHILD_REMOVE) {
-        const auto it = std::find_if(clipTags_.begin(), clipTags_.end(),
-                                     [bookmark](const auto& tag) { return tag->c_tag() == bookmark; });
-        if (it == clipTags_.end()) {
+        if (tagBookmarks_.erase(bookmark) == 0) {
+            return;
+        }
+        // From the back, where a removal of many takes them.
+        const auto it = std::find_if(clipTags_.rbegin(), clipTags_.rend(), [this, bookmark](const auto& tag) {
+            ++tagEventWork_;
+            return tag->c_tag() == bookmark;
+        });
+        if (it == clipTags_.rend()) {
             return;
         }
         std::shared_ptr<TimelineBookmarkWrapper> tag = *it;  // alive while the agent handles it
-        clipTags_.erase(it);
+        clipTags_.erase(std::next(it).base());
         if (TimelineTrackAgent* cell = agent()) {
             cell->resClipRemoveTag(this, tag.get());
         }
         return;
     }
-    if (std::any_of(clipTags_.begin(), clipTags_.end(), [bookmark](const auto& tag) { return tag->c_tag() == bookmark; })) {
+    if (tagBookmarks_.count(bookmark) != 0) {
         return;  // already listed (read by parseTag after the event was sent)
     }
     std::shared_ptr<TimelineBookmarkWrapper> tag = TimelineBookmarkWrapper::tagWithCTag(bookmark, this);
-    clipTags_.push_back(tag);
+    holdTag(tag);
     if (TimelineTrackAgent* cell = agent()) {
         cell->resClipAddTag(this, tag.get());
     }

@@ -14,9 +14,11 @@
 #include <QPainterPath>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "timeline/TimelineClipData.h"
@@ -103,8 +105,8 @@ public:
     void cleanTags() override;
     // The first marker exactly at the clip time gets the type; none: nothing.
     void setTagType(int type, double timeMs) override;
-    // A copy of the marker list, in the block's order.
-    std::vector<std::shared_ptr<TimelineBookmarkWrapper>> tags() const { return clipTags_; }
+    // The marker list, in the block's order.
+    const std::vector<std::shared_ptr<TimelineBookmarkWrapper>>& tags() const { return clipTags_; }
     // inTimeline: the timeline's rule (no timeline marker within 40 ms); otherwise no clip marker
     // within 40 ms and strictly inside the clip.
     bool canAddTagAtTime(double timeMs, bool inTimeline) const;
@@ -119,6 +121,9 @@ public:
     // A bookmark was added to (event 1) or is being removed from (event 2) the block. Any thread:
     // the list changes and the agent hears of it on the GUI thread, in the order of the events.
     void resTagEvent(TMBookmark* bookmark, int event);
+    // The work the clip's marker events have done on its list so far: one per index look-up and one
+    // per list entry a removal passed over to find its marker.
+    std::size_t tagEventWork() const { return tagEventWork_; }
 
     // ---- waveform ----
     // The last waveform delivered; none until then.
@@ -161,7 +166,14 @@ private:
     // Applies a bookmark event on the GUI thread.
     void applyTagEvent(TMBookmark* bookmark, int event);
 
+    // Lists the marker and indexes it by its bookmark.
+    void holdTag(std::shared_ptr<TimelineBookmarkWrapper> tag);
+
     std::vector<std::shared_ptr<TimelineBookmarkWrapper>> clipTags_;
+    // The listed markers by their bookmarks: a clip's thousands of markers come and go one event
+    // each, and no event searches the list for its bookmark.
+    std::unordered_set<const TMBookmark*> tagBookmarks_;
+    std::size_t tagEventWork_ = 0;
     std::optional<ClipScreenShot> waveForm_;
     // Bookmark events on their way to the GUI thread; later ones queue behind them.
     std::atomic<int> queuedTagEvents_{0};

@@ -147,6 +147,44 @@ TEST_F(MediaClipsTest, MarkersKeepFortyMillisecondsApartAndDeleteAllIsOneStep) {
     EXPECT_FALSE(tagCell.offGuiThread);
 }
 
+// Thousands of markers on one clip come and go one event each without searching its list: adding
+// them, deleting all (one step) and its undo and redo each cost in proportion to them.
+TEST_F(MediaClipsTest, ManyMarkersOnAClipComeAndGoWithWorkInProportion) {
+    TimelineAVClip* clip = PlaceWithTags(kAudio, "voice.mp4", 0.0);
+    ASSERT_NE(clip, nullptr);
+    constexpr int kMarkers = 2000;
+    const double span = clip->duration() / (kMarkers + 1);
+    ASSERT_GT(span, 0.0);
+    std::vector<double> made;
+    for (int i = 1; i <= kMarkers; ++i) {
+        clip->addTagAtTime(i * span, false);
+        made.push_back(i * span);
+    }
+    ASSERT_EQ(TagTimes(clip), made);
+    const std::size_t added = clip->tagEventWork();
+    EXPECT_LE(added, 2U * kMarkers) << "adding searched the list";
+
+    timeline.GetCommandManager().Clear();
+    clip->deleteTag(nullptr);
+    EXPECT_TRUE(clip->tags().empty());
+    const std::size_t deleted = clip->tagEventWork() - added;
+    EXPECT_LE(deleted, 3U * kMarkers) << "deleting all searched the list for each marker";
+    timeline.Undo();
+    EXPECT_EQ(TagTimes(clip), made) << "the undo brings them back in their order";
+    timeline.Redo();
+    EXPECT_TRUE(clip->tags().empty());
+    EXPECT_LE(clip->tagEventWork() - added - deleted, 6U * kMarkers);
+    timeline.Undo();
+    EXPECT_EQ(TagTimes(clip), made);
+    EXPECT_EQ(tagCell.tags.size(), 5U * kMarkers) << "one message per marker and change";
+
+    // One marker from the middle leaves alone, the others stay in order.
+    TimelineBookmarkWrapper* middle = clip->tags()[kMarkers / 2].get();
+    clip->deleteTag(middle);
+    made.erase(made.begin() + kMarkers / 2);
+    EXPECT_EQ(TagTimes(clip), made);
+}
+
 TEST_F(MediaClipsTest, AudioEditorMarkersLeaveTheListOnlyAndComeBackOrdinary) {
     TimelineAVClip* clip = PlaceWithTags(kAudio, "voice.mp4", 0.0);
     clip->addTagAtTime(300.0, false);
