@@ -1347,5 +1347,41 @@ TEST_F(TimelineWindowTest, CutAndPasteByKeysPutTheOverlayClipBackAtThePlayHead) 
     EXPECT_EQ(ModelClips(overlay), 0);
 }
 
+// On a timeline at the media limit, Ctrl+V with the clips to paste would bring it over: nothing is
+// pasted and the window says why; the pastes that keep it under say nothing. Keys go to the
+// top-level window as a person's.
+TEST_F(TimelineWindowTest, APasteOverTheMediaLimitByKeysSaysWhyAndMakesNothing) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
+    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    MainTimeline* model = wrapper->c_app()->GetMainTimeline();
+    ASSERT_TRUE(fwtest::ClickThroughWindow(CellAt(main)->clipCells().front()));  // the table has the keys
+    Idle();
+    QPoint at;
+    QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
+    ASSERT_TRUE(top != nullptr && top->isExposed());
+    const auto doubleByKeys = [&] {
+        QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(top, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
+        Idle();
+    };
+    while (model->GetMediaFileCount() * 2 <= MainTimeline::kMaxMediaFileBlocks) {
+        const uint64_t before = model->GetMediaFileCount();
+        doubleByKeys();
+        ASSERT_EQ(model->GetMediaFileCount(), 2 * before) << "Ctrl+A, Ctrl+C, Ctrl+V pasted every clip";
+    }
+    EXPECT_EQ(modals.names, std::vector<std::string>{"LibraryOpenPanel"}) << "a paste under the limit says nothing";
+    const uint64_t full = model->GetMediaFileCount();
+    doubleByKeys();
+    EXPECT_EQ(model->GetMediaFileCount(), full) << "nothing was pasted";
+    ASSERT_EQ(modals.names, (std::vector<std::string>{"LibraryOpenPanel", "EditorAlert"}));
+    EXPECT_EQ(modals.messages.back(), "Nothing was pasted: a project holds at most 400 media clips.");
+    QTest::keyClick(top, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(model->GetMediaFileCount(), full / 2) << "Ctrl+Z takes back the last paste that was made";
+}
+
 }  // namespace
 
