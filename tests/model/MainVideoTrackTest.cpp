@@ -114,31 +114,20 @@ TEST_F(MainVideoTrackTest, PackingMovesTheOutTransitionOfEveryKindOfClip) {
     ASSERT_DOUBLE_EQ(title->GetStart(), 5000);
     ASSERT_DOUBLE_EQ(tail->GetStart(), 7000);
 
+    // A Fade at each joint after the head: video to image, image to title, title to the tail.
+    const std::vector<std::pair<BlockBase*, AbleVideoTrackBlock*>> joints{
+        {video, video}, {image, image}, {title, title}, {tail, tail}};
     std::vector<std::pair<BlockBase*, TransitionBlock*>> carried;
-    auto* transition = new TransitionBlock(&wipe);
-    transition->InitAttribute();
-    transition->SetDuration(400);
-    transition->SetStart(video->GetEnd() - 200);
-    video->SetOutTransition(transition);
-    image->SetInTransition(transition);
-    track->AddTransition(transition);
-    carried.emplace_back(video, transition);
-    transition = new TransitionBlock(&wipe);
-    transition->InitAttribute();
-    transition->SetDuration(400);
-    transition->SetStart(image->GetEnd() - 200);
-    image->SetOutTransition(transition);
-    title->SetInTransition(transition);
-    track->AddTransition(transition);
-    carried.emplace_back(image, transition);
-    transition = new TransitionBlock(&wipe);
-    transition->InitAttribute();
-    transition->SetDuration(400);
-    transition->SetStart(title->GetEnd() - 200);
-    title->SetOutTransition(transition);
-    tail->SetInTransition(transition);
-    track->AddTransition(transition);
-    carried.emplace_back(title, transition);
+    for (size_t i = 0; i + 1 < joints.size(); ++i) {
+        auto* transition = new TransitionBlock(&wipe);
+        transition->InitAttribute();
+        transition->SetDuration(400);
+        transition->SetStart(joints[i].first->GetEnd() - 200);
+        joints[i].second->SetOutTransition(transition);
+        joints[i + 1].second->SetInTransition(transition);
+        track->AddTransition(transition);
+        carried.emplace_back(joints[i].first, transition);
+    }
 
     for (BlockBase* block : std::vector<BlockBase*>{head, video, image, title, tail, carried.front().second}) {
         EXPECT_EQ(block->AsVideoTrackBlock(), dynamic_cast<AbleVideoTrackBlock*>(block)) << block->GetTitle();
