@@ -992,7 +992,7 @@ struct Row {
 int main(int argc, char** argv) {
     fwbench::AnswerUsage(argc, argv,
                          "usage: bench_timeline_scale [REPEATS [MEMORY-EDITS [keep]]]\n"
-                         "  REPEATS       times each edit is timed at each size (default 10, at least 2)\n"
+                         "  REPEATS       times each edit is timed at each size (default 30, at least 2)\n"
                          "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
                          "  keep          the projects written stay in the scratch folder\n"
                          "  FW_SCALE_ONLY=N[,M...] in the environment: those sizes only (and no extra projects)\n"
@@ -1008,7 +1008,9 @@ int main(int argc, char** argv) {
                          "scratch (projects, the program's data and log) goes under TMPDIR.\n",
                          {"-platform"});
     fwbench::QuietOffscreenSession();
-    const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
+    // Thirty samples an edit: the 95th percentile is then the second slowest of them, not the slowest
+    // alone, so one sample the shared machine delayed does not decide an edit's growth.
+    const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
     bool extras = true;
     if (const char* only = getenv("FW_SCALE_ONLY"); only != nullptr && std::atoi(only) > 0) {
         // One size, or several separated by commas ("1000,2000": the growth between them).
@@ -1084,8 +1086,11 @@ int main(int argc, char** argv) {
     };
 
     // ---- the table ----
-    std::printf("\ntimeline edits, command to the next painted frame (ms), %d repeats; model alone in brackets\n",
-                repeats);
+    // Which sample in order the p95 is (as Summarise picks it), so that a reader sees what it rests on.
+    const int p95Rank = static_cast<int>(0.95 * static_cast<double>(repeats - 1) + 0.5) + 1;
+    std::printf("\ntimeline edits, command to the next painted frame (ms), %d repeats (p95: the %d. fastest of %d);"
+                " model alone in brackets\n",
+                repeats, p95Rank, repeats);
     std::printf("%-20s", "edit");
     for (int clips : kSizes) {
         std::printf(" | %5d clips p50/p95 (model p95)", clips);

@@ -10,6 +10,7 @@
 
 #include "model/GraphicItemRegion.h"
 
+class AbleVideoTrackBlock;
 class CBaseCommand;
 class TMBookmark;
 class TrackBase;
@@ -31,6 +32,10 @@ public:
     virtual void UpdateVisibleRange(bool force, double visibleStartMs, double visibleEndMs);
     virtual bool CanBringForward() const;
     virtual bool CanSendBackward() const;
+    // The block as a main-track clip that can carry transitions (what a dynamic_cast to
+    // AbleVideoTrackBlock finds), without the cross-cast: the main track's packing asks it of every
+    // clip at each edit.
+    virtual AbleVideoTrackBlock* AsVideoTrackBlock() { return nullptr; }
 
     void Clear() override;
     GraphicItem* RemoveChild(GraphicItem* item) override;

@@ -8,6 +8,7 @@
 
 class ImageFileBlock : public BlockCanClip, public AbleVideoTrackBlock {
 public:
+    AbleVideoTrackBlock* AsVideoTrackBlock() override { return this; }
     static constexpr uint64_t kTypeId = 0x42fa84e5127d6ae6ULL;
 
     explicit ImageFileBlock(Resource* resource);

@@ -8,6 +8,7 @@
 
 class MediaFileBlock : public BlockCanClip, public AbleVideoTrackBlock {
 public:
+    AbleVideoTrackBlock* AsVideoTrackBlock() override { return this; }
     static constexpr uint64_t kTypeId = 0x6dec90319c5ac85aULL;
 
     explicit MediaFileBlock(Resource* resource);

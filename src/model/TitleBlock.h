@@ -9,6 +9,7 @@
 
 class TitleBlock : public BlockCanTrime, public AbleVideoTrackBlock {
 public:
+    AbleVideoTrackBlock* AsVideoTrackBlock() override { return this; }
     static constexpr uint64_t kTypeId = 0x60e4a77f1dd2ed2eULL;
 
     explicit TitleBlock(Resource* resource);

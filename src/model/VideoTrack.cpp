@@ -142,7 +142,7 @@ void VideoTrack::PackBlocks() {
         if (block == nullptr) {
             continue;
         }
-        auto* able = dynamic_cast<AbleVideoTrackBlock*>(block);
+        AbleVideoTrackBlock* able = block->AsVideoTrackBlock();
         if (able != nullptr && able->GetOutTransition() != nullptr) {
             TransitionBlock* out = able->GetOutTransition();
             out->SetStart(out->GetStart() + (t - block->GetStart()));
@@ -323,7 +323,7 @@ void VideoTrack::LayOut(int first, int last, double fromMs) {
         if (block == nullptr) {
             continue;
         }
-        auto* able = dynamic_cast<AbleVideoTrackBlock*>(block);
+        AbleVideoTrackBlock* able = block->AsVideoTrackBlock();
         TransitionBlock* out = able != nullptr ? able->GetOutTransition() : nullptr;
         const double outOffsetMs = out != nullptr ? out->GetStart() - block->GetStart() : 0.0;
         block->SetStatusFlag(GIS_MOVING);

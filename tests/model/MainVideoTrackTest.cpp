@@ -8,7 +8,9 @@
 #include "support/TimelineDoubles.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
+#include "model/ImageFileBlock.h"
 #include "model/MediaFileBlock.h"
+#include "model/TitleBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 
@@ -89,6 +91,63 @@ TEST_F(MainVideoTrackTest, ClipsPackAndRemovalLetsTheTransitionBridge) {
     EXPECT_EQ(c->GetInTransition(), t);
     EXPECT_DOUBLE_EQ(track->GetLength(), 1500);
     EXPECT_DOUBLE_EQ(timeline.GetLength(), 1500);
+}
+
+// Every kind of main-track clip carries its Fade along when packing moves it (the packing asks the
+// clip for its transitions without a cast), and answers as the cast to that kind would.
+TEST_F(MainVideoTrackTest, PackingMovesTheOutTransitionOfEveryKindOfClip) {
+    TestMediaFile picture("PICTURE", 0.0, true);
+    FakeResource titleLook{"TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL};
+    MediaFileBlock* head = Clip(1000, "HEAD");
+    MediaFileBlock* video = Clip(2000, "VIDEO");
+    auto* image = new ImageFileBlock(&picture);
+    image->InitAttribute();
+    image->SetDuration(2000);
+    track->AddBlock(image, 3000);
+    auto* title = new TitleBlock(&titleLook);
+    title->InitAttribute();
+    title->SetDuration(2000);
+    track->AddBlock(title, 5000);
+    MediaFileBlock* tail = Clip(1000, "TAIL");
+    track->UpdateLength(nullptr);
+    ASSERT_EQ(track->GetChildCount(), 5);
+    ASSERT_DOUBLE_EQ(title->GetStart(), 5000);
+    ASSERT_DOUBLE_EQ(tail->GetStart(), 7000);
+
+    // A Fade at each joint after the head: video to image, image to title, title to the tail.
+    const std::vector<std::pair<BlockBase*, AbleVideoTrackBlock*>> joints{
+        {video, video}, {image, image}, {title, title}, {tail, tail}};
+    std::vector<std::pair<BlockBase*, TransitionBlock*>> carried;
+    for (size_t i = 0; i + 1 < joints.size(); ++i) {
+        auto* transition = new TransitionBlock(&wipe);
+        transition->InitAttribute();
+        transition->SetDuration(400);
+        transition->SetStart(joints[i].first->GetEnd() - 200);
+        joints[i].second->SetOutTransition(transition);
+        joints[i + 1].second->SetInTransition(transition);
+        track->AddTransition(transition);
+        carried.emplace_back(joints[i].first, transition);
+    }
+
+    for (BlockBase* block : std::vector<BlockBase*>{head, video, image, title, tail, carried.front().second}) {
+        EXPECT_EQ(block->AsVideoTrackBlock(), dynamic_cast<AbleVideoTrackBlock*>(block)) << block->GetTitle();
+    }
+    EXPECT_EQ(carried.front().second->AsVideoTrackBlock(), nullptr);
+
+    std::vector<double> offsets;
+    for (const auto& [clip, out] : carried) {
+        offsets.push_back(out->GetStart() - clip->GetStart());
+    }
+    std::unique_ptr<GraphicItem> removed(track->RemoveChild(head));
+    track->UpdateLength(nullptr);
+    EXPECT_DOUBLE_EQ(video->GetStart(), 0);
+    EXPECT_DOUBLE_EQ(title->GetStart(), 4000);
+    for (size_t i = 0; i < carried.size(); ++i) {
+        EXPECT_DOUBLE_EQ(carried[i].second->GetStart() - carried[i].first->GetStart(), offsets[i])
+            << carried[i].first->GetTitle();
+    }
+    EXPECT_DOUBLE_EQ(carried.back().second->GetStart(), 5800);
+    RemoveAllClips();  // before the picture and the title's look they show go
 }
 
 TEST_F(MainVideoTrackTest, ReorderThresholdsDecideBeforeOrAfter) {

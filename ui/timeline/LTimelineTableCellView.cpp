@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "bridge/TimelineWrapper.h"
 #include "controls/MenuRunner.h"
@@ -31,6 +30,19 @@
 namespace {
 
 constexpr const char* kAnimationName = "fwFrameAnimation";
+
+// Views sorted by address, and a search of them: a Select All asks each row which of every clip's
+// views are its own, and one sorted list costs one allocation where a hash set costs one a view.
+template <typename Views>
+std::vector<const LTimelineClipView*> SortedViews(const Views& views) {
+    std::vector<const LTimelineClipView*> sorted(views.begin(), views.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+bool SortedViewsHas(const std::vector<const LTimelineClipView*>& sorted, const LTimelineClipView* view) {
+    return std::binary_search(sorted.begin(), sorted.end(), view);
+}
 
 // Stops a view's frame animation (it deletes itself afterwards).
 void StopAnimation(LTimelineClipView* view, QPropertyAnimation* animation) {
@@ -580,9 +592,9 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
 
 void LTimelineTableCellView::selectSlices(const std::vector<LTimelineClipView*>& views, bool extending) {
     if (!trackLocked() && !trackHidden()) {
-        const std::unordered_set<const LTimelineClipView*> own = ownViews();
+        const std::vector<const LTimelineClipView*> own = ownViews();
         for (LTimelineClipView* view : views) {
-            if (own.count(view) != 0 && !view->selected()) {
+            if (SortedViewsHas(own, view) && !view->selected()) {
                 view->changeSelectedState(true);
             }
         }
@@ -593,10 +605,10 @@ void LTimelineTableCellView::selectSlices(const std::vector<LTimelineClipView*>&
 }
 
 void LTimelineTableCellView::deselectAllExcept(const std::vector<LTimelineClipView*>& views) {
-    const std::unordered_set<const LTimelineClipView*> kept(views.begin(), views.end());
+    const std::vector<const LTimelineClipView*> kept = SortedViews(views);
     for (const auto* list : {&overlayCells_, &clipCells_}) {
         for (LTimelineClipView* view : *list) {
-            if (view->selected() && kept.count(view) == 0) {
+            if (view->selected() && !SortedViewsHas(kept, view)) {
                 view->changeSelectedState(false);
             }
         }
@@ -604,17 +616,20 @@ void LTimelineTableCellView::deselectAllExcept(const std::vector<LTimelineClipVi
 }
 
 void LTimelineTableCellView::deselectSlices(const std::vector<LTimelineClipView*>& views) {
-    const std::unordered_set<const LTimelineClipView*> own = ownViews();
+    const std::vector<const LTimelineClipView*> own = ownViews();
     for (LTimelineClipView* view : views) {
-        if (own.count(view) != 0 && view->selected()) {
+        if (SortedViewsHas(own, view) && view->selected()) {
             view->changeSelectedState(false);
         }
     }
 }
 
-std::unordered_set<const LTimelineClipView*> LTimelineTableCellView::ownViews() const {
-    std::unordered_set<const LTimelineClipView*> own(clipCells_.begin(), clipCells_.end());
-    own.insert(overlayCells_.begin(), overlayCells_.end());
+std::vector<const LTimelineClipView*> LTimelineTableCellView::ownViews() const {
+    std::vector<const LTimelineClipView*> own;
+    own.reserve(clipCells_.size() + overlayCells_.size());
+    own.insert(own.end(), clipCells_.begin(), clipCells_.end());
+    own.insert(own.end(), overlayCells_.begin(), overlayCells_.end());
+    std::sort(own.begin(), own.end());
     return own;
 }
 

@@ -279,8 +279,8 @@ protected:
 
 private:
     void placeBlank(const QRectF& frame);
-    // The row's clip and overlay views, for membership tests of many views at once.
-    std::unordered_set<const LTimelineClipView*> ownViews() const;
+    // The row's clip and overlay views sorted by address, for membership tests of many views at once.
+    std::vector<const LTimelineClipView*> ownViews() const;
     // Keeps the stacking (transitions above the rest) after `top` went to the top of its group.
     void sortSubviews(LTimelineClipView* top);
     // The gap menu's click point in the cell (document x) and its time.

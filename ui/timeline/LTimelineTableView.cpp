@@ -17,7 +17,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <unordered_map>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -571,25 +570,30 @@ namespace {
 
 // Sorted by the date each clip view was selected, oldest first (stable).
 TimelineClipViews SortedBySelection(const LTimelineTableView& table, TimelineClipViews clips) {
-    // Each clip's row (the first that shows it, as rowCellOfClip finds it), gathered once.
-    std::unordered_map<const QWidget*, TimelineTableRowCell*> rowOf;
+    // Each clip's row (the first that shows it, as rowCellOfClip finds it), gathered once: a list
+    // sorted by view (one allocation, where a map allocates per view), the rows in their order among
+    // the entries of one view.
+    std::vector<std::pair<const QWidget*, TimelineTableRowCell*>> rowOf;
     for (int row = 0; row < table.numberOfRows(); ++row) {
         TimelineTableRowCell* cell = table.rowCellAtRow(row);
         if (cell == nullptr) {
             continue;
         }
         for (QWidget* clip : cell->clipCells()) {
-            rowOf.emplace(clip, cell);
+            rowOf.emplace_back(clip, cell);
         }
         for (QWidget* clip : cell->overlayCells()) {
-            rowOf.emplace(clip, cell);
+            rowOf.emplace_back(clip, cell);
         }
     }
+    const auto byView = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(rowOf.begin(), rowOf.end(), byView);
     std::vector<std::pair<QDateTime, QWidget*>> dated;
     dated.reserve(clips.size());
     for (QWidget* clip : clips) {
-        const auto found = rowOf.find(clip);
-        TimelineTableRowCell* cell = found != rowOf.end() ? found->second : nullptr;
+        const auto found = std::lower_bound(rowOf.begin(), rowOf.end(),
+                                            std::pair<const QWidget*, TimelineTableRowCell*>{clip, nullptr}, byView);
+        TimelineTableRowCell* cell = found != rowOf.end() && found->first == clip ? found->second : nullptr;
         dated.push_back({cell != nullptr ? cell->clipDateWhenSelected(clip) : QDateTime(), clip});
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

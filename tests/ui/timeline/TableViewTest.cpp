@@ -292,6 +292,24 @@ TEST(TableSelection, NoneIsNilAndSelectAllReportsInRowOrder) {
     EXPECT_TRUE(rig.table->rowImageAtIndex(7).isNull());
 }
 
+// The selection goes to the delegate in the order its clips were selected, across rows and overlay
+// views, whatever order the call names them in; a view no row shows has no date and goes first.
+TEST(TableSelection, ClipsAreReportedInTheOrderTheyWereSelected) {
+    TableRig rig;
+    TestClip* a = rig.Cell(0)->addClip("a", 0, 1000);
+    TestClip* b = rig.Cell(0)->addClip("b", 2000, 3000);
+    TestClip* c = rig.Cell(1)->addClip("c", 0, 1000);
+    TestClip* d = rig.Cell(2)->addClip("d", 0, 1000, true);
+    for (QWidget* clip : std::vector<QWidget*>{c, a, d, b}) {
+        rig.table->selectClips({clip}, true);
+    }
+    rig.table->selectClips({b, d, a, c}, true);
+    EXPECT_EQ(rig.log.back(), "selection [c,a,d,b]");
+    TestClip stranger(nullptr, "s", 0, 10);
+    rig.table->selectClips({d, &stranger, c}, true);
+    EXPECT_EQ(rig.log.back(), "selection [s,c,d]");
+}
+
 TEST(TableRubberBand, ABandNearTheRightEdgeScrollsUntilReleased) {
     TableRig rig;
     QWidget* viewport = rig.table->viewport();
