@@ -453,7 +453,13 @@ TEST_F(TitleEditingTest, ATitleEditedInThePreviewTakesTheKeysTypedAfterAClickInI
     EXPECT_EQ(mark->getText().toStdString(), edited.toStdString()) << "the keys after editing leave the text";
 
     // Editing again, then the play-head moves: editing ends, and a key typed then leaves the text.
+    // The double-click comes once the sought frame is on the screen, as a person's would: a seek
+    // still on its way after it would end the editing it starts.
+    const uint64_t shownBefore = View()->currPlayer()->framesShown();
     SeekPreview(2000.0);
+    ASSERT_TRUE(SpinUntil([&] { return View()->currPlayer()->framesShown() > shownBefore; }, 15000));
+    QRectF again;
+    ASSERT_TRUE(SpinUntil([&] { return SettledInk(again, inside); }, 15000));
     QTest::mouseDClick(window, Qt::LeftButton, {}, at(ink.center().x(), midY));
     ASSERT_TRUE(SpinUntil(editing, 3000)) << "a double-click on the title again";
     SeekPreview(2400.0);
