@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -128,6 +130,26 @@ VideoSource* PictureSource(FileFmt* record, double lengthSec, bool auxiliary) {
     return source;
 }
 
+// A copy of sources a conversion made and kept, as the conversion made it: the record keeps its
+// file id and device (a copy for playing drops them).
+template <typename Source>
+Source* CopyAsMade(const Source& made) {
+    auto* copy = static_cast<Source*>(made.clone());
+    FileFmt* record = copy->getMediaFile();
+    const FileFmt* original = made.getMediaFile();
+    if (record != nullptr && original != nullptr) {
+        record->fileId = original->fileId;
+        record->hwDevice = original->hwDevice;
+    }
+    return copy;
+}
+
+// Events that change nothing a conversion reads from a clip.
+bool LeavesSourcesAlone(int event) {
+    return event == GIET_STATUS_CHANGE || event == GIET_TITLE_CHANGE || event == GIET_COLOR_CHANGE ||
+           event == GIET_VISIBLE_CHANGE;
+}
+
 FileFmt* OpenPlaceholder(int64_t id, const std::string& path) {
     FileFmt* record = createFileFmt(id, FILE_KIND_PICTURE, path, 0, "", 0);
     if (record != nullptr) {
@@ -172,16 +194,20 @@ std::string hwDeviceName(int32_t device) {
     }
 }
 
-DataTransformer::DataTransformer(bool forEncoderIn) : forEncoder(forEncoderIn) {
+DataTransformer::DataTransformer(bool forEncoderIn) : forEncoder(forEncoderIn), keepClips(!forEncoderIn) {
     std::lock_guard<std::mutex> lock(registryMutex());
     registry().push_back(this);
 }
 
 DataTransformer::~DataTransformer() {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    auto& list = registry();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    trackOpacity.clear();
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        auto& list = registry();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        trackOpacity.clear();
+    }
+    // Out of the registry first: a watcher called meanwhile finds no transformer and leaves.
+    dropAllKeptClips();
     closePlaceholders();
 }
 
@@ -264,7 +290,21 @@ void DataTransformer::transform(std::pair<int32_t, int32_t> canvas, GraphicItem*
         }
     } else if (timeline != nullptr) {
         offlineClips = 0;
+        clipsConverted = 0;
+        clipsReused = 0;
+        ++conversions;
+        if (keepClips) {
+            const KeptContext context{canvasWidth, canvasHeight, hwDevice, processors, resourceFolder};
+            if (!(context == keptContext)) {
+                dropAllKeptClips();
+                keptContext = context;
+            }
+            dropChangedClips();
+        }
         convertTimeline(timeline, videoMap, audioMap, *frameRate, audioOnly);
+        if (keepClips) {
+            dropUnmetClips();
+        }
         videoLength = videoMap->getFileDuration();
         if (offlineClips > 0) {
             CLogLog1(LOG_WARN, __FILE__, __LINE__, "DataTransformer: %d offline clips (their files are missing) show black and silence",
@@ -425,6 +465,144 @@ void DataTransformer::refreshPreviewShapes() {
 void DataTransformer::clearPreviewShapes() {
     std::lock_guard<std::mutex> shapes(shapeMutex);
     shapeCells.clear();
+}
+
+// ---- the sources kept per clip ----
+
+bool DataTransformer::ClipFacts::operator==(const ClipFacts& other) const {
+    return track == other.track && visual == other.visual && audible == other.audible && main == other.main &&
+           overlay == other.overlay && startSec == other.startSec && lengthSec == other.lengthSec &&
+           resource == other.resource && attribute == other.attribute && speed == other.speed &&
+           videoAttribute == other.videoAttribute && audioAttribute == other.audioAttribute &&
+           videoEnabled == other.videoEnabled && audioEnabled == other.audioEnabled &&
+           videoIndex == other.videoIndex && audioIndex == other.audioIndex && videoId == other.videoId &&
+           audioId == other.audioId && deinterlace == other.deinterlace &&
+           std::equal(std::begin(speedTimes), std::end(speedTimes), std::begin(other.speedTimes)) &&
+           reverse == other.reverse && path == other.path;
+}
+
+DataTransformer::ClipFacts DataTransformer::FactsOf(GraphicItem* /*item*/, BlockResource* block,
+                                                    CMediaAttribute* attribute, MediaFileResource* resource,
+                                                    GraphicItem* track, bool visual, bool audible, bool main,
+                                                    bool overlay) {
+    ClipFacts facts;
+    facts.track = track;
+    facts.visual = visual;
+    facts.audible = audible;
+    facts.main = main;
+    facts.overlay = overlay;
+    facts.startSec = block->GetStartSeconds();
+    facts.lengthSec = block->GetDurationSeconds();
+    facts.resource = resource;
+    facts.path = resource->GetPath();
+    facts.attribute = attribute;
+    facts.speed = attribute->getSpeedAttribute();
+    facts.videoAttribute = attribute->getVideoAttribute();
+    facts.audioAttribute = attribute->getAudioAttribute();
+    facts.videoEnabled = attribute->isVideoEnabled();
+    facts.audioEnabled = attribute->isAudioEnabled();
+    facts.videoIndex = attribute->getVideoIndex();
+    facts.audioIndex = attribute->getAudioIndex();
+    facts.videoId = attribute->getVideoSourceId();
+    facts.audioId = attribute->getAudioSourceId();
+    if (auto* video = dynamic_cast<CVideoAttribute*>(facts.videoAttribute)) {
+        facts.deinterlace = video->isDeinterlace();
+    }
+    if (auto* speed = dynamic_cast<CSpeedAttribute*>(facts.speed)) {
+        facts.speedTimes[0] = speed->getHandledTotalDuration();
+        facts.speedTimes[1] = speed->getHandledCuttedStart();
+        facts.speedTimes[2] = speed->getHandledCuttedDuration();
+        facts.speedTimes[3] = speed->getExtraSpeed();
+        facts.speedTimes[4] = speed->getConstantSpeed();
+        facts.reverse = speed->isReversePlay();
+    }
+    return facts;
+}
+
+DataTransformer::KeptClip* DataTransformer::keptClipFor(GraphicItem* item, const ClipFacts& facts) {
+    const auto found = keptClips.find(item);
+    if (found == keptClips.end()) {
+        return nullptr;
+    }
+    if (!(found->second.facts == facts)) {
+        dropKeptClip(found, false);
+        return nullptr;
+    }
+    found->second.seenIn = conversions;
+    return &found->second;
+}
+
+void DataTransformer::keepClip(GraphicItem* item, ClipFacts facts, const VideoSource* video,
+                               const AudioSource* audio, std::optional<FrameRatePair> rate) {
+    KeptClip kept;
+    kept.facts = std::move(facts);
+    kept.video.reset(video != nullptr ? CopyAsMade(*video) : nullptr);
+    kept.audio.reset(audio != nullptr ? CopyAsMade(*audio) : nullptr);
+    kept.rate = rate;
+    kept.seenIn = conversions;
+    const auto placed = keptClips.insert_or_assign(item, std::move(kept));
+    if (placed.second) {
+        item->AddEventWatcher(&DataTransformer::onKeptClipEvent, 0, this);
+    }
+}
+
+void DataTransformer::onKeptClipEvent(GraphicItem* item, void* /*data*/, int event, void* user) {
+    if (LeavesSourcesAlone(event)) {
+        return;
+    }
+    auto* transformer = static_cast<DataTransformer*>(user);
+    std::lock_guard<std::mutex> lock(registryMutex());
+    if (!InRegistry(transformer)) {
+        if (event != GIET_DESTROY) {
+            item->RemoveEventWatchers(&DataTransformer::onKeptClipEvent, user);
+        }
+        return;
+    }
+    std::lock_guard<std::mutex> changed(transformer->changedMutex);
+    transformer->changedClips.insert(item);
+    if (event == GIET_DESTROY) {
+        transformer->destroyedClips.insert(item);
+    }
+}
+
+void DataTransformer::dropKeptClip(std::unordered_map<GraphicItem*, KeptClip>::iterator entry, bool destroyed) {
+    if (!destroyed) {
+        entry->first->RemoveEventWatchers(&DataTransformer::onKeptClipEvent, this);
+    }
+    keptClips.erase(entry);
+}
+
+void DataTransformer::dropChangedClips() {
+    std::unordered_set<GraphicItem*> changed;
+    std::unordered_set<GraphicItem*> destroyed;
+    {
+        std::lock_guard<std::mutex> lock(changedMutex);
+        changed.swap(changedClips);
+        destroyed.swap(destroyedClips);
+    }
+    for (GraphicItem* item : changed) {
+        const auto found = keptClips.find(item);
+        if (found != keptClips.end()) {
+            dropKeptClip(found, destroyed.count(item) != 0);
+        }
+    }
+}
+
+void DataTransformer::dropUnmetClips() {
+    for (auto entry = keptClips.begin(); entry != keptClips.end();) {
+        const auto next = std::next(entry);
+        if (entry->second.seenIn != conversions) {
+            dropKeptClip(entry, false);
+        }
+        entry = next;
+    }
+}
+
+void DataTransformer::dropAllKeptClips() {
+    dropChangedClips();  // a clip destroyed meanwhile has no watcher to take back
+    while (!keptClips.empty()) {
+        dropKeptClip(keptClips.begin(), false);
+    }
 }
 
 // ---- opacity ----
@@ -634,37 +812,73 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                 continue;
             }
             ObjectAttribute* speed = attribute->getSpeedAttribute();
-            bool outOfAudioRange = false;
-            if (visual && attribute->isVideoEnabled() && attribute->getVideoIndex() >= 0) {
-                const bool isPicture = picture != nullptr;
-                FileFmt* record =
-                    createFileFmt(static_cast<int64_t>(attribute->getVideoSourceId()),
-                                  isPicture ? FILE_KIND_PICTURE : FILE_KIND_VIDEO, resource->GetPath(),
-                                  attribute->getVideoIndex(), "", videoDecoderThreads());
-                auto* source = new VideoSource(item, nullptr, record, CloneSpeed(speed), attribute->getVideoAttribute());
-                source->setEffects(collectConnectedEffects(item, false));
-                videoTrack->addSource(source);
-                if (isMain) {
-                    attachTransitions(videoTrack, item, source, pending);
-                }
-                VideoSetUp setUp;
-                setUp.overlay = isOverlay;
-                setUp.picture = isPicture;
-                setUp.hwAllowed = isMain;
-                setUp.trackKind = isMain ? "true" : "false";
-                setUpVideo(record, source, resource, dynamic_cast<CVideoAttribute*>(attribute->getVideoAttribute()),
-                           setUp, frameRate);
-                outOfAudioRange = OutOfAudioRange(speed);
+            const bool keep = keepClips && !clipMode;
+            ClipFacts facts;
+            KeptClip* kept = nullptr;
+            if (keep) {
+                facts = FactsOf(item, block, attribute, resource, timelineTrack, visual, audible, isMain, isOverlay);
+                kept = keptClipFor(item, facts);
             }
-            if (audible && attribute->isAudioEnabled() && !outOfAudioRange && attribute->getAudioIndex() >= 0 &&
-                picture == nullptr && !clipMode) {
-                FileFmt* record = createFileFmt(static_cast<int64_t>(attribute->getAudioSourceId()), FILE_KIND_AUDIO,
-                                                resource->GetPath(), attribute->getAudioIndex(), "", -1);
-                auto* source = new AudioSource(item, nullptr, record, CloneSpeed(speed), attribute->getAudioAttribute());
-                if (mainTrack != nullptr) {
-                    source->setLevelFactor(mainTrack->GetOpacityFactor());
+            const bool outOfAudioRange = OutOfAudioRange(speed);
+            const bool wantsVideo = visual && attribute->isVideoEnabled() && attribute->getVideoIndex() >= 0;
+            const bool wantsAudio = audible && attribute->isAudioEnabled() && !(wantsVideo && outOfAudioRange) &&
+                                    attribute->getAudioIndex() >= 0 && picture == nullptr && !clipMode;
+            VideoSource* video = nullptr;
+            AudioSource* audio = nullptr;
+            std::optional<FrameRatePair> rate;
+            if (kept != nullptr) {
+                ++clipsReused;
+                if (wantsVideo && kept->video != nullptr) {
+                    video = CopyAsMade(*kept->video);
+                    video->previewShapeCell()->capture();  // the clip's crop or turn may have changed
+                    std::lock_guard<std::mutex> shapes(shapeMutex);
+                    shapeCells.push_back(video->previewShapeCell());
                 }
-                audioTrack->addSource(source);
+                if (wantsAudio && kept->audio != nullptr) {
+                    audio = CopyAsMade(*kept->audio);
+                }
+                if (kept->rate) {
+                    mergeFrameRate(frameRate, *kept->rate);
+                }
+            } else {
+                ++clipsConverted;
+                if (wantsVideo) {
+                    const bool isPicture = picture != nullptr;
+                    FileFmt* record =
+                        createFileFmt(static_cast<int64_t>(attribute->getVideoSourceId()),
+                                      isPicture ? FILE_KIND_PICTURE : FILE_KIND_VIDEO, resource->GetPath(),
+                                      attribute->getVideoIndex(), "", videoDecoderThreads());
+                    video = new VideoSource(item, nullptr, record, CloneSpeed(speed), attribute->getVideoAttribute());
+                    VideoSetUp setUp;
+                    setUp.overlay = isOverlay;
+                    setUp.picture = isPicture;
+                    setUp.hwAllowed = isMain;
+                    setUp.trackKind = isMain ? "true" : "false";
+                    rate = setUpVideo(record, video, resource,
+                                      dynamic_cast<CVideoAttribute*>(attribute->getVideoAttribute()), setUp, frameRate);
+                }
+                if (wantsAudio) {
+                    FileFmt* record = createFileFmt(static_cast<int64_t>(attribute->getAudioSourceId()),
+                                                    FILE_KIND_AUDIO, resource->GetPath(), attribute->getAudioIndex(),
+                                                    "", -1);
+                    audio = new AudioSource(item, nullptr, record, CloneSpeed(speed), attribute->getAudioAttribute());
+                }
+                if (keep) {
+                    keepClip(item, std::move(facts), video, audio, rate);
+                }
+            }
+            if (video != nullptr) {
+                video->setEffects(collectConnectedEffects(item, false));
+                videoTrack->addSource(video);
+                if (isMain) {
+                    attachTransitions(videoTrack, item, video, pending);
+                }
+            }
+            if (audio != nullptr) {
+                if (mainTrack != nullptr) {
+                    audio->setLevelFactor(mainTrack->GetOpacityFactor());
+                }
+                audioTrack->addSource(audio);
             }
             continue;
         }
@@ -738,15 +952,17 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
 
 // ---- shared pieces ----
 
-void DataTransformer::setUpVideo(FileFmt* record, VideoSource* source, MediaFileResource* resource,
-                                 CVideoAttribute* video, const VideoSetUp& setUp, FrameRatePair& frameRate) {
+std::optional<FrameRatePair> DataTransformer::setUpVideo(FileFmt* record, VideoSource* source,
+                                                        MediaFileResource* resource, CVideoAttribute* video,
+                                                        const VideoSetUp& setUp, FrameRatePair& frameRate) {
     CVideoTrack* stream = VideoStream(resource, record->streamIndex);
     if (stream == nullptr) {
-        return;
+        return std::nullopt;
     }
     const TrackRational rate = stream->GetFrameRate();
-    mergeFrameRate(frameRate, setUp.picture && !setUp.resourceMode ? FrameRatePair{25, 1}
-                                                                     : FrameRatePair{rate.num, rate.den});
+    const FrameRatePair asked =
+        setUp.picture && !setUp.resourceMode ? FrameRatePair{25, 1} : FrameRatePair{rate.num, rate.den};
+    mergeFrameRate(frameRate, asked);
     const std::string device = hwDeviceName(hwDevice);
     const int width = stream->GetWidth();
     int height = stream->GetHeight();
@@ -789,6 +1005,7 @@ void DataTransformer::setUpVideo(FileFmt* record, VideoSource* source, MediaFile
     if (const CColorParameter* colour = stream->GetColorParameter()) {
         source->colour = *colour;
     }
+    return asked;
 }
 
 SourceMap* DataTransformer::packageMap(const std::vector<std::string>& files, double startSec, double lengthSec,
