@@ -144,10 +144,10 @@ Source* CopyAsMade(const Source& made) {
     return copy;
 }
 
-// Events that change nothing a conversion reads from a clip.
+// Events that change nothing a conversion keeps of a clip (its start is read anew each time).
 bool LeavesSourcesAlone(int event) {
     return event == GIET_STATUS_CHANGE || event == GIET_TITLE_CHANGE || event == GIET_COLOR_CHANGE ||
-           event == GIET_VISIBLE_CHANGE;
+           event == GIET_VISIBLE_CHANGE || event == GIET_MOVE;
 }
 
 FileFmt* OpenPlaceholder(int64_t id, const std::string& path) {
@@ -471,7 +471,7 @@ void DataTransformer::clearPreviewShapes() {
 
 bool DataTransformer::ClipFacts::operator==(const ClipFacts& other) const {
     return track == other.track && visual == other.visual && audible == other.audible && main == other.main &&
-           overlay == other.overlay && startSec == other.startSec && lengthSec == other.lengthSec &&
+           overlay == other.overlay && lengthSec == other.lengthSec &&
            resource == other.resource && attribute == other.attribute && speed == other.speed &&
            videoAttribute == other.videoAttribute && audioAttribute == other.audioAttribute &&
            videoEnabled == other.videoEnabled && audioEnabled == other.audioEnabled &&
@@ -491,7 +491,6 @@ DataTransformer::ClipFacts DataTransformer::FactsOf(GraphicItem* /*item*/, Block
     facts.audible = audible;
     facts.main = main;
     facts.overlay = overlay;
-    facts.startSec = block->GetStartSeconds();
     facts.lengthSec = block->GetDurationSeconds();
     facts.resource = resource;
     facts.path = resource->GetPath();
@@ -828,14 +827,18 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
             std::optional<FrameRatePair> rate;
             if (kept != nullptr) {
                 ++clipsReused;
+                // A clip moved along its row keeps its sources at its new start.
+                const double startSec = block->GetStartSeconds();
                 if (wantsVideo && kept->video != nullptr) {
                     video = CopyAsMade(*kept->video);
+                    video->setStart(startSec);
                     video->previewShapeCell()->capture();  // the clip's crop or turn may have changed
                     std::lock_guard<std::mutex> shapes(shapeMutex);
                     shapeCells.push_back(video->previewShapeCell());
                 }
                 if (wantsAudio && kept->audio != nullptr) {
                     audio = CopyAsMade(*kept->audio);
+                    audio->setStart(startSec);
                 }
                 if (kept->rate) {
                     mergeFrameRate(frameRate, *kept->rate);

@@ -88,7 +88,8 @@ public:
     // A player's transformer keeps, per media clip of its last timeline conversions, the sources it
     // made for the clip (before they were handed on, laid out or played), and the next conversion
     // copies them for every clip that has not changed since: a clip is made anew when the model
-    // told of a change to it (any event but selection, title, colour and visible range) or when
+    // told of a change to it (any event but selection, title, colour, visible range and a move: the
+    // copies are placed at the clip's start) or when
     // anything the conversion read from the clip, its attribute, its speed or its track differs.
     // The kept sources go when the canvas, the device, the processors or the picture folder change.
     // Exports convert once and keep nothing.
@@ -155,15 +156,14 @@ private:
                                             FrameRatePair& frameRate);
 
     // What a timeline conversion reads from a media clip and its track; equal facts and no change
-    // told by the model since give equal sources.
+    // told by the model since give equal sources (at the clip's start).
     struct ClipFacts {
         GraphicItem* track = nullptr;
         bool visual = false;
         bool audible = false;
         bool main = false;
         bool overlay = false;
-        double startSec = 0.0;
-        double lengthSec = 0.0;
+        double lengthSec = 0.0;  // the start is read anew: a moved clip keeps its sources
         Resource* resource = nullptr;
         std::string path;
         ObjectAttribute* attribute = nullptr;
