@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -478,10 +479,10 @@ bool DataTransformer::ClipFacts::operator==(const ClipFacts& other) const {
            videoIndex == other.videoIndex && audioIndex == other.audioIndex && videoId == other.videoId &&
            audioId == other.audioId && deinterlace == other.deinterlace &&
            std::equal(std::begin(speedTimes), std::end(speedTimes), std::begin(other.speedTimes)) &&
-           reverse == other.reverse && path == other.path;
+           reverse == other.reverse && std::strcmp(path, other.path) == 0;
 }
 
-DataTransformer::ClipFacts DataTransformer::FactsOf(GraphicItem* /*item*/, BlockResource* block,
+DataTransformer::ClipFacts DataTransformer::FactsOf(const ClipFacts* before, BlockResource* block,
                                                     CMediaAttribute* attribute, MediaFileResource* resource,
                                                     GraphicItem* track, bool visual, bool audible, bool main,
                                                     bool overlay) {
@@ -493,7 +494,7 @@ DataTransformer::ClipFacts DataTransformer::FactsOf(GraphicItem* /*item*/, Block
     facts.overlay = overlay;
     facts.lengthSec = block->GetDurationSeconds();
     facts.resource = resource;
-    facts.path = resource->GetPath();
+    facts.path = resource->GetPath();  // no copy: compared as it stands
     facts.attribute = attribute;
     facts.speed = attribute->getSpeedAttribute();
     facts.videoAttribute = attribute->getVideoAttribute();
@@ -504,10 +505,16 @@ DataTransformer::ClipFacts DataTransformer::FactsOf(GraphicItem* /*item*/, Block
     facts.audioIndex = attribute->getAudioIndex();
     facts.videoId = attribute->getVideoSourceId();
     facts.audioId = attribute->getAudioSourceId();
-    if (auto* video = dynamic_cast<CVideoAttribute*>(facts.videoAttribute)) {
+    // The same objects as before are known by their type already.
+    facts.typedVideo = before != nullptr && before->videoAttribute == facts.videoAttribute
+                           ? before->typedVideo
+                           : dynamic_cast<CVideoAttribute*>(facts.videoAttribute);
+    facts.typedSpeed = before != nullptr && before->speed == facts.speed ? before->typedSpeed
+                                                                        : dynamic_cast<CSpeedAttribute*>(facts.speed);
+    if (CVideoAttribute* video = facts.typedVideo) {
         facts.deinterlace = video->isDeinterlace();
     }
-    if (auto* speed = dynamic_cast<CSpeedAttribute*>(facts.speed)) {
+    if (CSpeedAttribute* speed = facts.typedSpeed) {
         facts.speedTimes[0] = speed->getHandledTotalDuration();
         facts.speedTimes[1] = speed->getHandledCuttedStart();
         facts.speedTimes[2] = speed->getHandledCuttedDuration();
@@ -518,8 +525,8 @@ DataTransformer::ClipFacts DataTransformer::FactsOf(GraphicItem* /*item*/, Block
     return facts;
 }
 
-DataTransformer::KeptClip* DataTransformer::keptClipFor(GraphicItem* item, const ClipFacts& facts) {
-    const auto found = keptClips.find(item);
+DataTransformer::KeptClip* DataTransformer::keptClipFor(std::unordered_map<GraphicItem*, KeptClip>::iterator found,
+                                                        const ClipFacts& facts) {
     if (found == keptClips.end()) {
         return nullptr;
     }
@@ -531,15 +538,21 @@ DataTransformer::KeptClip* DataTransformer::keptClipFor(GraphicItem* item, const
     return &found->second;
 }
 
-void DataTransformer::keepClip(GraphicItem* item, ClipFacts facts, const VideoSource* video,
+void DataTransformer::keepClip(BlockResource* block, bool picture, const ClipFacts& facts, const VideoSource* video,
                                const AudioSource* audio, std::optional<FrameRatePair> rate) {
+    GraphicItem* item = block;
     KeptClip kept;
-    kept.facts = std::move(facts);
+    kept.block = block;
+    kept.picture = picture;
+    kept.facts = facts;
+    kept.path = facts.path;
     kept.video.reset(video != nullptr ? CopyAsMade(*video) : nullptr);
     kept.audio.reset(audio != nullptr ? CopyAsMade(*audio) : nullptr);
     kept.rate = rate;
     kept.seenIn = conversions;
     const auto placed = keptClips.insert_or_assign(item, std::move(kept));
+    KeptClip& entry = placed.first->second;
+    entry.facts.path = entry.path.c_str();  // the copy in the entry (a moved string may move its text)
     if (placed.second) {
         item->AddEventWatcher(&DataTransformer::onKeptClipEvent, 0, this);
     }
@@ -691,9 +704,8 @@ std::vector<VEffectSource*> DataTransformer::collectConnectedEffects(GraphicItem
     return result;
 }
 
-void DataTransformer::attachTransitions(SourceTrack* track, GraphicItem* block, PlayerSource* source,
+void DataTransformer::attachTransitions(SourceTrack* track, AbleVideoTrackBlock* able, PlayerSource* source,
                                         PendingTransition& pending) {
-    auto* able = dynamic_cast<AbleVideoTrackBlock*>(block);
     if (able == nullptr) {
         pending = {};
         return;
@@ -786,12 +798,32 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
             continue;
         }
         passThroughBlock(item);
-        auto* media = dynamic_cast<MediaFileBlock*>(item);
-        auto* picture = dynamic_cast<ImageFileBlock*>(item);
-        if (media != nullptr || picture != nullptr) {
-            auto* block = media != nullptr ? static_cast<BlockResource*>(media) : static_cast<BlockResource*>(picture);
-            auto* attribute = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
-            auto* resource = dynamic_cast<MediaFileResource*>(block->GetResource());
+        const bool keep = keepClips && !clipMode;
+        // A clip met before is known without asking its type again.
+        const auto known = keep ? keptClips.find(item) : keptClips.end();
+        BlockResource* block = nullptr;
+        bool isPicture = false;
+        CMediaAttribute* attribute = nullptr;
+        MediaFileResource* resource = nullptr;
+        if (known != keptClips.end()) {
+            block = known->second.block;
+            isPicture = known->second.picture;
+            const ClipFacts& facts = known->second.facts;
+            attribute = block->GetAttribute() == facts.attribute ? facts.attribute
+                                                                 : dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+            resource = block->GetResource() == facts.resource ? facts.resource
+                                                              : dynamic_cast<MediaFileResource*>(block->GetResource());
+        } else if (auto* media = dynamic_cast<MediaFileBlock*>(item)) {
+            block = media;
+        } else if (auto* picture = dynamic_cast<ImageFileBlock*>(item)) {
+            block = picture;
+            isPicture = true;
+        }
+        if (block != nullptr && known == keptClips.end()) {
+            attribute = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+            resource = dynamic_cast<MediaFileResource*>(block->GetResource());
+        }
+        if (block != nullptr) {
             if (resource != nullptr && resource->IsOffline()) {
                 // Its file is missing: an empty piece over its time shows black, and it plays silence.
                 ++offlineClips;
@@ -801,7 +833,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                                     block->GetDurationSeconds());
                     videoTrack->addSource(empty);
                     if (isMain) {
-                        attachTransitions(videoTrack, item, empty, pending);
+                        attachTransitions(videoTrack, block->AsVideoTrackBlock(), empty, pending);
                     }
                 }
                 continue;
@@ -811,17 +843,13 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                 continue;
             }
             ObjectAttribute* speed = attribute->getSpeedAttribute();
-            const bool keep = keepClips && !clipMode;
-            ClipFacts facts;
-            KeptClip* kept = nullptr;
-            if (keep) {
-                facts = FactsOf(item, block, attribute, resource, timelineTrack, visual, audible, isMain, isOverlay);
-                kept = keptClipFor(item, facts);
-            }
-            const bool outOfAudioRange = OutOfAudioRange(speed);
+            const ClipFacts facts = FactsOf(known != keptClips.end() ? &known->second.facts : nullptr, block,
+                                            attribute, resource, timelineTrack, visual, audible, isMain, isOverlay);
+            KeptClip* kept = keep ? keptClipFor(known, facts) : nullptr;
+            const bool outOfAudioRange = OutOfAudioRange(facts.typedSpeed);
             const bool wantsVideo = visual && attribute->isVideoEnabled() && attribute->getVideoIndex() >= 0;
             const bool wantsAudio = audible && attribute->isAudioEnabled() && !(wantsVideo && outOfAudioRange) &&
-                                    attribute->getAudioIndex() >= 0 && picture == nullptr && !clipMode;
+                                    attribute->getAudioIndex() >= 0 && !isPicture && !clipMode;
             VideoSource* video = nullptr;
             AudioSource* audio = nullptr;
             std::optional<FrameRatePair> rate;
@@ -846,7 +874,6 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
             } else {
                 ++clipsConverted;
                 if (wantsVideo) {
-                    const bool isPicture = picture != nullptr;
                     FileFmt* record =
                         createFileFmt(static_cast<int64_t>(attribute->getVideoSourceId()),
                                       isPicture ? FILE_KIND_PICTURE : FILE_KIND_VIDEO, resource->GetPath(),
@@ -857,8 +884,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                     setUp.picture = isPicture;
                     setUp.hwAllowed = isMain;
                     setUp.trackKind = isMain ? "true" : "false";
-                    rate = setUpVideo(record, video, resource,
-                                      dynamic_cast<CVideoAttribute*>(attribute->getVideoAttribute()), setUp, frameRate);
+                    rate = setUpVideo(record, video, resource, facts.typedVideo, setUp, frameRate);
                 }
                 if (wantsAudio) {
                     FileFmt* record = createFileFmt(static_cast<int64_t>(attribute->getAudioSourceId()),
@@ -867,14 +893,14 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                     audio = new AudioSource(item, nullptr, record, CloneSpeed(speed), attribute->getAudioAttribute());
                 }
                 if (keep) {
-                    keepClip(item, std::move(facts), video, audio, rate);
+                    keepClip(block, isPicture, facts, video, audio, rate);
                 }
             }
             if (video != nullptr) {
                 video->setEffects(collectConnectedEffects(item, false));
                 videoTrack->addSource(video);
                 if (isMain) {
-                    attachTransitions(videoTrack, item, video, pending);
+                    attachTransitions(videoTrack, block->AsVideoTrackBlock(), video, pending);
                 }
             }
             if (audio != nullptr) {
@@ -889,7 +915,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
         auto* textEffect = dynamic_cast<TextEffectBlock*>(item);
         auto* subtitleFile = dynamic_cast<StrFileBlock*>(item);
         if (title != nullptr || textEffect != nullptr || subtitleFile != nullptr) {
-            auto* block = dynamic_cast<BlockResource*>(item);
+            block = dynamic_cast<BlockResource*>(item);
             if (!textual || block == nullptr || block->GetAttribute() == nullptr) {
                 continue;
             }
@@ -903,7 +929,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
             }
             videoTrack->addSource(source);
             if (isMain && subtitleFile == nullptr) {
-                attachTransitions(videoTrack, item, source, pending);
+                attachTransitions(videoTrack, block->AsVideoTrackBlock(), source, pending);
             }
             continue;
         }

@@ -18,8 +18,10 @@
 
 #include "effectapi/VideoEffectTypes.h"
 
+class AbleVideoTrackBlock;
 class BlockResource;
 class CMediaAttribute;
+class CSpeedAttribute;
 class GraphicItem;
 class ObjectAttribute;
 class IVEProperty;
@@ -136,7 +138,8 @@ private:
     void passThroughBlock(GraphicItem* block);
     std::vector<VEffectSource*> collectConnectedEffects(GraphicItem* block, bool fresh);
     VEffectSource* sharedEffectSource(VideoEffectBlock* block);
-    void attachTransitions(SourceTrack* track, GraphicItem* block, PlayerSource* source, PendingTransition& pending);
+    void attachTransitions(SourceTrack* track, AbleVideoTrackBlock* block, PlayerSource* source,
+                           PendingTransition& pending);
     static void loadPictureSources(VEffectSource* source);
     void addOpacityEffect(MainTrackBase* track, SourceTrack* videoTrack);
     void closePlaceholders();
@@ -164,10 +167,12 @@ private:
         bool main = false;
         bool overlay = false;
         double lengthSec = 0.0;  // the start is read anew: a moved clip keeps its sources
-        Resource* resource = nullptr;
-        std::string path;
-        ObjectAttribute* attribute = nullptr;
+        MediaFileResource* resource = nullptr;
+        const char* path = "";  // the resource's, or the kept copy's
+        CMediaAttribute* attribute = nullptr;
         ObjectAttribute* speed = nullptr;
+        CSpeedAttribute* typedSpeed = nullptr;
+        CVideoAttribute* typedVideo = nullptr;
         ObjectAttribute* videoAttribute = nullptr;
         ObjectAttribute* audioAttribute = nullptr;
         bool videoEnabled = false;
@@ -183,7 +188,10 @@ private:
     };
     // The sources a conversion made for one clip, as made (no effects, not laid out, never played).
     struct KeptClip {
+        BlockResource* block = nullptr;
+        bool picture = false;
         ClipFacts facts;
+        std::string path;  // what facts.path points to
         std::unique_ptr<VideoSource> video;
         std::unique_ptr<AudioSource> audio;
         std::optional<FrameRatePair> rate;  // none without a video stream
@@ -198,13 +206,15 @@ private:
         std::string folder;
         bool operator==(const KeptContext& other) const = default;
     };
-    static ClipFacts FactsOf(GraphicItem* item, BlockResource* block, CMediaAttribute* attribute,
+    // The facts as they are now; `before` (the kept facts, or null) saves asking the type of the
+    // same attribute objects again.
+    static ClipFacts FactsOf(const ClipFacts* before, BlockResource* block, CMediaAttribute* attribute,
                              MediaFileResource* resource, GraphicItem* track, bool visual, bool audible, bool main,
                              bool overlay);
-    // The kept sources of `item` when its facts are still `facts`; null after a change.
-    KeptClip* keptClipFor(GraphicItem* item, const ClipFacts& facts);
-    void keepClip(GraphicItem* item, ClipFacts facts, const VideoSource* video, const AudioSource* audio,
-                  std::optional<FrameRatePair> rate);
+    // The kept sources of `found` when its facts are still `facts`; null (and dropped) after a change.
+    KeptClip* keptClipFor(std::unordered_map<GraphicItem*, KeptClip>::iterator found, const ClipFacts& facts);
+    void keepClip(BlockResource* block, bool picture, const ClipFacts& facts, const VideoSource* video,
+                  const AudioSource* audio, std::optional<FrameRatePair> rate);
     // Before a timeline conversion: drops what the model told changed, and everything when the
     // context differs. After it: drops the clips it did not meet.
     void dropChangedClips();
