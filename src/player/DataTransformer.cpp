@@ -341,12 +341,13 @@ void DataTransformer::convertTimeline(GraphicItem* timeline, SourceMap* videoMap
     }
     if (deferredLayout) {
         videoMap->deferLayout();
+        audioMap->deferLayout();
     } else {
         videoMap->layout(0.0);
         videoMap->clip(-1, -1);
+        audioMap->layout(0.0);
+        audioMap->clip(-1, -1);
     }
-    audioMap->layout(0.0);
-    audioMap->clip(-1, -1);
 }
 
 // ---- pass-through ----

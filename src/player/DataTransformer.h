@@ -79,9 +79,9 @@ public:
     void transform(std::pair<int32_t, int32_t> canvas, GraphicItem* timeline, GraphicItem* clip, SourceMap* videoMap,
                    SourceMap* audioMap, double* videoDuration, double* audioDuration, double* startOffset,
                    FrameRatePair* frameRate, bool keepSpeed, bool audioOnly);
-    // With `deferred`, the video map of a timeline conversion comes back with its transitions
+    // With `deferred`, the maps of a timeline conversion come back with the video map's transitions
     // prepared but not laid out, and without lanes (SourceMap::deferLayout): the thread that plays
-    // it lays it out (SourceMap::finishLayout), off the thread that edits the timeline. Its
+    // them lays them out (SourceMap::finishLayout), off the thread that edits the timeline. Their
     // durations are known at once.
     void setDeferredLayout(bool deferred) { deferredLayout = deferred; }
     bool isPassThrough() const { return passThrough.eligible; }

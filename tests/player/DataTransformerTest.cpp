@@ -844,6 +844,7 @@ TEST_F(DataTransformerTest, APlayersConversionLeavesTheLayoutToThePlayingThread)
     Run(deferred, later);
     EXPECT_EQ(transitionLayoutsOnThisThread(), layoutsHere);
     ASSERT_TRUE(later.video.isLayoutDeferred());
+    ASSERT_TRUE(later.audio.isLayoutDeferred());
     EXPECT_NEAR(later.videoDuration, laidOut.videoDuration, 1e-9);
     EXPECT_NEAR(later.audioDuration, laidOut.audioDuration, 1e-9);
     for (SourceTrack* track : later.video.tracks()) {
@@ -856,11 +857,15 @@ TEST_F(DataTransformerTest, APlayersConversionLeavesTheLayoutToThePlayingThread)
     }
 
     const std::string expected = DescribeMap(laidOut.video);
+    const std::string expectedAudio = DescribeMap(laidOut.audio);
+    ASSERT_NE(expectedAudio.find("media"), std::string::npos) << expectedAudio;
     timeline.reset();
     size_t layoutsThere = 0;
     bool finished = false;
+    bool audioFinished = false;
     std::thread player([&] {
         finished = later.video.finishLayout();
+        audioFinished = later.audio.finishLayout();
         layoutsThere = transitionLayoutsOnThisThread();
     });
     player.join();
@@ -869,6 +874,8 @@ TEST_F(DataTransformerTest, APlayersConversionLeavesTheLayoutToThePlayingThread)
     EXPECT_FALSE(later.video.isLayoutDeferred());
     EXPECT_FALSE(later.video.finishLayout());
     EXPECT_EQ(DescribeMap(later.video), expected);
+    EXPECT_TRUE(audioFinished);
+    EXPECT_EQ(DescribeMap(later.audio), expectedAudio);
 }
 
 // ---- the live track opacity (real effect library) ----
@@ -1084,6 +1091,7 @@ void DescribeSource(const PlayerSource* source, std::string& out) {
 // what the conversion returned beside them.
 std::string DescribeConversion(Conversion& conversion, const DataTransformer& transformer) {
     conversion.video.finishLayout();
+    conversion.audio.finishLayout();
     char line[200];
     std::snprintf(line, sizeof(line), "video %.9f audio %.9f offset %.9f rate %d/%d offline %d maps %.9f %.9f\n",
                   conversion.videoDuration, conversion.audioDuration, conversion.startOffset, conversion.rate.first,
