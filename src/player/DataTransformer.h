@@ -87,14 +87,14 @@ public:
     bool isPassThrough() const { return passThrough.eligible; }
     // Clips of the last timeline conversion whose media files are missing.
     int getOfflineClipCount() const { return offlineClips; }
-    // A player's transformer keeps, per media clip of its last timeline conversions, the sources it
+    // A player's transformer keeps, per media clip of its last timeline conversion, the sources it
     // made for the clip (before they were handed on, laid out or played), and the next conversion
     // copies them for every clip that has not changed since: a clip is made anew when the model
     // told of a change to it (any event but selection, title, colour, visible range and a move: the
-    // copies are placed at the clip's start) or when
-    // anything the conversion read from the clip, its attribute, its speed or its track differs.
-    // The kept sources go when the canvas, the device, the processors or the picture folder change.
-    // Exports convert once and keep nothing.
+    // copies are placed at the clip's start) or when anything the conversion read from the clip,
+    // its attribute, its speed or its track differs. Clips the conversion did not meet are
+    // forgotten; everything is when the canvas, the device, the processors or the picture folder
+    // change. Exports convert once and keep nothing.
     // Media clips the last timeline conversion made anew, and those it copied.
     size_t getClipsConverted() const { return clipsConverted; }
     size_t getClipsReused() const { return clipsReused; }
@@ -153,7 +153,7 @@ private:
         const char* trackKind = nullptr;  // "true"/"false" in the timeline log line
     };
     // The stream-dependent part of a clip's video: frame rate, display geometry, device, rotation
-    // and colour description. Returns the rate the clip asks for ({0, 0} without a stream).
+    // and colour description. Returns the rate the clip asks for (none without a stream).
     std::optional<FrameRatePair> setUpVideo(FileFmt* record, VideoSource* source, MediaFileResource* resource,
                                             CVideoAttribute* video, const VideoSetUp& setUp,
                                             FrameRatePair& frameRate);
