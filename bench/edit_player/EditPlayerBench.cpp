@@ -8,9 +8,10 @@
 // (of an overlay clip where there is one) and Undo again, each as median and 95th percentile of the
 // command with the player's update (the GUI thread's share), of the time from the command until the
 // player showed the edited timeline's picture at the play-head (its task thread's layout and seek
-// included), beside the model's command alone (the baseline, same run), and
+// included), beside the model's command alone (the baseline, same run),
 // how many full layouts of the transitions the hand-overs cost on the editing thread (none: the
-// player's task thread lays out each map it takes, and never one replaced before it took it).
+// player's task thread lays out each map it takes, and never one replaced before it took it), and
+// how many clips the hand-overs' conversions made anew beside those whose kept sources they copied.
 // Then memory: 500 varied edits of the plain project (select and Delete, Undo, a split at the
 // play-head, a trim, a move, a seek, a short play), the player updated after each; the resident
 // memory after 50 and after 500 edits, beside the same edits on a second copy of the project with
@@ -234,6 +235,10 @@ Samples TimeEdits(MainTimeline* timeline, CPlayer* player, int repeats, Samples*
             UpdatePlayer(*player, timeline, playHead);
         }
         out[name].push_back(Ms(start));
+        if (player != nullptr) {
+            out["clips made"].push_back(static_cast<double>(player->getTransformer().getClipsConverted()));
+            out["clips copied"].push_back(static_cast<double>(player->getTransformer().getClipsReused()));
+        }
         if (player != nullptr && pictures != nullptr) {
             (*pictures)[name].push_back(PictureShown(*player, shown) ? Ms(start) : 20000.0);
         }
@@ -271,6 +276,8 @@ struct ProjectFigures {
     size_t editingThreadLayouts = 0;
     size_t playerThreadLayouts = 0;
     size_t handOvers = 0;
+    size_t clipsMade = 0;    // by the conversions of the timed edits
+    size_t clipsCopied = 0;
 };
 
 ProjectFigures MeasureProject(CMacApplication& app, const Media& media, Kind kind, int repeats) {
@@ -297,9 +304,17 @@ ProjectFigures MeasureProject(CMacApplication& app, const Media& media, Kind kin
     Settle();
     figures.editingThreadLayouts = transitionLayoutsOnThisThread() - editingBefore;
     figures.playerThreadLayouts = player->getPrivate().layoutsFinishedCount() - playerBefore;
-    for (const auto& entry : figures.withPlayer) {
-        figures.handOvers += entry.second.size();
+    for (const std::string& edit : kEdits) {
+        figures.handOvers += figures.withPlayer[edit].size();
     }
+    for (const double made : figures.withPlayer["clips made"]) {
+        figures.clipsMade += static_cast<size_t>(made);
+    }
+    for (const double copied : figures.withPlayer["clips copied"]) {
+        figures.clipsCopied += static_cast<size_t>(copied);
+    }
+    figures.withPlayer.erase("clips made");
+    figures.withPlayer.erase("clips copied");
     player.reset();
     MainQueue::runPending();
     return figures;
@@ -310,6 +325,7 @@ void PrintProject(const char* name, const ProjectFigures& f) {
     std::printf("  %zu hand-overs: transition layouts on the editing thread %zu, maps laid out by the player's "
                 "thread %zu\n",
                 f.handOvers, f.editingThreadLayouts, f.playerThreadLayouts);
+    std::printf("  their conversions made %zu clips anew and copied the kept sources of %zu\n", f.clipsMade, f.clipsCopied);
     std::printf("  %-16s %12s %12s   %12s %12s   %12s %12s\n", "edit", "with player", "p95", "to picture", "p95",
                 "model alone", "p95");
     for (const std::string& edit : kEdits) {

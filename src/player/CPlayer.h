@@ -89,6 +89,8 @@ public:
     // The play-head goes to `time` (-1: somewhere else): a title being edited stops being edited.
     void playHeadMoves(double time);
     CPlayerPrivate& getPrivate() { return *priv; }
+    // What the last conversion made anew and copied (DataTransformer::getClipsConverted).
+    const DataTransformer& getTransformer() const { return *transformer; }
     GraphicItem* getTimeline() const { return timeline; }
     CApplication* getApplication() const { return application; }
     int32_t getKind() const { return kind; }

@@ -474,6 +474,9 @@ bool CPlayerPrivate::refreshData(bool* dataChanged) {
     if (current.video != nullptr && current.video->finishLayout()) {
         ++layoutsFinished;
     }
+    if (current.audio != nullptr) {
+        current.audio->finishLayout();
+    }
     std::vector<ObjectAttribute*> attributes;
     videoQueues = current.video != nullptr ? current.video->getSources(&attributes) : std::vector<MediaList*>();
     audioQueues = current.audio != nullptr ? current.audio->getSources(&attributes) : std::vector<MediaList*>();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -128,6 +131,26 @@ VideoSource* PictureSource(FileFmt* record, double lengthSec, bool auxiliary) {
     return source;
 }
 
+// A copy of sources a conversion made and kept, as the conversion made it: the record keeps its
+// file id and device (a copy for playing drops them).
+template <typename Source>
+Source* CopyAsMade(const Source& made) {
+    auto* copy = static_cast<Source*>(made.clone());
+    FileFmt* record = copy->getMediaFile();
+    const FileFmt* original = made.getMediaFile();
+    if (record != nullptr && original != nullptr) {
+        record->fileId = original->fileId;
+        record->hwDevice = original->hwDevice;
+    }
+    return copy;
+}
+
+// Events that change nothing a conversion keeps of a clip (its start is read anew each time).
+bool LeavesSourcesAlone(int event) {
+    return event == GIET_STATUS_CHANGE || event == GIET_TITLE_CHANGE || event == GIET_COLOR_CHANGE ||
+           event == GIET_VISIBLE_CHANGE || event == GIET_MOVE;
+}
+
 FileFmt* OpenPlaceholder(int64_t id, const std::string& path) {
     FileFmt* record = createFileFmt(id, FILE_KIND_PICTURE, path, 0, "", 0);
     if (record != nullptr) {
@@ -172,16 +195,20 @@ std::string hwDeviceName(int32_t device) {
     }
 }
 
-DataTransformer::DataTransformer(bool forEncoderIn) : forEncoder(forEncoderIn) {
+DataTransformer::DataTransformer(bool forEncoderIn) : forEncoder(forEncoderIn), keepClips(!forEncoderIn) {
     std::lock_guard<std::mutex> lock(registryMutex());
     registry().push_back(this);
 }
 
 DataTransformer::~DataTransformer() {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    auto& list = registry();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    trackOpacity.clear();
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        auto& list = registry();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        trackOpacity.clear();
+    }
+    // Out of the registry first: a watcher called meanwhile finds no transformer and leaves.
+    dropAllKeptClips();
     closePlaceholders();
 }
 
@@ -264,7 +291,21 @@ void DataTransformer::transform(std::pair<int32_t, int32_t> canvas, GraphicItem*
         }
     } else if (timeline != nullptr) {
         offlineClips = 0;
+        clipsConverted = 0;
+        clipsReused = 0;
+        ++conversions;
+        if (keepClips) {
+            const KeptContext context{canvasWidth, canvasHeight, hwDevice, processors, resourceFolder};
+            if (!(context == keptContext)) {
+                dropAllKeptClips();
+                keptContext = context;
+            }
+            dropChangedClips();
+        }
         convertTimeline(timeline, videoMap, audioMap, *frameRate, audioOnly);
+        if (keepClips) {
+            dropUnmetClips();
+        }
         videoLength = videoMap->getFileDuration();
         if (offlineClips > 0) {
             CLogLog1(LOG_WARN, __FILE__, __LINE__, "DataTransformer: %d offline clips (their files are missing) show black and silence",
@@ -300,12 +341,13 @@ void DataTransformer::convertTimeline(GraphicItem* timeline, SourceMap* videoMap
     }
     if (deferredLayout) {
         videoMap->deferLayout();
+        audioMap->deferLayout();
     } else {
         videoMap->layout(0.0);
         videoMap->clip(-1, -1);
+        audioMap->layout(0.0);
+        audioMap->clip(-1, -1);
     }
-    audioMap->layout(0.0);
-    audioMap->clip(-1, -1);
 }
 
 // ---- pass-through ----
@@ -427,6 +469,155 @@ void DataTransformer::clearPreviewShapes() {
     shapeCells.clear();
 }
 
+// ---- the sources kept per clip ----
+
+bool DataTransformer::ClipFacts::operator==(const ClipFacts& other) const {
+    return track == other.track && visual == other.visual && audible == other.audible && main == other.main &&
+           overlay == other.overlay && lengthSec == other.lengthSec &&
+           resource == other.resource && attribute == other.attribute && speed == other.speed &&
+           videoAttribute == other.videoAttribute && audioAttribute == other.audioAttribute &&
+           videoEnabled == other.videoEnabled && audioEnabled == other.audioEnabled &&
+           videoIndex == other.videoIndex && audioIndex == other.audioIndex && videoId == other.videoId &&
+           audioId == other.audioId && deinterlace == other.deinterlace &&
+           std::equal(std::begin(speedTimes), std::end(speedTimes), std::begin(other.speedTimes)) &&
+           reverse == other.reverse && std::strcmp(path, other.path) == 0;
+}
+
+DataTransformer::ClipFacts DataTransformer::FactsOf(const ClipFacts* before, BlockResource* block,
+                                                    CMediaAttribute* attribute, MediaFileResource* resource,
+                                                    GraphicItem* track, bool visual, bool audible, bool main,
+                                                    bool overlay) {
+    ClipFacts facts;
+    facts.track = track;
+    facts.visual = visual;
+    facts.audible = audible;
+    facts.main = main;
+    facts.overlay = overlay;
+    facts.lengthSec = block->GetDurationSeconds();
+    facts.resource = resource;
+    facts.path = resource->GetPath();  // no copy: compared as it stands
+    facts.attribute = attribute;
+    facts.speed = attribute->getSpeedAttribute();
+    facts.videoAttribute = attribute->getVideoAttribute();
+    facts.audioAttribute = attribute->getAudioAttribute();
+    facts.videoEnabled = attribute->isVideoEnabled();
+    facts.audioEnabled = attribute->isAudioEnabled();
+    facts.videoIndex = attribute->getVideoIndex();
+    facts.audioIndex = attribute->getAudioIndex();
+    facts.videoId = attribute->getVideoSourceId();
+    facts.audioId = attribute->getAudioSourceId();
+    // The same objects as before are known by their type already.
+    facts.typedVideo = before != nullptr && before->videoAttribute == facts.videoAttribute
+                           ? before->typedVideo
+                           : dynamic_cast<CVideoAttribute*>(facts.videoAttribute);
+    facts.typedSpeed = before != nullptr && before->speed == facts.speed ? before->typedSpeed
+                                                                        : dynamic_cast<CSpeedAttribute*>(facts.speed);
+    if (CVideoAttribute* video = facts.typedVideo) {
+        facts.deinterlace = video->isDeinterlace();
+    }
+    if (CSpeedAttribute* speed = facts.typedSpeed) {
+        facts.speedTimes[0] = speed->getHandledTotalDuration();
+        facts.speedTimes[1] = speed->getHandledCuttedStart();
+        facts.speedTimes[2] = speed->getHandledCuttedDuration();
+        facts.speedTimes[3] = speed->getExtraSpeed();
+        facts.speedTimes[4] = speed->getConstantSpeed();
+        facts.reverse = speed->isReversePlay();
+    }
+    return facts;
+}
+
+DataTransformer::KeptClip* DataTransformer::keptClipFor(std::unordered_map<GraphicItem*, KeptClip>::iterator found,
+                                                        const ClipFacts& facts) {
+    if (found == keptClips.end()) {
+        return nullptr;
+    }
+    if (!(found->second.facts == facts)) {
+        dropKeptClip(found, false);
+        return nullptr;
+    }
+    found->second.seenIn = conversions;
+    return &found->second;
+}
+
+void DataTransformer::keepClip(BlockResource* block, bool picture, const ClipFacts& facts, const VideoSource* video,
+                               const AudioSource* audio, std::optional<FrameRatePair> rate) {
+    GraphicItem* item = block;
+    KeptClip kept;
+    kept.block = block;
+    kept.picture = picture;
+    kept.facts = facts;
+    kept.path = facts.path;
+    kept.video.reset(video != nullptr ? CopyAsMade(*video) : nullptr);
+    kept.audio.reset(audio != nullptr ? CopyAsMade(*audio) : nullptr);
+    kept.rate = rate;
+    kept.seenIn = conversions;
+    const auto placed = keptClips.insert_or_assign(item, std::move(kept));
+    KeptClip& entry = placed.first->second;
+    entry.facts.path = entry.path.c_str();  // the copy in the entry (a moved string may move its text)
+    if (placed.second) {
+        item->AddEventWatcher(&DataTransformer::onKeptClipEvent, 0, this);
+    }
+}
+
+void DataTransformer::onKeptClipEvent(GraphicItem* item, void* /*data*/, int event, void* user) {
+    if (LeavesSourcesAlone(event)) {
+        return;
+    }
+    auto* transformer = static_cast<DataTransformer*>(user);
+    std::lock_guard<std::mutex> lock(registryMutex());
+    if (!InRegistry(transformer)) {
+        if (event != GIET_DESTROY) {
+            item->RemoveEventWatchers(&DataTransformer::onKeptClipEvent, user);
+        }
+        return;
+    }
+    std::lock_guard<std::mutex> changed(transformer->changedMutex);
+    transformer->changedClips.insert(item);
+    if (event == GIET_DESTROY) {
+        transformer->destroyedClips.insert(item);
+    }
+}
+
+void DataTransformer::dropKeptClip(std::unordered_map<GraphicItem*, KeptClip>::iterator entry, bool destroyed) {
+    if (!destroyed) {
+        entry->first->RemoveEventWatchers(&DataTransformer::onKeptClipEvent, this);
+    }
+    keptClips.erase(entry);
+}
+
+void DataTransformer::dropChangedClips() {
+    std::unordered_set<GraphicItem*> changed;
+    std::unordered_set<GraphicItem*> destroyed;
+    {
+        std::lock_guard<std::mutex> lock(changedMutex);
+        changed.swap(changedClips);
+        destroyed.swap(destroyedClips);
+    }
+    for (GraphicItem* item : changed) {
+        const auto found = keptClips.find(item);
+        if (found != keptClips.end()) {
+            dropKeptClip(found, destroyed.count(item) != 0);
+        }
+    }
+}
+
+void DataTransformer::dropUnmetClips() {
+    for (auto entry = keptClips.begin(); entry != keptClips.end();) {
+        const auto next = std::next(entry);
+        if (entry->second.seenIn != conversions) {
+            dropKeptClip(entry, false);
+        }
+        entry = next;
+    }
+}
+
+void DataTransformer::dropAllKeptClips() {
+    dropChangedClips();  // a clip destroyed meanwhile has no watcher to take back
+    while (!keptClips.empty()) {
+        dropKeptClip(keptClips.begin(), false);
+    }
+}
+
 // ---- opacity ----
 
 void DataTransformer::onTrackAttributeChanged(GraphicItem* item, void* /*data*/, int event, void* user) {
@@ -514,9 +705,8 @@ std::vector<VEffectSource*> DataTransformer::collectConnectedEffects(GraphicItem
     return result;
 }
 
-void DataTransformer::attachTransitions(SourceTrack* track, GraphicItem* block, PlayerSource* source,
+void DataTransformer::attachTransitions(SourceTrack* track, AbleVideoTrackBlock* able, PlayerSource* source,
                                         PendingTransition& pending) {
-    auto* able = dynamic_cast<AbleVideoTrackBlock*>(block);
     if (able == nullptr) {
         pending = {};
         return;
@@ -609,12 +799,32 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
             continue;
         }
         passThroughBlock(item);
-        auto* media = dynamic_cast<MediaFileBlock*>(item);
-        auto* picture = dynamic_cast<ImageFileBlock*>(item);
-        if (media != nullptr || picture != nullptr) {
-            auto* block = media != nullptr ? static_cast<BlockResource*>(media) : static_cast<BlockResource*>(picture);
-            auto* attribute = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
-            auto* resource = dynamic_cast<MediaFileResource*>(block->GetResource());
+        const bool keep = keepClips && !clipMode;
+        // A clip met before is known without asking its type again.
+        const auto known = keep ? keptClips.find(item) : keptClips.end();
+        BlockResource* block = nullptr;
+        bool isPicture = false;
+        CMediaAttribute* attribute = nullptr;
+        MediaFileResource* resource = nullptr;
+        if (known != keptClips.end()) {
+            block = known->second.block;
+            isPicture = known->second.picture;
+            const ClipFacts& facts = known->second.facts;
+            attribute = block->GetAttribute() == facts.attribute ? facts.attribute
+                                                                 : dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+            resource = block->GetResource() == facts.resource ? facts.resource
+                                                              : dynamic_cast<MediaFileResource*>(block->GetResource());
+        } else if (auto* media = dynamic_cast<MediaFileBlock*>(item)) {
+            block = media;
+        } else if (auto* picture = dynamic_cast<ImageFileBlock*>(item)) {
+            block = picture;
+            isPicture = true;
+        }
+        if (block != nullptr && known == keptClips.end()) {
+            attribute = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+            resource = dynamic_cast<MediaFileResource*>(block->GetResource());
+        }
+        if (block != nullptr) {
             if (resource != nullptr && resource->IsOffline()) {
                 // Its file is missing: an empty piece over its time shows black, and it plays silence.
                 ++offlineClips;
@@ -624,7 +834,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                                     block->GetDurationSeconds());
                     videoTrack->addSource(empty);
                     if (isMain) {
-                        attachTransitions(videoTrack, item, empty, pending);
+                        attachTransitions(videoTrack, block->AsVideoTrackBlock(), empty, pending);
                     }
                 }
                 continue;
@@ -634,37 +844,71 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                 continue;
             }
             ObjectAttribute* speed = attribute->getSpeedAttribute();
-            bool outOfAudioRange = false;
-            if (visual && attribute->isVideoEnabled() && attribute->getVideoIndex() >= 0) {
-                const bool isPicture = picture != nullptr;
-                FileFmt* record =
-                    createFileFmt(static_cast<int64_t>(attribute->getVideoSourceId()),
-                                  isPicture ? FILE_KIND_PICTURE : FILE_KIND_VIDEO, resource->GetPath(),
-                                  attribute->getVideoIndex(), "", videoDecoderThreads());
-                auto* source = new VideoSource(item, nullptr, record, CloneSpeed(speed), attribute->getVideoAttribute());
-                source->setEffects(collectConnectedEffects(item, false));
-                videoTrack->addSource(source);
-                if (isMain) {
-                    attachTransitions(videoTrack, item, source, pending);
+            const ClipFacts facts = FactsOf(known != keptClips.end() ? &known->second.facts : nullptr, block,
+                                            attribute, resource, timelineTrack, visual, audible, isMain, isOverlay);
+            KeptClip* kept = keep ? keptClipFor(known, facts) : nullptr;
+            const bool outOfAudioRange = OutOfAudioRange(facts.typedSpeed);
+            const bool wantsVideo = visual && attribute->isVideoEnabled() && attribute->getVideoIndex() >= 0;
+            const bool wantsAudio = audible && attribute->isAudioEnabled() && !(wantsVideo && outOfAudioRange) &&
+                                    attribute->getAudioIndex() >= 0 && !isPicture && !clipMode;
+            VideoSource* video = nullptr;
+            AudioSource* audio = nullptr;
+            std::optional<FrameRatePair> rate;
+            if (kept != nullptr) {
+                ++clipsReused;
+                // A clip moved along its row keeps its sources at its new start.
+                const double startSec = block->GetStartSeconds();
+                if (wantsVideo && kept->video != nullptr) {
+                    video = CopyAsMade(*kept->video);
+                    video->setStart(startSec);
+                    video->previewShapeCell()->capture();  // the clip's crop or turn may have changed
+                    std::lock_guard<std::mutex> shapes(shapeMutex);
+                    shapeCells.push_back(video->previewShapeCell());
                 }
-                VideoSetUp setUp;
-                setUp.overlay = isOverlay;
-                setUp.picture = isPicture;
-                setUp.hwAllowed = isMain;
-                setUp.trackKind = isMain ? "true" : "false";
-                setUpVideo(record, source, resource, dynamic_cast<CVideoAttribute*>(attribute->getVideoAttribute()),
-                           setUp, frameRate);
-                outOfAudioRange = OutOfAudioRange(speed);
+                if (wantsAudio && kept->audio != nullptr) {
+                    audio = CopyAsMade(*kept->audio);
+                    audio->setStart(startSec);
+                }
+                if (kept->rate) {
+                    mergeFrameRate(frameRate, *kept->rate);
+                }
+            } else {
+                ++clipsConverted;
+                if (wantsVideo) {
+                    FileFmt* record =
+                        createFileFmt(static_cast<int64_t>(attribute->getVideoSourceId()),
+                                      isPicture ? FILE_KIND_PICTURE : FILE_KIND_VIDEO, resource->GetPath(),
+                                      attribute->getVideoIndex(), "", videoDecoderThreads());
+                    video = new VideoSource(item, nullptr, record, CloneSpeed(speed), attribute->getVideoAttribute());
+                    VideoSetUp setUp;
+                    setUp.overlay = isOverlay;
+                    setUp.picture = isPicture;
+                    setUp.hwAllowed = isMain;
+                    setUp.trackKind = isMain ? "true" : "false";
+                    rate = setUpVideo(record, video, resource, facts.typedVideo, setUp, frameRate);
+                }
+                if (wantsAudio) {
+                    FileFmt* record = createFileFmt(static_cast<int64_t>(attribute->getAudioSourceId()),
+                                                    FILE_KIND_AUDIO, resource->GetPath(), attribute->getAudioIndex(),
+                                                    "", -1);
+                    audio = new AudioSource(item, nullptr, record, CloneSpeed(speed), attribute->getAudioAttribute());
+                }
+                if (keep) {
+                    keepClip(block, isPicture, facts, video, audio, rate);
+                }
             }
-            if (audible && attribute->isAudioEnabled() && !outOfAudioRange && attribute->getAudioIndex() >= 0 &&
-                picture == nullptr && !clipMode) {
-                FileFmt* record = createFileFmt(static_cast<int64_t>(attribute->getAudioSourceId()), FILE_KIND_AUDIO,
-                                                resource->GetPath(), attribute->getAudioIndex(), "", -1);
-                auto* source = new AudioSource(item, nullptr, record, CloneSpeed(speed), attribute->getAudioAttribute());
-                if (mainTrack != nullptr) {
-                    source->setLevelFactor(mainTrack->GetOpacityFactor());
+            if (video != nullptr) {
+                video->setEffects(collectConnectedEffects(item, false));
+                videoTrack->addSource(video);
+                if (isMain) {
+                    attachTransitions(videoTrack, block->AsVideoTrackBlock(), video, pending);
                 }
-                audioTrack->addSource(source);
+            }
+            if (audio != nullptr) {
+                if (mainTrack != nullptr) {
+                    audio->setLevelFactor(mainTrack->GetOpacityFactor());
+                }
+                audioTrack->addSource(audio);
             }
             continue;
         }
@@ -672,7 +916,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
         auto* textEffect = dynamic_cast<TextEffectBlock*>(item);
         auto* subtitleFile = dynamic_cast<StrFileBlock*>(item);
         if (title != nullptr || textEffect != nullptr || subtitleFile != nullptr) {
-            auto* block = dynamic_cast<BlockResource*>(item);
+            block = dynamic_cast<BlockResource*>(item);
             if (!textual || block == nullptr || block->GetAttribute() == nullptr) {
                 continue;
             }
@@ -686,7 +930,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
             }
             videoTrack->addSource(source);
             if (isMain && subtitleFile == nullptr) {
-                attachTransitions(videoTrack, item, source, pending);
+                attachTransitions(videoTrack, block->AsVideoTrackBlock(), source, pending);
             }
             continue;
         }
@@ -738,15 +982,17 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
 
 // ---- shared pieces ----
 
-void DataTransformer::setUpVideo(FileFmt* record, VideoSource* source, MediaFileResource* resource,
-                                 CVideoAttribute* video, const VideoSetUp& setUp, FrameRatePair& frameRate) {
+std::optional<FrameRatePair> DataTransformer::setUpVideo(FileFmt* record, VideoSource* source,
+                                                        MediaFileResource* resource, CVideoAttribute* video,
+                                                        const VideoSetUp& setUp, FrameRatePair& frameRate) {
     CVideoTrack* stream = VideoStream(resource, record->streamIndex);
     if (stream == nullptr) {
-        return;
+        return std::nullopt;
     }
     const TrackRational rate = stream->GetFrameRate();
-    mergeFrameRate(frameRate, setUp.picture && !setUp.resourceMode ? FrameRatePair{25, 1}
-                                                                     : FrameRatePair{rate.num, rate.den});
+    const FrameRatePair asked =
+        setUp.picture && !setUp.resourceMode ? FrameRatePair{25, 1} : FrameRatePair{rate.num, rate.den};
+    mergeFrameRate(frameRate, asked);
     const std::string device = hwDeviceName(hwDevice);
     const int width = stream->GetWidth();
     int height = stream->GetHeight();
@@ -789,6 +1035,7 @@ void DataTransformer::setUpVideo(FileFmt* record, VideoSource* source, MediaFile
     if (const CColorParameter* colour = stream->GetColorParameter()) {
         source->colour = *colour;
     }
+    return asked;
 }
 
 SourceMap* DataTransformer::packageMap(const std::vector<std::string>& files, double startSec, double lengthSec,

@@ -9,13 +9,21 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "effectapi/VideoEffectTypes.h"
 
+class AbleVideoTrackBlock;
+class BlockResource;
+class CMediaAttribute;
+class CSpeedAttribute;
 class GraphicItem;
+class ObjectAttribute;
 class IVEProperty;
 class MainTrackBase;
 class SourceMap;
@@ -26,6 +34,7 @@ class TransitionBlock;
 class VEffectSource;
 class VideoEffectBlock;
 class VideoSource;
+class AudioSource;
 class CVideoAttribute;
 class MediaFileResource;
 class Resource;
@@ -70,14 +79,25 @@ public:
     void transform(std::pair<int32_t, int32_t> canvas, GraphicItem* timeline, GraphicItem* clip, SourceMap* videoMap,
                    SourceMap* audioMap, double* videoDuration, double* audioDuration, double* startOffset,
                    FrameRatePair* frameRate, bool keepSpeed, bool audioOnly);
-    // With `deferred`, the video map of a timeline conversion comes back with its transitions
+    // With `deferred`, the maps of a timeline conversion come back with the video map's transitions
     // prepared but not laid out, and without lanes (SourceMap::deferLayout): the thread that plays
-    // it lays it out (SourceMap::finishLayout), off the thread that edits the timeline. Its
+    // them lays them out (SourceMap::finishLayout), off the thread that edits the timeline. Their
     // durations are known at once.
     void setDeferredLayout(bool deferred) { deferredLayout = deferred; }
     bool isPassThrough() const { return passThrough.eligible; }
     // Clips of the last timeline conversion whose media files are missing.
     int getOfflineClipCount() const { return offlineClips; }
+    // A player's transformer keeps, per media clip of its last timeline conversion, the sources it
+    // made for the clip (before they were handed on, laid out or played), and the next conversion
+    // copies them for every clip that has not changed since: a clip is made anew when the model
+    // told of a change to it (any event but selection, title, colour, visible range and a move: the
+    // copies are placed at the clip's start) or when anything the conversion read from the clip,
+    // its attribute, its speed or its track differs. Clips the conversion did not meet are
+    // forgotten; everything is when the canvas, the device, the processors or the picture folder
+    // change. Exports convert once and keep nothing.
+    // Media clips the last timeline conversion made anew, and those it copied.
+    size_t getClipsConverted() const { return clipsConverted; }
+    size_t getClipsReused() const { return clipsReused; }
     const PassThroughInfo& getPassThrough() const { return passThrough; }
 
     // The owner gives up the maps of the last conversion: opacity edits stop reaching them.
@@ -90,6 +110,8 @@ public:
 
     // Model watcher of event 12 on a converted track; `user` is the transformer.
     static void onTrackAttributeChanged(GraphicItem* item, void* data, int event, void* user);
+    // Model watcher of every event on a clip whose sources are kept; `user` is the transformer.
+    static void onKeptClipEvent(GraphicItem* item, void* data, int event, void* user);
 
     // One timeline track into source tracks handed to the two maps.
     void convertTrack(GraphicItem* track, SourceMap* videoMap, SourceMap* audioMap, FrameRatePair& frameRate,
@@ -116,7 +138,8 @@ private:
     void passThroughBlock(GraphicItem* block);
     std::vector<VEffectSource*> collectConnectedEffects(GraphicItem* block, bool fresh);
     VEffectSource* sharedEffectSource(VideoEffectBlock* block);
-    void attachTransitions(SourceTrack* track, GraphicItem* block, PlayerSource* source, PendingTransition& pending);
+    void attachTransitions(SourceTrack* track, AbleVideoTrackBlock* block, PlayerSource* source,
+                           PendingTransition& pending);
     static void loadPictureSources(VEffectSource* source);
     void addOpacityEffect(MainTrackBase* track, SourceTrack* videoTrack);
     void closePlaceholders();
@@ -130,9 +153,74 @@ private:
         const char* trackKind = nullptr;  // "true"/"false" in the timeline log line
     };
     // The stream-dependent part of a clip's video: frame rate, display geometry, device, rotation
-    // and colour description.
-    void setUpVideo(FileFmt* record, VideoSource* source, MediaFileResource* resource, CVideoAttribute* video,
-                    const VideoSetUp& setUp, FrameRatePair& frameRate);
+    // and colour description. Returns the rate the clip asks for (none without a stream).
+    std::optional<FrameRatePair> setUpVideo(FileFmt* record, VideoSource* source, MediaFileResource* resource,
+                                            CVideoAttribute* video, const VideoSetUp& setUp,
+                                            FrameRatePair& frameRate);
+
+    // What a timeline conversion reads from a media clip and its track; equal facts and no change
+    // told by the model since give equal sources (at the clip's start).
+    struct ClipFacts {
+        GraphicItem* track = nullptr;
+        bool visual = false;
+        bool audible = false;
+        bool main = false;
+        bool overlay = false;
+        double lengthSec = 0.0;  // the start is read anew: a moved clip keeps its sources
+        MediaFileResource* resource = nullptr;
+        const char* path = "";  // the resource's, or the kept copy's
+        CMediaAttribute* attribute = nullptr;
+        ObjectAttribute* speed = nullptr;
+        CSpeedAttribute* typedSpeed = nullptr;
+        CVideoAttribute* typedVideo = nullptr;
+        ObjectAttribute* videoAttribute = nullptr;
+        ObjectAttribute* audioAttribute = nullptr;
+        bool videoEnabled = false;
+        bool audioEnabled = false;
+        int videoIndex = -1;
+        int audioIndex = -1;
+        uint64_t videoId = 0;
+        uint64_t audioId = 0;
+        bool deinterlace = false;
+        double speedTimes[5] = {0.0, 0.0, 0.0, 0.0, 0.0};  // handled total, cut start, cut length, factor, constant
+        bool reverse = false;
+        bool operator==(const ClipFacts& other) const;
+    };
+    // The sources a conversion made for one clip, as made (no effects, not laid out, never played).
+    struct KeptClip {
+        BlockResource* block = nullptr;
+        bool picture = false;
+        ClipFacts facts;
+        std::string path;  // what facts.path points to
+        std::unique_ptr<VideoSource> video;
+        std::unique_ptr<AudioSource> audio;
+        std::optional<FrameRatePair> rate;  // none without a video stream
+        uint64_t seenIn = 0;  // the conversion that last used it
+    };
+    // What the kept sources were made for.
+    struct KeptContext {
+        int32_t canvasWidth = 0;
+        int32_t canvasHeight = 0;
+        int32_t hwDevice = 0;
+        int32_t processors = 0;
+        std::string folder;
+        bool operator==(const KeptContext& other) const = default;
+    };
+    // The facts as they are now; `before` (the kept facts, or null) saves asking the type of the
+    // same attribute objects again.
+    static ClipFacts FactsOf(const ClipFacts* before, BlockResource* block, CMediaAttribute* attribute,
+                             MediaFileResource* resource, GraphicItem* track, bool visual, bool audible, bool main,
+                             bool overlay);
+    // The kept sources of `found` when its facts are still `facts`; null (and dropped) after a change.
+    KeptClip* keptClipFor(std::unordered_map<GraphicItem*, KeptClip>::iterator found, const ClipFacts& facts);
+    void keepClip(BlockResource* block, bool picture, const ClipFacts& facts, const VideoSource* video,
+                  const AudioSource* audio, std::optional<FrameRatePair> rate);
+    // Before a timeline conversion: drops what the model told changed, and everything when the
+    // context differs. After it: drops the clips it did not meet.
+    void dropChangedClips();
+    void dropUnmetClips();
+    void dropAllKeptClips();
+    void dropKeptClip(std::unordered_map<GraphicItem*, KeptClip>::iterator entry, bool destroyed);
     // A nested map at `startSec` holding the package's media files over [0, length], its text source
     // and its effects, all moved to start at 0 inside the map.
     SourceMap* packageMap(const std::vector<std::string>& files, double startSec, double lengthSec, PlayerSource* text,
@@ -167,4 +255,14 @@ private:
     int offlineClips = 0;        // offline media clips met by the last timeline conversion
     std::mutex shapeMutex;
     std::vector<std::shared_ptr<PreviewShapeCell>> shapeCells;  // of the last conversion's clips
+
+    bool keepClips = false;  // a player's transformer
+    KeptContext keptContext;
+    uint64_t conversions = 0;
+    std::unordered_map<GraphicItem*, KeptClip> keptClips;  // on the converting thread
+    std::mutex changedMutex;                                // guards the two sets the watchers fill
+    std::unordered_set<GraphicItem*> changedClips;
+    std::unordered_set<GraphicItem*> destroyedClips;
+    size_t clipsConverted = 0;
+    size_t clipsReused = 0;
 };

@@ -156,7 +156,7 @@ void ItemWatcher::watch(BlockSource* source) {
     if (item == nullptr) {
         return;
     }
-    auto* block = dynamic_cast<BlockResource*>(item);
+    BlockResource* block = source->getBlock();
     ObjectAttribute* current = block != nullptr ? block->GetAttribute() : nullptr;
     std::lock_guard<std::mutex> data(dataLock);
     const auto found = watchedItems.find(item);
@@ -164,6 +164,7 @@ void ItemWatcher::watch(BlockSource* source) {
         Hold(current);
         item->AddEventWatcher(&DestroyedCallback, GIET_DESTROY, UserValue(id));
         item->AddEventWatcher(&ResourceChangeCallback, GIET_RESOURCE_CHANGE, UserValue(id));
+        watchedItems.emplace(item, current);
     } else if (found->second != current) {
         // The block's attribute was replaced: whoever replaced it owns the old one; the player lets
         // go of it once a refresh no longer uses it.
@@ -171,9 +172,15 @@ void ItemWatcher::watch(BlockSource* source) {
             replacedAttributes[found->second] = false;
         }
         Hold(current);
+        found->second = current;
     }
-    watchedItems[item] = current;
-    auto* track = dynamic_cast<TrackBase*>(item->GetParent());
+    // The sources of one track come one after another: its parent is looked at once per run.
+    GraphicItem* parent = item->GetParent();
+    if (parent == lastParent) {
+        return;
+    }
+    lastParent = parent;
+    auto* track = dynamic_cast<TrackBase*>(parent);
     if (track != nullptr && watchedItems.find(track) == watchedItems.end()) {
         track->AddEventWatcher(&ChildRemovedCallback, GIET_CHILD_REMOVE, UserValue(id));
         track->AddEventWatcher(&ChildAddedCallback, GIET_CHILD_ADD, UserValue(id));
@@ -398,6 +405,9 @@ void ItemWatcher::onItemDestroyed(GraphicItem* item) {
     // Only items this watcher registered send this event, so the refresh is flagged at once.
     valid.store(false);
     std::lock_guard<std::mutex> data(dataLock);
+    if (item == lastParent) {
+        lastParent = nullptr;
+    }
     const auto found = watchedItems.find(item);
     if (found == watchedItems.end()) {
         return;

@@ -81,4 +81,5 @@ private:
     int32_t id = 0;
     std::atomic<bool> valid{false};
     std::unordered_map<GraphicItem*, ObjectAttribute*> watchedItems;
+    GraphicItem* lastParent = nullptr;  // the parent of the last source watched, itself watched
 };

@@ -7,6 +7,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -128,8 +129,9 @@ void* PlayerSource::getAttachment(const std::string& name) const {
 
 // ---- BlockSource ----
 
-BlockSource::BlockSource(GraphicItem* itemIn, Resource* resourceIn) : item(itemIn), resource(resourceIn) {
-    if (auto* block = dynamic_cast<BlockResource*>(item)) {
+BlockSource::BlockSource(GraphicItem* itemIn, Resource* resourceIn)
+    : item(itemIn), block(dynamic_cast<BlockResource*>(itemIn)), resource(resourceIn) {
+    if (block != nullptr) {
         resource = block->GetResource();
     }
 }
@@ -154,12 +156,12 @@ MediaSource::MediaSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* med
     if (media != nullptr && item != nullptr) {
         CSpeedAttribute* speedModel = speedAttribute;
         if (speedModel == nullptr) {
-            auto* block = dynamic_cast<BlockResource*>(item);
             auto* clip = block != nullptr ? dynamic_cast<CMediaAttribute*>(block->GetAttribute()) : nullptr;
             speedModel = clip != nullptr ? dynamic_cast<CSpeedAttribute*>(clip->getSpeedAttribute()) : nullptr;
         }
         if (speedModel != nullptr) {
-            setTimes(blockStartSeconds(item), speedModel->getHandledTotalDuration(),
+            setTimes(block != nullptr ? block->GetStartSeconds() : blockStartSeconds(item),
+                     speedModel->getHandledTotalDuration(),
                      speedModel->getHandledCuttedStart(), speedModel->getHandledCuttedDuration());
         } else {
             const double length = BlockDurationSeconds(item);
@@ -183,7 +185,7 @@ MediaSource::MediaSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* med
 }
 
 MediaSource::MediaSource(CopyOf, const MediaSource& other, FileFmt* mediaFileIn, CSpeedAttribute* speedAttributeIn)
-    : BlockSource(CopyOf{}, other.item, other.resource),
+    : BlockSource(CopyOf{}, other),
       mediaFile(mediaFileIn),
       speedAttribute(speedAttributeIn),
       attribute(other.attribute) {
@@ -232,6 +234,9 @@ CSpeedAttribute* MediaSource::cloneSpeedAttribute() const {
         return nullptr;
     }
     ObjectAttribute* copy = speedAttribute->Clone();
+    if (typeid(*copy) == typeid(CSpeedAttribute)) {
+        return static_cast<CSpeedAttribute*>(copy);  // without walking the type tree per copy
+    }
     auto* speedCopy = dynamic_cast<CSpeedAttribute*>(copy);
     if (speedCopy == nullptr) {
         delete copy;
@@ -387,11 +392,15 @@ PlayerSource* TextSource::clone() const {
 // ---- VEffectSource ----
 
 VEffectSource::VEffectSource(Resource* resourceIn, GraphicItem* itemIn) : BlockSource(itemIn, resourceIn) {
+    if (block != nullptr) {
+        const double length = block->GetDurationSeconds();
+        setTimes(block->GetStartSeconds(), length, 0.0, length);
+        effect = block->GetAttribute();
+        return;
+    }
     if (item != nullptr) {
         const double length = BlockDurationSeconds(item);
         setTimes(blockStartSeconds(item), length, 0.0, length);
-        auto* block = dynamic_cast<BlockResource*>(item);
-        effect = block != nullptr ? block->GetAttribute() : nullptr;
         return;
     }
     if (resource != nullptr) {
@@ -422,6 +431,7 @@ VEffectSource::~VEffectSource() {
 PlayerSource* VEffectSource::clone() const {
     auto* copy = new VEffectSource();
     copy->item = item;
+    copy->block = block;
     copy->resource = resource;
     copy->copyTimes(*this);
     copy->ticked = ticked;

@@ -18,6 +18,7 @@
 #include "player/FileFmt.h"
 #include "player/PreviewShape.h"
 
+class BlockResource;
 class CSpeedAttribute;
 class GraphicItem;
 class ItemWatcher;
@@ -43,6 +44,8 @@ public:
     // lies outside it. Afterwards the window start is 0.
     virtual bool clip(double a, double b);
     virtual void watch(ItemWatcher* watcher) = 0;
+    // The nested map this source is, or null (no cast per source added to a track).
+    virtual SourceMap* asMap() { return nullptr; }
 
     void setTimes(double startSec, double durationSec, double fileStartSec, double fileDurationSec);
     void setStart(double t) { start = t; }
@@ -89,15 +92,18 @@ public:
     BlockSource(GraphicItem* item, Resource* resource);
     void watch(ItemWatcher* watcher) override;
     GraphicItem* getItem() const { return item; }
+    // The item as a block with a resource and an attribute, or null (found once when made).
+    BlockResource* getBlock() const { return block; }
     Resource* getResource() const { return resource; }
 
 protected:
     // A copy's constructor: takes the item and the resource as they are and reads neither, so that
     // copies can be made on any thread, also after the block went.
     struct CopyOf {};
-    BlockSource(CopyOf, GraphicItem* itemIn, Resource* resourceIn) : item(itemIn), resource(resourceIn) {}
+    BlockSource(CopyOf, const BlockSource& other) : item(other.item), block(other.block), resource(other.resource) {}
 
     GraphicItem* item = nullptr;
+    BlockResource* block = nullptr;
     Resource* resource = nullptr;
 };
 

@@ -90,7 +90,7 @@ void SourceTrack::addSource(PlayerSource* source) {
         return;
     }
     sourceList.push_back(source);
-    if (auto* map = dynamic_cast<SourceMap*>(source)) {
+    if (SourceMap* map = source->asMap()) {
         nestedMapList.push_back(map);
     }
     source->setTrack(this);

@@ -98,6 +98,7 @@ public:
     bool clip(double a, double b) override;
     PlayerSource* clone() const override;
     void watch(ItemWatcher* watcher) override;
+    SourceMap* asMap() override { return this; }
     // The media lanes of the whole map in decoding order, gathered on the first call that finds
     // any; `attributesOut` receives the block attributes in use when the gathering runs.
     std::vector<MediaList*> getSources(std::vector<ObjectAttribute*>* attributesOut);

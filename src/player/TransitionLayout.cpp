@@ -1,7 +1,7 @@
 #include "player/TransitionLayout.h"
 
-#include <memory>
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/TransitionBlock.h"
@@ -220,29 +220,33 @@ public:
 // The end the track has once its prepared transitions are laid out: the layout of stand-ins.
 double EndAfterLayout(SourceTrack* track) {
     SourceTrack spans;  // owns the stand-ins and their pieces (no lanes are built)
-    std::unordered_map<const PlayerSource*, PlayerSource*> standIn;
+    // Each source's stand-in, found by the source's address (one block for all, no node each).
+    std::vector<std::pair<const PlayerSource*, PlayerSource*>> standIn;
+    standIn.reserve(track->sources().size());
     for (PlayerSource* source : track->sources()) {
         auto* span = new Span(*source);
-        standIn[source] = span;
+        standIn.emplace_back(source, span);
         spans.addSource(span);
     }
+    std::sort(standIn.begin(), standIn.end());
     const auto standInOf = [&standIn](const PlayerSource* source) -> PlayerSource* {
-        const auto found = standIn.find(source);
-        return found != standIn.end() ? found->second : nullptr;
+        const auto found = std::lower_bound(standIn.begin(), standIn.end(), source,
+                                            [](const auto& entry, const PlayerSource* key) { return entry.first < key; });
+        return found != standIn.end() && found->first == source ? found->second : nullptr;
     };
-    std::vector<std::unique_ptr<VEffectSource>> transitions;
+    // One stand-in transition serves every transition in turn: the layout keeps only its address
+    // among the carriers, which this track never reads.
+    VEffectSource copy(nullptr, 0.0);
     for (PlayerSource* source : track->transitions()) {
         auto* transition = dynamic_cast<VEffectSource*>(source);
         if (transition == nullptr || transition->layoutKind() < 0) {
             continue;
         }
-        auto copy = std::make_unique<VEffectSource>(nullptr, 0.0);
-        copy->copyTimes(*transition);
-        copy->setLayoutKind(transition->layoutKind());
-        copy->setFrom(standInOf(transition->getFrom()));
-        copy->setTo(standInOf(transition->getTo()));
-        LayoutOne(&spans, spans.subTrack(), copy.get());
-        transitions.push_back(std::move(copy));
+        copy.copyTimes(*transition);
+        copy.setLayoutKind(transition->layoutKind());
+        copy.setFrom(standInOf(transition->getFrom()));
+        copy.setTo(standInOf(transition->getTo()));
+        LayoutOne(&spans, spans.subTrack(), &copy);
     }
     return spans.latestSourceEnd();
 }

@@ -1,5 +1,6 @@
 // The preview while editing, in the program's window: an edit on a row of clips joined by Fades hands
-// the player the changed timeline once (not once per clip, transition and row the edit touched), the
+// the player the changed timeline once (not once per clip, transition and row the edit touched), whose
+// conversion makes anew only the clips the edit changed (the others keep their sources), the
 // window's thread lays out none of the Fades (the player's task thread does, once per hand-over it
 // plays), and the preview then shows the edited row, the Fades included; arrow keys pressed faster than any
 // picture comes each move the play-head one frame, and the preview follows to where they left it.
@@ -20,6 +21,7 @@
 #include "model/TimelineLockGuard.h"
 #include "player/CPlayer.h"
 #include "player/CPlayerPrivate.h"
+#include "player/DataTransformer.h"
 #include "player/TransitionLayout.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
@@ -198,6 +200,10 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     Idle();
     QTest::qWait(200);
     EXPECT_EQ(counting.setTimelines.load(), 1) << "one hand-over for the clip, its Fades and the row";
+    // The clips after the deleted one moved up the row: they keep the sources made for them.
+    const DataTransformer& conversion = engine->getTransformer();
+    EXPECT_LE(conversion.getClipsConverted(), 2u) << "only what the edit changed was made anew";
+    EXPECT_EQ(conversion.getClipsConverted() + conversion.getClipsReused(), static_cast<size_t>(kClips - 1));
     Shot("deleted");
     // The blue clip moved into the gap; the Fade from it into the red clip after it came along.
     SeekPreview(3000.0);
@@ -216,6 +222,8 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     Idle();
     QTest::qWait(200);
     EXPECT_EQ(counting.setTimelines.load(), 1) << "one hand-over for the undo";
+    EXPECT_LE(conversion.getClipsConverted(), 2u) << "only the clip the undo brought back was made anew";
+    EXPECT_EQ(conversion.getClipsConverted() + conversion.getClipsReused(), static_cast<size_t>(kClips));
     SeekPreview(3000.0);
     EXPECT_TRUE(PreviewComesTo(GreenMostly)) << "the green clip is back at 3 s";
     SeekPreview(kColourClipMs * 6);
@@ -231,6 +239,7 @@ TEST_F(EditPreviewTest, AnEditOnARowOfFadesHandsThePlayerTheTimelineOnceAndThePr
     Idle();
     QTest::qWait(200);
     EXPECT_EQ(counting.setTimelines.load(), 1) << "one hand-over for the redo";
+    EXPECT_LE(conversion.getClipsConverted(), 2u) << "the redo made anew only what it changed";
     SeekPreview(3000.0);
     EXPECT_TRUE(PreviewComesTo(BlueMostly)) << "the blue clip at 3 s again after Redo";
     EXPECT_EQ(transitionLayoutsOnThisThread(), windowLayouts) << "the window's thread laid out no Fade";

@@ -18,6 +18,7 @@
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "attr/audioproperty/IAudioAttribute.h"
 #include "base/BuildPlace.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
@@ -843,6 +844,7 @@ TEST_F(DataTransformerTest, APlayersConversionLeavesTheLayoutToThePlayingThread)
     Run(deferred, later);
     EXPECT_EQ(transitionLayoutsOnThisThread(), layoutsHere);
     ASSERT_TRUE(later.video.isLayoutDeferred());
+    ASSERT_TRUE(later.audio.isLayoutDeferred());
     EXPECT_NEAR(later.videoDuration, laidOut.videoDuration, 1e-9);
     EXPECT_NEAR(later.audioDuration, laidOut.audioDuration, 1e-9);
     for (SourceTrack* track : later.video.tracks()) {
@@ -855,11 +857,15 @@ TEST_F(DataTransformerTest, APlayersConversionLeavesTheLayoutToThePlayingThread)
     }
 
     const std::string expected = DescribeMap(laidOut.video);
+    const std::string expectedAudio = DescribeMap(laidOut.audio);
+    ASSERT_NE(expectedAudio.find("media"), std::string::npos) << expectedAudio;
     timeline.reset();
     size_t layoutsThere = 0;
     bool finished = false;
+    bool audioFinished = false;
     std::thread player([&] {
         finished = later.video.finishLayout();
+        audioFinished = later.audio.finishLayout();
         layoutsThere = transitionLayoutsOnThisThread();
     });
     player.join();
@@ -868,6 +874,8 @@ TEST_F(DataTransformerTest, APlayersConversionLeavesTheLayoutToThePlayingThread)
     EXPECT_FALSE(later.video.isLayoutDeferred());
     EXPECT_FALSE(later.video.finishLayout());
     EXPECT_EQ(DescribeMap(later.video), expected);
+    EXPECT_TRUE(audioFinished);
+    EXPECT_EQ(DescribeMap(later.audio), expectedAudio);
 }
 
 // ---- the live track opacity (real effect library) ----
@@ -974,4 +982,428 @@ TEST_F(DataTransformerTest, AnEffectWithTwoPictureParametersGetsOneInnerTrackOfI
     }
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{"one.png", "two.png"}));
+}
+
+// ---- a player's conversion after an edit ----
+
+namespace {
+
+void DescribeSource(const PlayerSource* source, std::string& out);
+
+void DescribeList(const char* kind, const std::vector<PlayerSource*>& sources, std::string& out) {
+    out += kind;
+    out += ":\n";
+    for (const PlayerSource* source : sources) {
+        DescribeSource(source, out);
+    }
+}
+
+void DescribeTrack(SourceTrack* track, std::string& out) {
+    out += "track, end " + std::to_string(track->getEnd()) + ", " + std::to_string(track->carriers().size()) +
+           " carriers, " + std::to_string(track->nestedMaps().size()) + " nested\n";
+    for (SourceList* lane : track->mediaLists()) {
+        DescribeList(" media lane", lane->sources, out);
+    }
+    for (SourceList* lane : track->effectLists()) {
+        DescribeList(" effect lane", lane->sources, out);
+    }
+    DescribeList(" zero length", track->zeroLengthSources(), out);
+    if (track->hasSubTrack()) {
+        for (SourceList* lane : track->subTrack()->mediaLists()) {
+            DescribeList(" sub lane", lane->sources, out);
+        }
+    }
+}
+
+const void* ItemOf(const PlayerSource* source) {
+    const auto* block = dynamic_cast<const BlockSource*>(source);
+    return block != nullptr ? static_cast<const void*>(block->getItem()) : nullptr;
+}
+
+// Every field of a source that playing it reads.
+void DescribeSource(const PlayerSource* source, std::string& out) {
+    char line[600];
+    std::snprintf(line, sizeof(line), "  %s [%.9f..%.9f d %.9f fs %.9f fd %.9f x%.9f%s] item %p",
+                  typeid(*source).name(), source->getStart(), source->getEnd(true), source->getDuration(),
+                  source->getFileStart(), source->getFileDuration(), source->getSpeed(),
+                  source->isReverse() ? " reverse" : "", ItemOf(source));
+    out += line;
+    if (const auto* block = dynamic_cast<const BlockSource*>(source)) {
+        std::snprintf(line, sizeof(line), " resource %p", static_cast<const void*>(block->getResource()));
+        out += line;
+    }
+    if (const auto* media = dynamic_cast<const MediaSource*>(source)) {
+        const FileFmt* file = media->getMediaFile();
+        if (file != nullptr) {
+            std::snprintf(line, sizeof(line), " file{%s kind %d stream %d id %lld hw '%s' threads %d aspect %.6f%s rot %d}",
+                          file->path.c_str(), file->kind, file->streamIndex, static_cast<long long>(file->fileId),
+                          file->hwDevice.c_str(), file->threadCount, file->displayAspect,
+                          file->deinterlace ? " deinterlace" : "", file->rotation);
+            out += line;
+        }
+        if (CSpeedAttribute* speed = media->getSpeedAttribute()) {
+            std::snprintf(line, sizeof(line), " speed{%.9f %.9f %.9f x%.9f c%.9f%s}", speed->getHandledTotalDuration(),
+                          speed->getHandledCuttedStart(), speed->getHandledCuttedDuration(), speed->getExtraSpeed(),
+                          speed->getConstantSpeed(), speed->isReversePlay() ? " reverse" : "");
+            out += line;
+        }
+        std::snprintf(line, sizeof(line), " attribute %p", static_cast<const void*>(media->getAttribute()));
+        out += line;
+    }
+    if (const auto* video = dynamic_cast<const VideoSource*>(source)) {
+        const PreviewShape shape = video->previewShape();
+        std::snprintf(line, sizeof(line), " %s shape{%d %d %d %.6f %.6f %d} colour{%d %d %d %d}",
+                      video->isAuxiliary() ? "auxiliary" : "own", shape.video, shape.wholePicture, shape.placed,
+                      shape.sizeX, shape.sizeY, shape.angle, video->colour.primaries, video->colour.transfer,
+                      video->colour.matrix, video->colour.range);
+        out += line;
+        out += " effects{";
+        for (const VEffectSource* effect : video->getEffects()) {
+            std::snprintf(line, sizeof(line), " %p", ItemOf(effect));
+            out += line;
+        }
+        out += " }";
+    }
+    if (const auto* audio = dynamic_cast<const AudioSource*>(source)) {
+        std::snprintf(line, sizeof(line), " level %.6f", audio->getLevelFactor());
+        out += line;
+    }
+    if (const auto* effect = dynamic_cast<const VEffectSource*>(source)) {
+        // An effect of its own (the track opacity) is made per conversion: only whether there is one.
+        const void* shown = ItemOf(effect) != nullptr ? static_cast<void*>(effect->getEffect())
+                                                      : reinterpret_cast<void*>(effect->getEffect() != nullptr);
+        std::snprintf(line, sizeof(line), " effect %p from %p to %p%s kind %d inner %d", shown,
+                      effect->getFrom() != nullptr ? ItemOf(effect->getFrom()) : nullptr,
+                      effect->getTo() != nullptr ? ItemOf(effect->getTo()) : nullptr,
+                      effect->isTicked() ? " ticked" : "", effect->layoutKind(),
+                      effect->getInnerTrack() != nullptr ? (effect->isInnerTrackBorrowed() ? 2 : 1) : 0);
+        out += line;
+    }
+    out += "\n";
+    if (const auto* map = dynamic_cast<const SourceMap*>(source)) {
+        for (SourceTrack* track : map->tracks()) {
+            DescribeTrack(track, out);
+        }
+    }
+}
+
+// The maps of a conversion laid out as the player lays them out, every source with every field, and
+// what the conversion returned beside them.
+std::string DescribeConversion(Conversion& conversion, const DataTransformer& transformer) {
+    conversion.video.finishLayout();
+    conversion.audio.finishLayout();
+    char line[200];
+    std::snprintf(line, sizeof(line), "video %.9f audio %.9f offset %.9f rate %d/%d offline %d maps %.9f %.9f\n",
+                  conversion.videoDuration, conversion.audioDuration, conversion.startOffset, conversion.rate.first,
+                  conversion.rate.second, transformer.getOfflineClipCount(), conversion.video.getFileDuration(),
+                  conversion.audio.getFileDuration());
+    std::string out = line;
+    for (SourceMap* map : {&conversion.video, &conversion.audio}) {
+        out += map == &conversion.video ? "== video\n" : "== audio\n";
+        for (SourceTrack* track : map->tracks()) {
+            DescribeTrack(track, out);
+        }
+        out += "-- effect tracks\n";
+        for (SourceTrack* track : map->effectTracks()) {
+            DescribeTrack(track, out);
+        }
+        out += "-- subtitle tracks\n";
+        for (SourceTrack* track : map->subtitleTracks()) {
+            DescribeTrack(track, out);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The project the edits below work on: six clips on the main row joined by five transitions (one
+// clip shown with a connected effect), a clip on a missing file at the row's end, two overlay
+// clips, two clips on the audio row and a title.
+class PlayerEditTest : public DataTransformerTest {
+protected:
+    void Build() {
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+        row.clear();
+        overlay.clear();
+        sound.clear();
+        a = Real("a.mp4");
+        b = Real("b60.mp4");
+        wipe = Keep(std::make_unique<FakeResource>("WIPE", 0.4, "VideoTransiResource", 0x7a));
+        blur = Keep(std::make_unique<FakeResource>("BLUR", 3.0, "VideoEffectResource", 0x7b));
+        title = Keep(std::make_unique<FakeResource>("TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL));
+        gone = Keep(std::unique_ptr<MediaFileResource>(MediaFileResource::MakeOffline(
+            nullptr, "GONE", "gone", folder->File("gone.mp4"), "gone.mp4", 1.0, MediaFileResource::MEDIA_VIDEO)));
+        VideoTrack* main = Track<VideoTrack>();
+        for (int i = 0; i < 6; ++i) {
+            row.push_back(Clip(main, i % 2 == 0 ? a : b, i * 1000.0));
+        }
+        for (size_t i = 0; i + 1 < row.size(); ++i) {
+            // Hold, overlap and slow in turn.
+            ASSERT_NE(Fade(row[i], row[i + 1], static_cast<int>(i % 3)), nullptr);
+        }
+        auto* missing = new MediaFileBlock(gone);
+        missing->InitAttribute();
+        ASSERT_TRUE(main->AddBlock(missing, 6000.0));
+        overlay.push_back(Clip(Track<OverlayTrack>(), a, 500.0));
+        overlay.push_back(Clip(Track<OverlayTrack>(), b, 3000.0));
+        sound.push_back(Clip(Track<AudioTrack>(), a, 0.0));
+        sound.push_back(Clip(Track<AudioTrack>(), a, 2000.0));
+        caption = new TitleBlock(title);
+        caption->InitAttribute();
+        ASSERT_TRUE(Track<SubtitleTrack>()->AddBlock(caption, 1000.0));
+        effect = new VideoEffectBlock(blur);
+        ASSERT_TRUE(effect->InitAttribute());
+        ASSERT_TRUE(Track<VideoEffectTrack>()->AddBlock(effect, 0));
+        Connect(row[1], true);
+        timeline->ResetUndoHistory();
+    }
+
+    TransitionBlock* Fade(MediaFileBlock* out, MediaFileBlock* in, int kind, double lengthMs = 400.0) {
+        auto* transition = new TransitionBlock(wipe);
+        if (!transition->InitAttribute()) {
+            delete transition;
+            return nullptr;
+        }
+        effects.types[transition->GetAttribute()] = PlayerEffects::kTransitionEffectType;
+        effects.transitionTypes[transition->GetAttribute()] = kind;
+        transition->SetStart(out->GetStart() + out->GetDuration() - lengthMs / 2);
+        transition->SetDuration(lengthMs);
+        out->SetOutTransition(transition);
+        in->SetInTransition(transition);
+        return Track<VideoTrack>()->AddTransition(transition) ? transition : nullptr;
+    }
+
+    VideoEffectConnectInfo* Connect(MediaFileBlock* clip, bool checked) {
+        auto* link = new VideoEffectConnectInfo();
+        link->AddRelated(effect);
+        link->AddRelated(clip);
+        link->SetCheck(checked);
+        link->Connect();
+        return timeline->RegisterConnect(link) ? link : nullptr;
+    }
+
+    void Select(BlockBase* block) {
+        timeline->UnselectAll();
+        block->SetStatusFlag(GIS_SELECTED);
+        timeline->AddSelectedBlock(block);
+    }
+
+    // The player's transformer converts again; its maps must equal those of a transformer that
+    // converts the timeline for the first time.
+    void ExpectAsConvertedAnew(const char* step) {
+        SCOPED_TRACE(step);
+        Conversion again;
+        Run(player, again);
+        DataTransformer fresh(false);
+        fresh.setDeferredLayout(true);
+        Conversion anew;
+        Run(fresh, anew);
+        ASSERT_EQ(fresh.getClipsReused(), 0u);
+        EXPECT_EQ(DescribeConversion(again, player), DescribeConversion(anew, fresh));
+        EXPECT_GT(player.getClipsReused(), 0u) << "nothing was kept";
+    }
+
+    EffectTable effects;
+    MediaFileResource* a = nullptr;
+    MediaFileResource* b = nullptr;
+    MediaFileResource* gone = nullptr;
+    FakeResource* wipe = nullptr;
+    FakeResource* blur = nullptr;
+    FakeResource* title = nullptr;
+    std::vector<MediaFileBlock*> row;
+    std::vector<MediaFileBlock*> overlay;
+    std::vector<MediaFileBlock*> sound;
+    TitleBlock* caption = nullptr;
+    VideoEffectBlock* effect = nullptr;
+    DataTransformer player{false};
+};
+
+// Each edit, then its Undo and its Redo where it has them: the player's next conversion (which
+// copies what it kept for the clips the edit left alone) equals a first conversion of the edited
+// timeline, source by source and field by field.
+TEST_F(PlayerEditTest, AfterEveryEditTheKeptSourcesGiveTheMapsAFirstConversionGives) {
+    player.setDeferredLayout(true);
+    const auto speedOf = [](MediaFileBlock* clip) {
+        return dynamic_cast<CSpeedAttribute*>(Media(clip)->getSpeedAttribute());
+    };
+    const auto videoOf = [](MediaFileBlock* clip) {
+        return dynamic_cast<CVideoAttribute*>(Media(clip)->getVideoAttribute());
+    };
+    const struct {
+        const char* name;
+        bool undoable;
+        std::function<void()> edit;
+    } edits[] = {
+        {"Delete of a clip between two transitions", true, [&] { Select(row[2]); timeline->Delete(); }},
+        {"Ripple Delete on the main row", true, [&] { timeline->RippleDelete(row[3]); }},
+        {"Ripple Delete of an overlay clip", true, [&] { timeline->RippleDelete(overlay[0]); }},
+        {"Delete of an audio clip", true, [&] { Select(sound[1]); timeline->Delete(); }},
+        {"trim of a clip's end", true, [&] { timeline->TrimeEnd(row[4], -300.0); }},
+        {"trim of a clip's start", true, [&] { timeline->TrimeStart(overlay[1], 200.0); }},
+        {"split at the play-head", true,
+         [&] {
+             Select(row[1]);
+             timeline->SetPointerPosition(1500.0);
+             timeline->Clip();
+         }},
+        {"move of an overlay clip", true,
+         [&] {
+             Select(overlay[1]);
+             std::vector<int> tracks;
+             ASSERT_TRUE(timeline->Drag(tracks));
+             timeline->DragMove(overlay[1], 0.5, overlay[1]->GetStart() + 700.0);
+             timeline->DragDrop();
+         }},
+        {"speed change", false, [&] { ASSERT_TRUE(speedOf(row[2])->setConstantSpeed(2.0)); }},
+        {"reverse play", false, [&] { speedOf(overlay[0])->setReversePlay(true, true); }},
+        {"deinterlace switched on", false, [&] { videoOf(row[5])->setDeinterlace(true); }},
+        {"crop", false,
+         [&] {
+             CVideoCropper* cropper = videoOf(row[0])->getCropper();
+             cropper->startCrop(nullptr, nullptr, nullptr, nullptr, {}, true);
+             cropper->setCropWidth(960, -1.0);
+             cropper->stopCrop();
+         }},
+        {"volume and blend opacity", false,
+         [&] {
+             bool isDefault = false;
+             videoOf(overlay[1])->setBlendOpacity(&isDefault, 0.5);
+             dynamic_cast<IAudioAttribute*>(Media(sound[0])->getAudioAttribute())->setVolume(0.25f);
+         }},
+        {"an effect connected and one switched off", false,
+         [&] {
+             ASSERT_NE(Connect(row[4], true), nullptr);
+             ASSERT_NE(Connect(overlay[0], false), nullptr);
+         }},
+        {"a transition changed in length", false,
+         [&] {
+             TransitionBlock* transition = row[0]->GetOutTransition();
+             transition->SetStart(transition->GetStart() - 100.0);
+             transition->SetDuration(600.0);
+         }},
+        {"a transition removed", false,
+         [&] {
+             TransitionBlock* transition = row[3]->GetOutTransition();
+             row[3]->SetOutTransition(nullptr);
+             row[4]->SetInTransition(nullptr);
+             ASSERT_TRUE(Track<VideoTrack>()->RemoveTransition(transition));
+             delete transition;
+         }},
+        {"the title edited", false, [&] { caption->SetDuration(2500.0); }},
+        {"the audio row muted and the overlay row hidden", false,
+         [&] {
+             Track<AudioTrack>()->SetMute(true);
+             Track<OverlayTrack>()->SetStatusFlag(0x2);
+         }},
+        {"a clip on a missing file added", false,
+         [&] {
+             auto* missing = new MediaFileBlock(gone);
+             missing->InitAttribute();
+             ASSERT_TRUE(Track<OverlayTrack>()->AddBlock(missing, 4500.0));
+         }},
+        {"a transition added", false,
+         [&] {
+             TransitionBlock* joined = row[4]->GetOutTransition();
+             row[4]->SetOutTransition(nullptr);
+             row[5]->SetInTransition(nullptr);
+             ASSERT_TRUE(Track<VideoTrack>()->RemoveTransition(joined));
+             delete joined;
+             Conversion between;  // the row converted without it first
+             Run(player, between);
+             ASSERT_NE(Fade(row[4], row[5], 1, 600.0), nullptr);
+         }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Build();  // each edit on the project as it was first made
+        if (HasFatalFailure()) {
+            return;
+        }
+        {
+            Conversion first;
+            Run(player, first);
+        }
+        edit.edit();
+        ExpectAsConvertedAnew("the edit");
+        if (edit.undoable) {
+            timeline->Undo();
+            ExpectAsConvertedAnew("Undo");
+            timeline->Redo();
+            ExpectAsConvertedAnew("Redo");
+            timeline->Undo();
+            ExpectAsConvertedAnew("Undo after Redo");
+        }
+        // A new canvas keeps nothing: every clip is made anew at its new size.
+        Conversion wider;
+        Run(player, wider, {1280, 720});
+        EXPECT_EQ(player.getClipsReused(), 0u);
+    }
+}
+
+// On a row of 1000 clips joined by 999 transitions an edit makes anew only the clips it changed:
+// the clips after a deleted one move up the row and keep their sources.
+TEST_F(DataTransformerTest, AnEditOnALongRowOfTransitionsMakesOnlyWhatItChanged) {
+    MediaFileResource* a = Real("a.mp4");
+    auto* wipe = Keep(std::make_unique<FakeResource>("WIPE", 0.4, "VideoTransiResource", 0x7a));
+    EffectTable effects;
+    VideoTrack* main = Track<VideoTrack>();
+    constexpr int kClips = 1000;
+    std::vector<MediaFileBlock*> clips;
+    for (int i = 0; i < kClips; ++i) {
+        clips.push_back(Clip(main, a, i * 1000.0));
+    }
+    for (int i = 0; i + 1 < kClips; ++i) {
+        auto* fade = new TransitionBlock(wipe);
+        ASSERT_TRUE(fade->InitAttribute());
+        effects.types[fade->GetAttribute()] = PlayerEffects::kTransitionEffectType;
+        fade->SetStart(i * 1000.0 + 800.0);
+        fade->SetDuration(400);
+        clips[static_cast<size_t>(i)]->SetOutTransition(fade);
+        clips[static_cast<size_t>(i) + 1]->SetInTransition(fade);
+        ASSERT_TRUE(main->AddTransition(fade));
+    }
+    timeline->ResetUndoHistory();
+    DataTransformer player(false);
+    player.setDeferredLayout(true);
+    const auto convert = [&] {
+        Conversion out;
+        Run(player, out);
+        return out.videoDuration;
+    };
+    convert();
+    EXPECT_EQ(player.getClipsConverted(), static_cast<size_t>(kClips));
+    const double before = convert();
+    EXPECT_EQ(player.getClipsConverted(), 0u) << "nothing changed";
+    EXPECT_EQ(player.getClipsReused(), static_cast<size_t>(kClips));
+
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        size_t clipsLeft;
+    } edits[] = {
+        {"Delete",
+         [&] {
+             timeline->UnselectAll();
+             clips[500]->SetStatusFlag(GIS_SELECTED);
+             timeline->AddSelectedBlock(clips[500]);
+             timeline->Delete();
+         },
+         kClips - 1},
+        {"Undo", [&] { timeline->Undo(); }, kClips},
+        {"Redo", [&] { timeline->Redo(); }, kClips - 1},
+        {"Undo", [&] { timeline->Undo(); }, kClips},
+        {"Ripple Delete", [&] { timeline->RippleDelete(clips[100]); }, kClips - 1},
+        {"Undo", [&] { timeline->Undo(); }, kClips},
+        {"trim", [&] { timeline->TrimeEnd(clips[700], -200.0); }, kClips},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.edit();
+        convert();
+        EXPECT_LE(player.getClipsConverted(), 2u);
+        EXPECT_EQ(player.getClipsConverted() + player.getClipsReused(), edit.clipsLeft);
+    }
+    EXPECT_NEAR(convert(), before - 0.2, 1e-6) << "the trimmed row";
 }
