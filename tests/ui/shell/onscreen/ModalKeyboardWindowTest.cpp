@@ -2,9 +2,9 @@
 // back from the X server's own input focus. As the new-project window goes after the question about
 // the open project's changes (New, or Open Project), the main window has the keyboard: the
 // question's alert gave it back to the new-project window, and making or opening the project closed
-// that window before the server's report of it came. As a window goes, the keyboard goes to the
-// topmost modal window still up over the window it belongs to (a sheet going under a dialog gives it
-// to the dialog, not to the window the dialog blocks), else to that window.
+// that window before the server's report of it came. As a window goes, the keyboard is handed to the
+// topmost modal window still up over the window it belongs to (for a sheet going under a dialog, the
+// dialog, not the window the dialog blocks), else to that window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -272,12 +272,16 @@ TEST_F(ModalKeyboardWindowTest, TheKeysGoToTheTopmostWindowStillUpOverTheOneTheC
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_EQ(KeyboardHeirOf(&sheet), &owner);
-    // The dialog up too: the sheet's window is blocked, the dialog takes the keyboard.
+    sheet.hide();
+    // The dialog up, then the sheet over the window under it (a save's sheet while the export window
+    // is up): as the sheet goes, the dialog, which blocks the sheet's window.
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(SpinUntil([&] { return XFocus() == dialog.winId(); }, 5000)) << "the keyboard is with " << NameOf(XFocus());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_EQ(KeyboardHeirOf(&sheet), &dialog);
     sheet.hide();
-    ASSERT_TRUE(SpinUntil([&] { return XFocus() == dialog.winId(); }, 5000)) << "the keyboard is with " << NameOf(XFocus());
     // The alert over the dialog, made without a parent: the window it was put over.
     alert.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
