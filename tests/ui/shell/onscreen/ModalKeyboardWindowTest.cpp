@@ -89,18 +89,10 @@ protected:
     // change to ask about), the main window shown with the keyboard. The engine's questions come
     // through real alerts.
     void ReadyWithAChange() {
+        engineAlerts = &clicked;
         AppDelegate::Options options = Options();
         options.timers = nullptr;
         options.alerts = &clicked;
-        options.makeWrapper = [this](AppWrapperDelegate* owner) -> std::unique_ptr<VideoEditorAppWrapper> {
-            VideoEditorAppWrapper::Options wrapperOptions;
-            wrapperOptions.name = "Framewick";
-            wrapperOptions.installPrefix = scratch / "prefix";
-            wrapperOptions.alerts = &clicked;
-            wrapperOptions.clock = [this] { return clockSeconds; };
-            wrapperOptions.endPauseMs = 0;
-            return VideoEditorAppWrapper::create(owner, std::move(wrapperOptions));
-        };
         Ready(std::move(options));
         if (HasFatalFailure()) {
             return;
