@@ -38,6 +38,7 @@
 #include "controls/LTipWindowController.h"
 #include "controls/ModalRunner.h"
 #include "player/IPlayer.h"
+#include "shell/AppDelegateKeyboard.h"
 #include "shell/AppLogger.h"
 #include "shell/AppSetting.h"
 #include "shell/DebugPreferenceWindowController.h"
@@ -854,34 +855,6 @@ void AppDelegate::validateMenuItems() {
     }
 }
 
-namespace {
-
-// A sheet or dialog that had the keyboard gives it back to the window it belongs to as it goes.
-// Without this the display server may leave the keyboard with no window of ours (with no window
-// manager, or one that does not refocus the owner), and the menus' keys stop working until the
-// window is clicked: the save progress sheet, which comes up when a save takes a moment, left
-// Quit and Save dead after it. The owner's activation gives the keyboard back to the widget that
-// had it before (Qt keeps each window's focus widget while another window has the keyboard), so
-// nothing else takes the focus.
-void ReturnActivationToOwner(QWidget* window) {
-    if (window->parentWidget() == nullptr || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) {
-        return;  // a menu or a tip never takes the keyboard from its window
-    }
-    // Qt drops the hidden widget as the active window at once; the display server's focus, still
-    // on its native window, tells whether it had the keyboard.
-    const bool hadKeyboard = window == QApplication::activeWindow() ||
-                             (window->windowHandle() != nullptr && window->windowHandle() == QGuiApplication::focusWindow());
-    if (!hadKeyboard) {
-        return;  // another program or another of our windows has the keyboard: it keeps it
-    }
-    QWidget* owner = window->parentWidget()->window();
-    if (owner != window && owner->isVisible() && !owner->isMinimized() && owner->windowHandle() != nullptr) {
-        owner->windowHandle()->requestActivate();
-    }
-}
-
-}  // namespace
-
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ShortcutOverride:
@@ -897,7 +870,13 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
                 if (widget->isWindow()) {
                     noteWindowShown(widget, event->type() == QEvent::Show);
                     if (event->type() == QEvent::Hide) {
-                        ReturnActivationToOwner(widget);
+                        // A sheet or dialog that had the keyboard gives it back as it goes: to the
+                        // topmost modal window of ours still up over its window, else to its window.
+                        // Without this the display server may leave the keyboard with no window of
+                        // ours (with no window manager, or one that does not refocus the owner), and
+                        // the menus' keys stop working until a click. Activation gives the keyboard
+                        // back to the widget that had it before in that window.
+                        ReturnKeyboardAfterHide(widget);
                     }
                 }
             }

@@ -128,7 +128,7 @@ protected:
             VideoEditorAppWrapper::Options wrapperOptions;
             wrapperOptions.name = "Framewick";
             wrapperOptions.installPrefix = scratch / "prefix";
-            wrapperOptions.alerts = &alerts;
+            wrapperOptions.alerts = engineAlerts != nullptr ? engineAlerts : &alerts;
             wrapperOptions.clock = [this] { return clockSeconds; };
             wrapperOptions.endPauseMs = 0;
             if (presetSteps > 0) {
@@ -204,6 +204,7 @@ protected:
     int newProjectWindows = 0;
     std::function<void(int)> afterPresetStep;  // on the plug-in thread, after each counted report  // counted plug-in steps the engine reports while loading
     bool failWrapper = false;
+    AlertService* engineAlerts = nullptr;  // the engine's questions, where not the scripted alerts
     QString panelAnswer;
     std::vector<SavePanelRequest> panels;
     std::vector<QString> started;
