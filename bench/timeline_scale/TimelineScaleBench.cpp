@@ -301,6 +301,10 @@ const std::vector<std::string> kEdits = {"Delete", "Ripple Delete", "Undo", "Red
 
 using Samples = std::map<std::string, std::vector<double>>;
 
+// Not a row: one mark a paste that made nothing (a project over the media limit refuses it), so that
+// the table says which Paste figures time a refusal.
+const std::string kPasteRefused = "(paste refused)";
+
 
 // The model alone: the same commands on the engine's timeline with nothing watching it.
 Samples ModelEdits(MainTimeline* timeline, int repeats) {
@@ -350,8 +354,13 @@ Samples ModelEdits(MainTimeline* timeline, int repeats) {
         selectOnly(BlockAt(main, middle));
         timeline->Copy();
         timeline->SetPointerPosition(BlockAt(main, middle)->GetStart());
+        const int beforePaste = main->GetChildCount();
         timed("Paste", [&] { timeline->Paste(); });
-        timeline->Undo();
+        if (main->GetChildCount() == beforePaste) {
+            out[kPasteRefused].push_back(1.0);
+        } else {
+            timeline->Undo();
+        }
         timed("Select All", [&] { timeline->SelectAll(); });
         // A click on one clip after Select All: the rest let go, that one kept.
         BlockBase* kept = BlockAt(main, middle);
@@ -562,8 +571,13 @@ Samples WindowEdits(Window& window, TimelineWrapper* wrapper, PaintWatch& watch,
         selectOnly(BlockAt(main, middle));
         wrapper->doCopy();
         timeline->SetPointerPosition(BlockAt(main, middle)->GetStart());
+        const int beforePaste = main->GetChildCount();
         timed("Paste", [&] { wrapper->doPaste(); });
-        wrapper->undo();
+        if (main->GetChildCount() == beforePaste) {
+            out[kPasteRefused].push_back(1.0);
+        } else {
+            wrapper->undo();
+        }
         settle();
         timed("Select All", [&] { window.table()->selectAll(); });
         // Unselected as a click on the table's empty part does it.
@@ -732,15 +746,40 @@ struct Results {
     double memoryAfter500 = 0.0;
 };
 
-// The Qt application of a measuring process (offscreen unless a display is given).
-std::unique_ptr<QApplication> StartQt(char* argv0) {
-    if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+// What a measuring process starts with: a scratch home of its own (the program's data, settings and
+// log, removed when the process's work ends), the Qt application (offscreen unless a display is
+// given) and, for the interface's processes, the program's services.
+class ProcessStart {
+public:
+    ProcessStart(const std::string& name, char* argv0, bool services) : home_(fwbench::MakeScratchHome(name)) {
+        if (getenv("QT_QPA_PLATFORM") == nullptr && getenv("DISPLAY") == nullptr) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
+        argv_[0] = argv0;
+        qt_ = std::make_unique<QApplication>(argc_, argv_);
+        if (services) {
+            InstallMainThreadDispatcher();
+            InstallLibraryNodeFactory();
+            InstallTimelineObjectFactory();
+        }
     }
-    static int qtArgc = 1;
-    static char* qtArgv[] = {argv0, nullptr};
-    return std::make_unique<QApplication>(qtArgc, qtArgv);
-}
+    ~ProcessStart() {
+        qt_.reset();
+        if (!home_.empty()) {
+            std::filesystem::remove_all(home_);
+        }
+    }
+    ProcessStart(const ProcessStart&) = delete;
+    ProcessStart& operator=(const ProcessStart&) = delete;
+    bool ok() const { return !home_.empty(); }
+    QApplication& qt() { return *qt_; }
+
+private:
+    std::string home_;
+    int argc_ = 1;
+    char* argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> qt_;
+};
 
 // ---- the processes' roles ----
 // The engine's plug-in families are the process's own: the video-effect manager catalogues its
@@ -752,11 +791,10 @@ std::unique_ptr<QApplication> StartQt(char* argv0) {
 // Writes every project of `wanted` into `folder` with the engine, and times the model alone on each.
 int WriteProjects(const std::vector<ProjectFile>& wanted, const std::string& folder, int repeats, char* argv0,
                   Results& results) {
-    const std::string home = fwbench::MakeScratchHome("fw_bench_scale_writer");
-    if (home.empty()) {
+    ProcessStart start("fw_bench_scale_writer", argv0, false);
+    if (!start.ok()) {
         return 1;
     }
-    const std::unique_ptr<QApplication> qt = StartQt(argv0);
     CMacApplication::BridgeHooks hooks;
     hooks.installPrefix = FW_STAGE_DIR;
     PluginFamilies families;
@@ -816,28 +854,23 @@ int WriteProjects(const std::vector<ProjectFile>& wanted, const std::string& fol
         results.files[KeyOf(project)] = project.file;
         results.model[KeyOf(project)] = ModelEdits(app.GetMainTimeline(), repeats);
     }
-    std::filesystem::remove_all(home);
     return 0;
 }
 
 // Opens one project through the application wrapper and times the edits in the track table, the
 // window's close (shown afresh before each) and, when asked, the memory over steady editing.
 int MeasureWindow(const ProjectFile& project, int repeats, int memoryEdits, char* argv0, Results& results) {
-    const std::string home = fwbench::MakeScratchHome("fw_bench_scale_window");
-    if (home.empty()) {
+    ProcessStart start("fw_bench_scale_window", argv0, true);
+    if (!start.ok()) {
         return 1;
     }
-    const std::unique_ptr<QApplication> qt = StartQt(argv0);
-    InstallMainThreadDispatcher();
-    InstallLibraryNodeFactory();
-    InstallTimelineObjectFactory();
     BenchDelegate delegate;
     std::unique_ptr<VideoEditorAppWrapper> wrapper = fwbench::StartAppWrapper(delegate);
     if (!wrapper) {
         return 1;
     }
     PaintWatch watch;
-    qt->installEventFilter(&watch);
+    start.qt().installEventFilter(&watch);
     const std::string key = KeyOf(project);
     std::filesystem::remove(project.file + ".autosave");
     const int ends = delegate.loadEnds;
@@ -929,22 +962,17 @@ int MeasureWindow(const ProjectFile& project, int repeats, int memoryEdits, char
     wrapper->closeProject();
     SpinUntil([] { return false; }, 200);
     wrapper.reset();
-    std::filesystem::remove_all(home);
     return 0;
 }
 
 // Opens one project in the program's own windows and times a key and a click after Select All.
 int MeasureMainWindow(const ProjectFile& project, int repeats, char* argv0, Results& results) {
-    const std::string home = fwbench::MakeScratchHome("fw_bench_scale_main");
-    if (home.empty()) {
+    ProcessStart start("fw_bench_scale_main", argv0, true);
+    if (!start.ok()) {
         return 1;
     }
-    const std::unique_ptr<QApplication> qt = StartQt(argv0);
-    InstallMainThreadDispatcher();
-    InstallLibraryNodeFactory();
-    InstallTimelineObjectFactory();
     PaintWatch watch;
-    qt->installEventFilter(&watch);
+    start.qt().installEventFilter(&watch);
     Samples samples;
     if (!MainWindowEdits(project, watch, repeats, samples)) {
         return 1;
@@ -952,7 +980,6 @@ int MeasureMainWindow(const ProjectFile& project, int repeats, char* argv0, Resu
     for (auto& [name, values] : samples) {
         results.window[KeyOf(project)][name] = std::move(values);
     }
-    std::filesystem::remove_all(home);
     return 0;
 }
 
@@ -1090,6 +1117,18 @@ bool MeasurePooled(const std::vector<ProjectFile>& projects, int repeats, int ro
                        "the projects' writing")) {
         return false;
     }
+    // Every round opens the same files: a process that saved over one (a project left modified by its
+    // edits) would hand the next rounds another project.
+    const auto stamp = [](const std::string& file) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        const auto time = std::filesystem::last_write_time(file, error);
+        return error ? std::string() : std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+    };
+    std::map<std::string, std::string> written;
+    for (const auto& [key, file] : results.files) {
+        written[key] = stamp(file);
+    }
     for (int round = 0; round < rounds; ++round) {
         std::vector<ProjectFile> order = projects;
         if (round % 2 == 1) {
@@ -1112,6 +1151,10 @@ bool MeasurePooled(const std::vector<ProjectFile>& projects, int repeats, int ro
                                key + " in the track table, round " + std::to_string(round + 1)) ||
                 !processes.run("main", environment, {std::to_string(repeats)}, results,
                                key + " in the main window, round " + std::to_string(round + 1))) {
+                return false;
+            }
+            if (stamp(file->second) != written[key] || written[key].empty()) {
+                std::fprintf(stderr, "the file of %s changed while it was measured\n", key.c_str());
                 return false;
             }
         }
@@ -1386,6 +1429,17 @@ int main(int argc, char** argv) {
     for (const ProjectFile* project : shown) {
         std::printf("worst p95 on %s: %.0f ms (%s; target 50 ms)\n", project->label.c_str(), worstOf[project].first,
                     worstOf[project].second.c_str());
+    }
+    std::string refused;
+    for (const ProjectFile& project : projects) {
+        if (FigureOf(windowSamples, KeyOf(project), kPasteRefused).measured ||
+            FigureOf(modelSamples, KeyOf(project), kPasteRefused).measured) {
+            refused += (refused.empty() ? "" : ", ") + KeyOf(project);
+        }
+    }
+    if (!refused.empty()) {
+        std::printf("Paste made nothing on %s (over the project's media limit): those Paste figures time the refusal\n",
+                    refused.c_str());
     }
     std::printf("the run took %.1f min\n", Ms(runStart) / 60000.0);
     if (worst1000 >= 0.0) {
