@@ -32,7 +32,7 @@
 // The summary line: "worst p95 at 1000 clips: N ms; worst growth 1000 to 2000: R x (edit)", the growth
 // the worst over every row.
 // Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_timeline_scale [repeats [memory edits [keep]]]
-// (about 15 minutes with the defaults).
+// (about 9 minutes with the defaults).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1182,7 +1182,7 @@ Figure FigureOf(std::map<std::string, Samples>& all, const std::string& project,
 int main(int argc, char** argv) {
     fwbench::AnswerUsage(argc, argv,
                          "usage: bench_timeline_scale [REPEATS [MEMORY-EDITS [keep]]]\n"
-                         "  REPEATS       times each edit is timed in each process (default 20, at least 2)\n"
+                         "  REPEATS       times each edit is timed in each process (default 30, at least 2)\n"
                          "  MEMORY-EDITS  edits of the memory figure at 1000 clips (default 500; 0: none)\n"
                          "  keep          the projects written stay in the scratch folder\n"
                          "  FW_SCALE_PROCESSES=N in the environment: each project measured in N fresh processes of\n"
@@ -1201,9 +1201,9 @@ int main(int argc, char** argv) {
                          "scratch (projects, the program's data and log) goes under TMPDIR.\n",
                          {"-platform"});
     fwbench::QuietOffscreenSession();
-    // Twenty samples an edit in each of three processes: sixty pooled, so that the p95 is the third
-    // slowest of them, not one sample the shared machine delayed.
-    const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    // Thirty samples an edit in each of three processes: ninety pooled, so that the p95 is the fifth
+    // slowest of them, not one sample the shared machine delayed (about 9 minutes on two cores).
+    const int repeats = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
     const char* roundsText = getenv("FW_SCALE_PROCESSES");
     const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 3;
     bool extras = true;
