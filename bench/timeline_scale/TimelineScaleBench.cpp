@@ -1069,6 +1069,13 @@ public:
             self_ = self;
         }
     }
+    ~Processes() {
+        if (!figures_.empty()) {
+            std::filesystem::remove_all(figures_);
+        }
+    }
+    Processes(const Processes&) = delete;
+    Processes& operator=(const Processes&) = delete;
     bool ready() const { return !self_.empty() && !figures_.empty(); }
 
     bool run(const std::string& role, const std::vector<std::pair<const char*, std::string>>& environment,
