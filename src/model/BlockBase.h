@@ -36,6 +36,7 @@ public:
     // AbleVideoTrackBlock finds), without the cross-cast: the main track's packing asks it of every
     // clip at each edit.
     virtual AbleVideoTrackBlock* AsVideoTrackBlock() { return nullptr; }
+    bool SelectsAsOneItem() const override { return GetChildCount() == 0; }
 
     void Clear() override;
     GraphicItem* RemoveChild(GraphicItem* item) override;

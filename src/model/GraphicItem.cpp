@@ -277,7 +277,13 @@ void GraphicItem::UnselectAll() {
     ClearStatusFlag(GIS_SELECTED);
     const std::vector<GraphicItem*> children = children_;
     for (GraphicItem* child : children) {
-        child->UnselectAll();
+        if (child->SelectsAsOneItem()) {
+            // Heard only where it was selected: most clips of a long row are not, and every edit
+            // starts by unselecting.
+            child->ClearStatusFlag(GIS_SELECTED);
+        } else {
+            child->UnselectAll();
+        }
     }
     ClearStatusFlag(GIS_SELECT_ALL);
 }
@@ -287,7 +293,12 @@ void GraphicItem::SelectAll() {
     SetStatusFlag(GIS_SELECTED);
     const std::vector<GraphicItem*> children = children_;
     for (GraphicItem* child : children) {
-        if (!child->HasStatusFlag(GIS_HIDDEN | GIS_NO_SELECT_ALL)) {
+        if (child->HasStatusFlag(GIS_HIDDEN | GIS_NO_SELECT_ALL)) {
+            continue;
+        }
+        if (child->SelectsAsOneItem()) {
+            child->SetStatusFlag(GIS_SELECTED);
+        } else {
             child->SelectAll();
         }
     }

@@ -44,6 +44,10 @@ public:
     virtual void MoveTo(GraphicItem* newParent, int index);
     virtual void UnselectAll();
     virtual void SelectAll();
+    // True for an item whose (un)selection inside a Select All or Unselect All is its own one change:
+    // a clip with nothing below it. Such an item hears one status event when its selection
+    // changes and none when it does not (no batch flags of its own around it).
+    virtual bool SelectsAsOneItem() const { return false; }
     virtual bool IsValid() { return true; }
     virtual bool IsUnused() { return true; }
     virtual bool IsOffTimeline() { return true; }

@@ -854,15 +854,19 @@ void MainTimeline::RefreshClipButton() {
 
 void MainTimeline::RefreshClipAllButton() {
     bool enabled = false;
+    const auto splits = [this](BlockBase* block) {
+        auto* clip = dynamic_cast<BlockCanClip*>(block);
+        return clip != nullptr && !InsideTransition(clip, playHeadMs_, false) && clip->CanClipAt(playHeadMs_);
+    };
     for (int i = 0; i < GetChildCount() && !enabled; ++i) {
-        const GraphicItem* track = GetChild(i);
-        for (int j = 0; j < track->GetChildCount(); ++j) {
-            auto* clip = dynamic_cast<BlockCanClip*>(track->GetChild(j));
-            if (clip != nullptr && clip->GetStart() < playHeadMs_ && playHeadMs_ < clip->GetEnd() &&
-                !InsideTransition(clip, playHeadMs_, false) && clip->CanClipAt(playHeadMs_)) {
-                enabled = true;
-                break;
-            }
+        GraphicItem* child = GetChild(i);
+        if (const auto* track = dynamic_cast<const TrackBase*>(child)) {
+            enabled = track->AnyBlockAround(playHeadMs_, splits);
+            continue;
+        }
+        for (int j = 0; j < child->GetChildCount() && !enabled; ++j) {
+            auto* block = dynamic_cast<BlockBase*>(child->GetChild(j));
+            enabled = block != nullptr && block->GetStart() < playHeadMs_ && playHeadMs_ < block->GetEnd() && splits(block);
         }
     }
     EnableButton(BUTTON_CLIP_ALL, enabled);

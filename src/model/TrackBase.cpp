@@ -48,6 +48,68 @@ double TrackBase::LargestChildEnd() const {
     return end;
 }
 
+const TrackBase::StartOrder& TrackBase::StartOrderNow() const {
+    if (startOrder_.known && startOrder_.version == ChildrenVersion()) {
+        return startOrder_;
+    }
+    StartOrder order;
+    order.version = ChildrenVersion();
+    order.known = true;
+    order.sorted = true;
+    double previousStart = -DBL_MAX;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const auto* block = dynamic_cast<const BlockBase*>(GetChild(i));
+        if (block == nullptr || !(block->GetStart() >= previousStart)) {
+            order.sorted = false;
+            break;
+        }
+        previousStart = block->GetStart();
+        order.longestMs = std::max(order.longestMs, block->GetEnd() - block->GetStart());
+    }
+    startOrder_ = order;
+    return startOrder_;
+}
+
+bool TrackBase::AnyBlockAround(double timeMs, const std::function<bool(BlockBase*)>& test) const {
+    blocksAsked_ = 0;
+    const auto around = [&](GraphicItem* child) {
+        auto* block = dynamic_cast<BlockBase*>(child);
+        ++blocksAsked_;
+        return block != nullptr && block->GetStart() < timeMs && timeMs < block->GetEnd() && test(block);
+    };
+    const StartOrder& order = StartOrderNow();
+    if (!order.sorted) {
+        for (int i = 0; i < GetChildCount(); ++i) {
+            if (around(GetChild(i))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The first child starting at or after timeMs; the clips before it that may still reach past
+    // timeMs start within the longest clip's length of it.
+    int low = 0;
+    int high = GetChildCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (static_cast<const BlockBase*>(GetChild(middle))->GetStart() < timeMs) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (int i = low - 1; i >= 0; --i) {
+        GraphicItem* child = GetChild(i);
+        if (static_cast<const BlockBase*>(child)->GetStart() + order.longestMs <= timeMs) {
+            break;
+        }
+        if (around(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TrackBase::StoreLength(double lengthMs) {
     if (std::fabs(lengthMs - lengthMs_) <= kTrackBaseTimeEpsilonMs) {
         return false;

@@ -114,7 +114,11 @@ void VideoTrack::OnTransitionStatus(GraphicItem* item, void* /*data*/, int /*eve
 
 void VideoTrack::UnselectAll() {
     for (TransitionBlock* transition : transitions_) {
-        transition->UnselectAll();
+        if (transition->SelectsAsOneItem()) {
+            transition->ClearStatusFlag(GIS_SELECTED);
+        } else {
+            transition->UnselectAll();
+        }
     }
     MainTrackBase::UnselectAll();
 }
