@@ -761,11 +761,12 @@ void MainTimeline::RefreshSelectionButtons() {
         EnableButton(id, true);
     }
     bool lacksTransition = false;
-    for (const BlockBase* block : selected) {
-        const auto* able = dynamic_cast<const AbleVideoTrackBlock*>(block);
+    for (BlockBase* block : selected) {
+        const AbleVideoTrackBlock* able = block->AsVideoTrackBlock();
         if (able != nullptr && TrackKindOf(block) == VideoTrack::kTypeId &&
             (able->GetInTransition() == nullptr || able->GetOutTransition() == nullptr)) {
             lacksTransition = true;
+            break;
         }
     }
     EnableButton(BUTTON_BATCH_TRANSITION, GetMainVideoTrack() != nullptr && lacksTransition);
@@ -807,11 +808,19 @@ void MainTimeline::RefreshAudioButtons() {
     bool enableMark = false;
     bool detachMark = false;
     bool resetMark = false;
+    const bool logged = CLogLevel() <= LOG_DEBUG;
     for (BlockBase* block : GetSelectedBlocks()) {
         const GraphicItem* track = block->GetParent();
-        FW_LOG(LOG_DEBUG, "Owner type :%s", track != nullptr ? track->GetTypeName().c_str() : "");
+        if (logged) {
+            FW_LOG(LOG_DEBUG, "Owner type :%s", track != nullptr ? track->GetTypeName().c_str() : "");
+        } else if (disableMark && enableMark && detachMark && resetMark) {
+            break;  // every button on already: the rest cannot change them
+        }
+        if (TrackKindOf(block) != VideoTrack::kTypeId) {
+            continue;
+        }
         auto* media = dynamic_cast<MediaFileBlock*>(block);
-        if (media == nullptr || TrackKindOf(block) != VideoTrack::kTypeId) {
+        if (media == nullptr) {
             continue;
         }
         const auto* resource = dynamic_cast<const MediaFileResource*>(media->GetResource());

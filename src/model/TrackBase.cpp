@@ -39,7 +39,7 @@ double TrackBase::LargestChildEnd() const {
     }
     double end = 0.0;
     for (int i = 0; i < GetChildCount(); ++i) {
-        if (const auto* block = dynamic_cast<const BlockBase*>(GetChild(i))) {
+        if (const BlockBase* block = GetChild(i)->AsBlock()) {
             end = std::max(end, block->GetEnd());
         }
     }
@@ -58,7 +58,7 @@ const TrackBase::StartOrder& TrackBase::StartOrderNow() const {
     order.sorted = true;
     double previousStart = -DBL_MAX;
     for (int i = 0; i < GetChildCount(); ++i) {
-        const auto* block = dynamic_cast<const BlockBase*>(GetChild(i));
+        const BlockBase* block = GetChild(i)->AsBlock();
         if (block == nullptr || !(block->GetStart() >= previousStart)) {
             order.sorted = false;
             break;
@@ -73,7 +73,7 @@ const TrackBase::StartOrder& TrackBase::StartOrderNow() const {
 bool TrackBase::AnyBlockAround(double timeMs, const std::function<bool(BlockBase*)>& test) const {
     blocksAsked_ = 0;
     const auto around = [&](GraphicItem* child) {
-        auto* block = dynamic_cast<BlockBase*>(child);
+        BlockBase* block = child->AsBlock();
         ++blocksAsked_;
         return block != nullptr && block->GetStart() < timeMs && timeMs < block->GetEnd() && test(block);
     };
@@ -92,7 +92,7 @@ bool TrackBase::AnyBlockAround(double timeMs, const std::function<bool(BlockBase
     int high = GetChildCount();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (static_cast<const BlockBase*>(GetChild(middle))->GetStart() < timeMs) {
+        if (GetChild(middle)->AsBlock()->GetStart() < timeMs) {
             low = middle + 1;
         } else {
             high = middle;
@@ -100,7 +100,7 @@ bool TrackBase::AnyBlockAround(double timeMs, const std::function<bool(BlockBase
     }
     for (int i = low - 1; i >= 0; --i) {
         GraphicItem* child = GetChild(i);
-        if (static_cast<const BlockBase*>(child)->GetStart() + order.longestMs <= timeMs) {
+        if (child->AsBlock()->GetStart() + order.longestMs <= timeMs) {
             break;
         }
         if (around(child)) {
@@ -286,7 +286,7 @@ void TrackBase::OnBlockStatusChanged(GraphicItem* item, void* /*data*/, int /*ev
         return;
     }
     auto* track = static_cast<TrackBase*>(user);
-    auto* block = dynamic_cast<BlockBase*>(item);
+    BlockBase* block = item->AsBlock();
     TimelineBase* timeline = track->GetTimeline();
     if (block == nullptr || timeline == nullptr) {
         return;
