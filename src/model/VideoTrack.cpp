@@ -53,7 +53,8 @@ VideoTrack::~VideoTrack() {
 }
 
 BlockBase* VideoTrack::ClipAt(int index) const {
-    return dynamic_cast<BlockBase*>(GetChild(index));
+    GraphicItem* child = GetChild(index);
+    return child != nullptr ? child->AsBlock() : nullptr;
 }
 
 // ---- transitions ----
