@@ -531,8 +531,8 @@ bool VideoTrack::ShiftBlocksFrom(double oldMs, double newMs) {
 
 void VideoTrack::SortByStart() {
     SortChildren([](const GraphicItem* a, const GraphicItem* b) {
-        const auto* left = dynamic_cast<const BlockBase*>(a);
-        const auto* right = dynamic_cast<const BlockBase*>(b);
+        const BlockBase* left = a->AsBlock();
+        const BlockBase* right = b->AsBlock();
         if (left == nullptr || right == nullptr) {
             return false;
         }
