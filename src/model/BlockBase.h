@@ -36,6 +36,9 @@ public:
     // AbleVideoTrackBlock finds), without the cross-cast: the main track's packing asks it of every
     // clip at each edit.
     virtual AbleVideoTrackBlock* AsVideoTrackBlock() { return nullptr; }
+    bool SelectsAsOneItem() const override { return GetChildCount() == 0; }
+    BlockBase* AsBlock() override { return this; }
+    const BlockBase* AsBlock() const override { return this; }
 
     void Clear() override;
     GraphicItem* RemoveChild(GraphicItem* item) override;

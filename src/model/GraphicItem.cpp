@@ -29,6 +29,7 @@ GraphicItem::~GraphicItem() {
     {
         std::lock_guard<std::mutex> activeGuard(activeLock_);
         activeWatchers_.clear();
+        activeEvents_.clear();
     }
     std::lock_guard<std::mutex> pendingGuard(pendingLock_);
     pendingWatchers_.clear();
@@ -277,7 +278,13 @@ void GraphicItem::UnselectAll() {
     ClearStatusFlag(GIS_SELECTED);
     const std::vector<GraphicItem*> children = children_;
     for (GraphicItem* child : children) {
-        child->UnselectAll();
+        if (child->SelectsAsOneItem()) {
+            // Heard only where it was selected: most clips of a long row are not, and every edit
+            // starts by unselecting.
+            child->ClearStatusFlag(GIS_SELECTED);
+        } else {
+            child->UnselectAll();
+        }
     }
     ClearStatusFlag(GIS_SELECT_ALL);
 }
@@ -287,7 +294,12 @@ void GraphicItem::SelectAll() {
     SetStatusFlag(GIS_SELECTED);
     const std::vector<GraphicItem*> children = children_;
     for (GraphicItem* child : children) {
-        if (!child->HasStatusFlag(GIS_HIDDEN | GIS_NO_SELECT_ALL)) {
+        if (child->HasStatusFlag(GIS_HIDDEN | GIS_NO_SELECT_ALL)) {
+            continue;
+        }
+        if (child->SelectsAsOneItem()) {
+            child->SetStatusFlag(GIS_SELECTED);
+        } else {
             child->SelectAll();
         }
     }
@@ -451,6 +463,7 @@ void GraphicItem::RemoveEventWatcher(GraphicItemEventCallback callback, int even
     for (auto& watcher : activeWatchers_) {
         if (!watcher->IsRemoved() && watcher->Matches(callback, eventId, user)) {
             watcher->MarkRemoved();
+            sweepDue_ = true;
             break;
         }
     }
@@ -472,6 +485,7 @@ void GraphicItem::RemoveEventWatchers(GraphicItemEventCallback callback, void* u
     for (auto& watcher : activeWatchers_) {
         if (matches(watcher)) {
             watcher->MarkRemoved();
+            sweepDue_ = true;
         }
     }
 }
@@ -482,6 +496,7 @@ void GraphicItem::RemoveAllEventWatchers() {
         for (auto& watcher : activeWatchers_) {
             watcher->MarkRemoved();
         }
+        sweepDue_ = !activeWatchers_.empty();
     }
     std::lock_guard<std::mutex> guard(pendingLock_);
     pendingWatchers_.clear();
@@ -500,24 +515,40 @@ void GraphicItem::NotifyEvent(void* data, int event) {
     size_t count = 0;
     {
         std::lock_guard<std::mutex> activeGuard(activeLock_);
-        std::erase_if(activeWatchers_, [](const auto& watcher) { return watcher->IsRemoved(); });
+        // Removed watchers are swept only when a removal marked one: the event ids beside the list
+        // pick the watchers of this event without reading every watcher (a clip has a dozen, each a
+        // heap block of its own, and a Select All notifies every clip).
+        if (sweepDue_) {
+            size_t kept = 0;
+            for (size_t i = 0; i < activeWatchers_.size(); ++i) {
+                if (!activeWatchers_[i]->IsRemoved()) {
+                    activeWatchers_[kept] = std::move(activeWatchers_[i]);
+                    activeEvents_[kept] = activeEvents_[i];
+                    ++kept;
+                }
+            }
+            activeWatchers_.resize(kept);
+            activeEvents_.resize(kept);
+            sweepDue_ = false;
+        }
         std::lock_guard<std::mutex> pendingGuard(pendingLock_);
         for (auto& pending : pendingWatchers_) {
             const bool duplicate = std::any_of(activeWatchers_.begin(), activeWatchers_.end(),
                                                [&](const auto& active) { return *active == *pending; });
             if (!duplicate) {
+                activeEvents_.push_back(pending->GetEventId());
                 activeWatchers_.push_back(std::move(pending));
             }
         }
         pendingWatchers_.clear();
-        for (const auto& watcher : activeWatchers_) {
-            if (!watcher->Wants(event)) {
+        for (size_t i = 0; i < activeEvents_.size(); ++i) {
+            if (activeEvents_[i] != 0 && activeEvents_[i] != event) {
                 continue;
             }
             if (count < kHeld) {
-                held[count] = watcher;
+                held[count] = activeWatchers_[i];
             } else {
-                more.push_back(watcher);
+                more.push_back(activeWatchers_[i]);
             }
             ++count;
         }

@@ -21,6 +21,7 @@
 #include "model/GraphicItemEventWatcher.h"
 #include "model/GraphicItemStatus.h"
 
+class BlockBase;
 class ConnectInfoBase;
 
 class GraphicItem : public CDataPersistence {
@@ -44,6 +45,15 @@ public:
     virtual void MoveTo(GraphicItem* newParent, int index);
     virtual void UnselectAll();
     virtual void SelectAll();
+    // True for an item whose (un)selection inside a Select All or Unselect All is its own one change:
+    // a clip with nothing below it. Such an item hears one status event when its selection
+    // changes and none when it does not (no batch flags of its own around it).
+    virtual bool SelectsAsOneItem() const { return false; }
+    // This item as a timeline block, or null: what a cast finds, without the cast's search of the
+    // class tree (a row asks it of each of its clips). Null while the item is being destroyed past
+    // its block part, as the cast's answer is.
+    virtual BlockBase* AsBlock() { return nullptr; }
+    virtual const BlockBase* AsBlock() const { return nullptr; }
     virtual bool IsValid() { return true; }
     virtual bool IsUnused() { return true; }
     virtual bool IsOffTimeline() { return true; }
@@ -153,6 +163,10 @@ private:
     // Shared with the snapshots of deliveries under way, which keep a removed watcher alive until
     // they are done with it.
     std::vector<std::shared_ptr<GraphicItemEventWatcher>> activeWatchers_;
+    // The event each active watcher wants (0: every event), in the same order.
+    std::vector<int> activeEvents_;
+    // A watcher of the active list was marked removed since the last sweep.
+    bool sweepDue_ = false;
     std::vector<std::shared_ptr<GraphicItemEventWatcher>> pendingWatchers_;
     std::mutex activeLock_;
     std::mutex pendingLock_;

@@ -761,11 +761,12 @@ void MainTimeline::RefreshSelectionButtons() {
         EnableButton(id, true);
     }
     bool lacksTransition = false;
-    for (const BlockBase* block : selected) {
-        const auto* able = dynamic_cast<const AbleVideoTrackBlock*>(block);
+    for (BlockBase* block : selected) {
+        const AbleVideoTrackBlock* able = block->AsVideoTrackBlock();
         if (able != nullptr && TrackKindOf(block) == VideoTrack::kTypeId &&
             (able->GetInTransition() == nullptr || able->GetOutTransition() == nullptr)) {
             lacksTransition = true;
+            break;
         }
     }
     EnableButton(BUTTON_BATCH_TRANSITION, GetMainVideoTrack() != nullptr && lacksTransition);
@@ -807,11 +808,19 @@ void MainTimeline::RefreshAudioButtons() {
     bool enableMark = false;
     bool detachMark = false;
     bool resetMark = false;
+    const bool logged = CLogLevel() <= LOG_DEBUG;
     for (BlockBase* block : GetSelectedBlocks()) {
         const GraphicItem* track = block->GetParent();
-        FW_LOG(LOG_DEBUG, "Owner type :%s", track != nullptr ? track->GetTypeName().c_str() : "");
+        if (logged) {
+            FW_LOG(LOG_DEBUG, "Owner type :%s", track != nullptr ? track->GetTypeName().c_str() : "");
+        } else if (disableMark && enableMark && detachMark && resetMark) {
+            break;  // every button on already: the rest cannot change them
+        }
+        if (TrackKindOf(block) != VideoTrack::kTypeId) {
+            continue;
+        }
         auto* media = dynamic_cast<MediaFileBlock*>(block);
-        if (media == nullptr || TrackKindOf(block) != VideoTrack::kTypeId) {
+        if (media == nullptr) {
             continue;
         }
         const auto* resource = dynamic_cast<const MediaFileResource*>(media->GetResource());
@@ -854,15 +863,19 @@ void MainTimeline::RefreshClipButton() {
 
 void MainTimeline::RefreshClipAllButton() {
     bool enabled = false;
+    const auto splits = [this](BlockBase* block) {
+        auto* clip = dynamic_cast<BlockCanClip*>(block);
+        return clip != nullptr && !InsideTransition(clip, playHeadMs_, false) && clip->CanClipAt(playHeadMs_);
+    };
     for (int i = 0; i < GetChildCount() && !enabled; ++i) {
-        const GraphicItem* track = GetChild(i);
-        for (int j = 0; j < track->GetChildCount(); ++j) {
-            auto* clip = dynamic_cast<BlockCanClip*>(track->GetChild(j));
-            if (clip != nullptr && clip->GetStart() < playHeadMs_ && playHeadMs_ < clip->GetEnd() &&
-                !InsideTransition(clip, playHeadMs_, false) && clip->CanClipAt(playHeadMs_)) {
-                enabled = true;
-                break;
-            }
+        GraphicItem* child = GetChild(i);
+        if (const auto* track = dynamic_cast<const TrackBase*>(child)) {
+            enabled = track->AnyBlockAround(playHeadMs_, splits);
+            continue;
+        }
+        for (int j = 0; j < child->GetChildCount() && !enabled; ++j) {
+            auto* block = dynamic_cast<BlockBase*>(child->GetChild(j));
+            enabled = block != nullptr && block->GetStart() < playHeadMs_ && playHeadMs_ < block->GetEnd() && splits(block);
         }
     }
     EnableButton(BUTTON_CLIP_ALL, enabled);

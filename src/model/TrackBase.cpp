@@ -39,13 +39,75 @@ double TrackBase::LargestChildEnd() const {
     }
     double end = 0.0;
     for (int i = 0; i < GetChildCount(); ++i) {
-        if (const auto* block = dynamic_cast<const BlockBase*>(GetChild(i))) {
+        if (const BlockBase* block = GetChild(i)->AsBlock()) {
             end = std::max(end, block->GetEnd());
         }
     }
     largestEnd_ = end;
     largestEndVersion_ = ChildrenVersion();
     return end;
+}
+
+const TrackBase::StartOrder& TrackBase::StartOrderNow() const {
+    if (startOrder_.known && startOrder_.version == ChildrenVersion()) {
+        return startOrder_;
+    }
+    StartOrder order;
+    order.version = ChildrenVersion();
+    order.known = true;
+    order.sorted = true;
+    double previousStart = -DBL_MAX;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const BlockBase* block = GetChild(i)->AsBlock();
+        if (block == nullptr || !(block->GetStart() >= previousStart)) {
+            order.sorted = false;
+            break;
+        }
+        previousStart = block->GetStart();
+        order.longestMs = std::max(order.longestMs, block->GetEnd() - block->GetStart());
+    }
+    startOrder_ = order;
+    return startOrder_;
+}
+
+bool TrackBase::AnyBlockAround(double timeMs, const std::function<bool(BlockBase*)>& test) const {
+    blocksAsked_ = 0;
+    const auto around = [&](GraphicItem* child) {
+        BlockBase* block = child->AsBlock();
+        ++blocksAsked_;
+        return block != nullptr && block->GetStart() < timeMs && timeMs < block->GetEnd() && test(block);
+    };
+    const StartOrder& order = StartOrderNow();
+    if (!order.sorted) {
+        for (int i = 0; i < GetChildCount(); ++i) {
+            if (around(GetChild(i))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The first child starting at or after timeMs; the clips before it that may still reach past
+    // timeMs start within the longest clip's length of it.
+    int low = 0;
+    int high = GetChildCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (GetChild(middle)->AsBlock()->GetStart() < timeMs) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (int i = low - 1; i >= 0; --i) {
+        GraphicItem* child = GetChild(i);
+        if (child->AsBlock()->GetStart() + order.longestMs <= timeMs) {
+            break;
+        }
+        if (around(child)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TrackBase::StoreLength(double lengthMs) {
@@ -224,7 +286,7 @@ void TrackBase::OnBlockStatusChanged(GraphicItem* item, void* /*data*/, int /*ev
         return;
     }
     auto* track = static_cast<TrackBase*>(user);
-    auto* block = dynamic_cast<BlockBase*>(item);
+    BlockBase* block = item->AsBlock();
     TimelineBase* timeline = track->GetTimeline();
     if (block == nullptr || timeline == nullptr) {
         return;

@@ -4,6 +4,7 @@
 // keeps the timeline's selection and length current as clips come and go.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     // Whether the clips may overlap and so have a layer order among themselves; a track that
     // keeps its clips in time order answers false and refuses the layer commands.
     virtual bool HasLayerOrder() const { return true; }
+    // A track is told of every Select All and Unselect All, selected or not, with or without clips.
+    bool SelectsAsOneItem() const override { return false; }
 
     // A block is added at its own start; anything else is refused.
     bool AddChild(GraphicItem* item) override;
@@ -54,6 +57,13 @@ public:
     void RestoreSavedLength(double lengthMs);
     bool IsLengthDirty() const { return lengthDirty_; }
     void SetLengthDirty(bool dirty) { lengthDirty_ = dirty; }
+
+    // Whether `test` answers true for a block child with start < timeMs < end. A row whose clips
+    // stand in time order (as the children's version it was last seen at says) is searched by the
+    // clips' starts, so that only the few clips near `timeMs` are asked; another row is walked.
+    bool AnyBlockAround(double timeMs, const std::function<bool(BlockBase*)>& test) const;
+    // The block children asked by the last AnyBlockAround (what a search costs).
+    size_t BlocksAskedAround() const { return blocksAsked_; }
 
     void SetResourceResolver(ResourceResolver resolver, void* application);
     ResourceResolver GetResourceResolver() const { return resolver_; }
@@ -80,6 +90,17 @@ private:
     // LargestChildEnd as of the children's version it was worked out at.
     mutable std::optional<double> largestEnd_;
     mutable uint64_t largestEndVersion_ = 0;
+    // Whether the block children stand in the order of their starts, and the longest of them, as of
+    // the children's version they were worked out at.
+    struct StartOrder {
+        uint64_t version = 0;
+        bool known = false;
+        bool sorted = false;
+        double longestMs = 0.0;
+    };
+    const StartOrder& StartOrderNow() const;
+    mutable StartOrder startOrder_;
+    mutable size_t blocksAsked_ = 0;
     ResourceResolver resolver_ = nullptr;
     void* resolverApplication_ = nullptr;
 };

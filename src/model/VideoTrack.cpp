@@ -53,7 +53,8 @@ VideoTrack::~VideoTrack() {
 }
 
 BlockBase* VideoTrack::ClipAt(int index) const {
-    return dynamic_cast<BlockBase*>(GetChild(index));
+    GraphicItem* child = GetChild(index);
+    return child != nullptr ? child->AsBlock() : nullptr;
 }
 
 // ---- transitions ----
@@ -114,7 +115,11 @@ void VideoTrack::OnTransitionStatus(GraphicItem* item, void* /*data*/, int /*eve
 
 void VideoTrack::UnselectAll() {
     for (TransitionBlock* transition : transitions_) {
-        transition->UnselectAll();
+        if (transition->SelectsAsOneItem()) {
+            transition->ClearStatusFlag(GIS_SELECTED);
+        } else {
+            transition->UnselectAll();
+        }
     }
     MainTrackBase::UnselectAll();
 }
@@ -526,8 +531,8 @@ bool VideoTrack::ShiftBlocksFrom(double oldMs, double newMs) {
 
 void VideoTrack::SortByStart() {
     SortChildren([](const GraphicItem* a, const GraphicItem* b) {
-        const auto* left = dynamic_cast<const BlockBase*>(a);
-        const auto* right = dynamic_cast<const BlockBase*>(b);
+        const BlockBase* left = a->AsBlock();
+        const BlockBase* right = b->AsBlock();
         if (left == nullptr || right == nullptr) {
             return false;
         }

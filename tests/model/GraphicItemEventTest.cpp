@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -102,6 +103,43 @@ TEST(GraphicItemEvents, RemovalOfPendingAndActiveWatchers) {
     item.RemoveEventWatcher(Count, 0, &counter);
     item.NotifyEvent(nullptr, GIET_MOVE);
     EXPECT_EQ(counter.calls, 1);
+}
+
+// A watcher removed and added again before the next event is a registration anew: called once an
+// event from then on, beside the watchers that stayed; a removed one is called no more.
+TEST(GraphicItemEvents, AWatcherRemovedAndAddedAgainIsCalledOnceAnEvent) {
+    struct Case {
+        const char* name;
+        std::function<void(TestItem&, Counter&)> remove;
+    };
+    const Case cases[] = {
+        {"by its registration", [](TestItem& item, Counter& c) { item.RemoveEventWatcher(Count, GIET_MOVE, &c); }},
+        {"by its user", [](TestItem& item, Counter& c) { item.RemoveEventWatchers(nullptr, &c); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> order;
+        Counter first;
+        Counter second;
+        TestItem item;
+        const auto record = [](GraphicItem*, void*, int, void* user) { static_cast<std::vector<int>*>(user)->push_back(1); };
+        item.AddEventWatcher(Count, GIET_MOVE, &first);
+        item.AddEventWatcher(record, GIET_MOVE, &order);
+        item.NotifyEvent(nullptr, GIET_MOVE);
+        c.remove(item, first);
+        item.AddEventWatcher(Count, GIET_MOVE, &first);
+        item.NotifyEvent(nullptr, GIET_MOVE);
+        item.NotifyEvent(nullptr, GIET_STATUS_CHANGE);
+        EXPECT_EQ(first.calls, 2);
+        EXPECT_EQ(order.size(), 2u);
+        item.RemoveEventWatchers(nullptr, &order);
+        item.AddEventWatcher(Count, GIET_MOVE, &second);
+        item.NotifyEvent(nullptr, GIET_MOVE);
+        EXPECT_EQ(first.calls, 3);
+        EXPECT_EQ(second.calls, 1);
+        EXPECT_EQ(order.size(), 2u) << "a removed watcher is not called";
+        item.RemoveAllEventWatchers();
+    }
 }
 
 TEST(GraphicItemEvents, RemoveEventWatchersByUserOrCallbackOnly) {

@@ -678,7 +678,7 @@ void TimelineClipData::OnBlockEvent(GraphicItem* item, void* data, int event, vo
     state.status = item->GetStatus();
     state.timelineBatch = relay->timeline != nullptr && relay->timeline->HasStatusFlag(kTimelineBatchBits);
     // The gate runs on the GUI thread, where the timeline wrapper lives.
-    runOnMain(std::move(clip), [item, data, event, state](TimelineClipData* self) {
+    const auto deliver = [item, data, event, state](TimelineClipData* self) {
         // The block may have left its track (and been freed) since the event fired.
         if (!self->blockAlive()) {
             return;
@@ -688,7 +688,16 @@ void TimelineClipData::OnBlockEvent(GraphicItem* item, void* data, int event, vo
             return;
         }
         self->itemStateChanged(item, data, event, state);
-    });
+    };
+    // On the GUI thread at once, with no task made for it: a Select All over a long row sends one
+    // event per clip.
+    if (IsGuiThread()) {
+        if (!clip->cleared_) {
+            deliver(clip.get());
+        }
+        return;
+    }
+    runOnMain(std::move(clip), deliver);
 }
 
 void TimelineClipData::itemStateChanged(GraphicItem* item, void* data, int event) {

@@ -132,7 +132,7 @@ TEST_F(SpineMenuCostTest, AClickAfterSelectAllDeselectsInOneBatchAndLogsNoLinePe
         EXPECT_EQ(engine->GetSelectedBlocks().front(), clips[3]);
         const std::string logged = LogSince(from);
         EXPECT_EQ(Count(logged, "Owner type"), c.ownerLines);
-        EXPECT_LT(logged.size(), 4096u) << "the click wrote " << logged.size() << " bytes of log";
+        EXPECT_LT(logged.size(), 4096u) << "the click wrote " << logged.size() << " bytes of log:\n" << logged;
         // The buttons that follow the selection say one clip now.
         EXPECT_TRUE(app()->timeline()->validateButton(MainTimeline::BUTTON_DELETE));
         EXPECT_TRUE(app()->timeline()->validateButton(MainTimeline::BUTTON_VIDEO)) << "one clip: its editors";
