@@ -247,6 +247,14 @@ QRectF LTimelineTableCellView::visibleRect() const {
     return {scrollX_, 0.0, w, static_cast<double>(height())};
 }
 
+RealisationHold::RealisationHold(LTimelineTableCellView& cell) : cell_(cell) {
+    cell_.holdRealisation();
+}
+
+RealisationHold::~RealisationHold() {
+    cell_.releaseRealisation();
+}
+
 void LTimelineTableCellView::holdRealisation() {
     ++realisationHolds_;
 }
@@ -285,12 +293,106 @@ void LTimelineTableCellView::realiseClipViews() {
     const QRectF visible = visibleRect();
     const double left = visible.x() - visible.width();
     const double right = visible.x() + 2.0 * visible.width();
-    for (const auto* list : {&clipCells_, &overlayCells_}) {
-        for (LTimelineClipView* view : *list) {
-            view->realise(left, right, scrollX_);
+    placeBlank(blankView_->frame());
+    realising_ = true;
+    // The row draws a view's narrow mark itself, under every widget it holds, where that changes
+    // nothing on screen: where no widget below the view in the stacking order (the blank at the
+    // bottom, views that are widgets of their own) shares one of its pixel columns. The columns of
+    // the realised range that such widgets take are marked bottom to top.
+    const int firstColumn = static_cast<int>(std::floor(left - scrollX_));
+    std::vector<unsigned char> taken(static_cast<size_t>(std::max(0.0, std::ceil(right - scrollX_) - firstColumn)) + 2, 0);
+    const auto columns = [&](const QRect& r) {
+        const int from = std::clamp(r.x() - firstColumn, 0, static_cast<int>(taken.size()));
+        const int to = std::clamp(r.x() + r.width() - firstColumn, from, static_cast<int>(taken.size()));
+        return std::make_pair(from, to);
+    };
+    const auto take = [&](const QRect& r) {
+        const auto [from, to] = columns(r);
+        std::fill(taken.begin() + from, taken.begin() + to, static_cast<unsigned char>(1));
+    };
+    const auto open = [&](const QRect& r) {
+        const auto [from, to] = columns(r);
+        return std::none_of(taken.begin() + from, taken.begin() + to, [](unsigned char c) { return c != 0; });
+    };
+    if (!blankView_->isHidden() && !blankView_->geometry().isEmpty()) {
+        take(blankView_->geometry());
+    }
+    const std::vector<const LTimelineClipView*> own = ownViews();
+    std::vector<const LTimelineClipView*> stacked;
+    stacked.reserve(stacking_.size());
+    const auto place = [&](LTimelineClipView* view) {
+        const std::optional<QRect> at = view->realisedRect(left, right, scrollX_);
+        const bool byRow = at.has_value() && view->rowMayDrawMark() && open(*at);
+        view->realise(left, right, scrollX_, byRow);
+        if (at.has_value() && !byRow && !view->isHidden()) {
+            take(*at);
+        }
+    };
+    for (const QPointer<LTimelineClipView>& view : stacking_) {
+        if (view && SortedViewsHas(own, view.data())) {
+            place(view.data());
+            stacked.push_back(view.data());
         }
     }
-    placeBlank(blankView_->frame());
+    if (stacked.size() < own.size()) {
+        std::sort(stacked.begin(), stacked.end());
+        for (const auto* list : {&clipCells_, &overlayCells_}) {
+            for (LTimelineClipView* view : *list) {
+                if (!SortedViewsHas(stacked, view)) {
+                    view->realise(left, right, scrollX_, false);
+                }
+            }
+        }
+    }
+    realising_ = false;
+    if (!marksDirty_.isEmpty()) {
+        update(marksDirty_);
+        marksDirty_ = QRect();
+    }
+}
+
+void LTimelineTableCellView::markDirty(const QRect& rect) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    if (realising_ || realisationHeld()) {
+        marksDirty_ |= rect;
+        return;
+    }
+    update(rect);
+}
+
+void LTimelineTableCellView::drawRowMarks(QPainter& painter, const QRect& dirty) const {
+    // Bottom to top, as the widgets would have painted; a run of marks of one colour over touching
+    // columns of one band is one fill.
+    QRect run;
+    QColor runColor;
+    const auto flush = [&] {
+        if (!run.isEmpty()) {
+            painter.fillRect(run, runColor);
+        }
+        run = QRect();
+    };
+    for (const QPointer<LTimelineClipView>& view : stacking_) {
+        if (!view || !view->markDrawnByRow()) {
+            continue;
+        }
+        const QRect mark = view->geometry() & dirty;
+        if (mark.isEmpty()) {
+            continue;
+        }
+        const QColor color = view->narrowMarkColor();
+        const bool joins = !run.isEmpty() && color == runColor && mark.top() == run.top() && mark.bottom() == run.bottom() &&
+                           mark.left() <= run.right() + 1 && mark.right() + 1 >= run.left();
+        if (joins) {
+            run |= mark;
+            continue;
+        }
+        flush();
+        run = mark;
+        runColor = color;
+    }
+    flush();
 }
 
 void LTimelineTableCellView::placeBlank(const QRectF& frame) {
@@ -369,6 +471,11 @@ void LTimelineTableCellView::raiseSubview(LTimelineClipView* view) {
     stacking_.erase(it);
     stacking_.emplace_back(view);
     sortSubviews(view);
+    // A mark the row draws is drawn in the new order; raised above a widget, it may need one itself.
+    if (view->markDrawnByRow()) {
+        markDirty(view->geometry());
+        realiseClipViews();
+    }
 }
 
 LTimelineClipView* LTimelineTableCellView::clipViewForClip(const TimelineClipData* clip) const {
@@ -530,6 +637,7 @@ void LTimelineTableCellView::layoutForModel(bool animate, bool updateScrollerFra
 }
 
 void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
+    const RealisationHold hold(*this);
     const QRectF visible = visibleRect();
     std::vector<double> starts;
     std::vector<double> lefts;
@@ -804,6 +912,15 @@ void LTimelineTableCellView::mousePressEvent(QMouseEvent* event) {
     if (mouseHandler_ && mouseHandler_->mousePress(event)) {
         return;
     }
+    if (event->button() == Qt::RightButton && !trackLocked() && !trackHidden()) {
+        // A clip whose mark the row draws has no widget to take the click: its menu opens here.
+        LTimelineClipView* view = clipViewAtPoint(documentPoint(event->position()));
+        if (view != nullptr && view->markDrawnByRow()) {
+            event->accept();
+            view->showContextMenu(documentPoint(event->position()) - view->frame().topLeft());
+            return;
+        }
+    }
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -893,7 +1010,7 @@ void LTimelineTableCellView::createClipsView() {
 void LTimelineTableCellView::statusDidChange(TimelineTrackWrapper* track) {
     update();
     for (LTimelineClipView* view : clipCells_) {
-        view->update();
+        view->refresh();
     }
     if (delegate_ != nullptr) {
         delegate_->timelineCellViewAttributeChanged(this);
@@ -920,7 +1037,7 @@ void LTimelineTableCellView::removeResClip(TimelineClipData* clip) {
 void LTimelineTableCellView::updateResClip(TimelineClipData* clip) {
     if (LTimelineClipView* view = clipViewForClip(clip)) {
         view->resetCursorRects();
-        view->update();
+        view->refresh();
     }
 }
 
@@ -931,7 +1048,7 @@ void LTimelineTableCellView::updateResClipFrame(TimelineClipData* clip) {
 
 void LTimelineTableCellView::updateResColor(TimelineClipData* clip) {
     if (LTimelineClipView* view = clipViewForClip(clip)) {
-        view->update();
+        view->refresh();
     }
 }
 
@@ -939,8 +1056,11 @@ void LTimelineTableCellView::updateResColor(TimelineClipData* clip) {
 
 void LTimelineTableCellView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    painter.save();
     painter.translate(-scrollX_, 0.0);
     drawRect(painter, QRectF(event->rect()).translated(scrollX_, 0.0));
+    painter.restore();
+    drawRowMarks(painter, event->rect());
 }
 
 void LTimelineTableCellView::drawRect(QPainter& painter, const QRectF& dirty) {

@@ -99,6 +99,20 @@ private:
     QMenu* menu_ = nullptr;
 };
 
+class LTimelineTableCellView;
+
+// Holds a row's realisation for a scope: the views it lays out are placed in one pass at its end.
+class RealisationHold {
+public:
+    explicit RealisationHold(LTimelineTableCellView& cell);
+    ~RealisationHold();
+    RealisationHold(const RealisationHold&) = delete;
+    RealisationHold& operator=(const RealisationHold&) = delete;
+
+private:
+    LTimelineTableCellView& cell_;
+};
+
 class LTimelineTableCellView : public QWidget, public TimelineTrackAgent {
     Q_OBJECT
 public:
@@ -153,6 +167,9 @@ public:
     void holdRealisation();
     void releaseRealisation();
     bool realisationHeld() const { return realisationHolds_ > 0; }
+    // A part of the row to repaint for the marks it draws (row widget coordinates): joined into one
+    // repaint while the row realises its views, asked for at once otherwise.
+    void markDirty(const QRect& rect);
     // True from a release that showed many views until the event loop has handed those views their
     // own repaint requests: the row repaints itself whole, and its children with it, instead.
     bool repaintsShownViews() const { return repaintsShownViews_; }
@@ -279,6 +296,8 @@ protected:
 
 private:
     void placeBlank(const QRectF& frame);
+    // Draws the marks of the views the row draws itself, bottom to top, over a dirty rectangle.
+    void drawRowMarks(QPainter& painter, const QRect& dirty) const;
     // The row's clip and overlay views sorted by address, for membership tests of many views at once.
     std::vector<const LTimelineClipView*> ownViews() const;
     // Keeps the stacking (transitions above the rest) after `top` went to the top of its group.
@@ -301,6 +320,8 @@ private:
     double scrollX_ = 0.0;
     double viewportWidth_ = -1.0;  // < 0: the cell's own width
     int realisationHolds_ = 0;
+    bool realising_ = false;
+    QRect marksDirty_;  // what the marks need repainted while the row realises its views
     bool repaintsShownViews_ = false;
     // A layout put off to the end of the timeline's operation.
     struct PendingLayout {

@@ -245,6 +245,60 @@ TEST_F(RowCellTest, LongRowsRealiseOnlyAroundTheView) {
     EXPECT_EQ(far->geometry().x(), 92'510 - 92'000);
 }
 
+// The row draws the marks of views of 2 points where no widget below shares their pixel columns, in
+// their stacking order and colours; the rest stay widgets. A right click on a mark opens its clip's menu.
+TEST_F(RowCellTest, TheRowDrawsNarrowMarksWhereNoWidgetBelowSharesTheirColumns) {
+    const auto columnColour = [&](int x) { return cell.grab().toImage().pixelColor(x, 20); };
+    const QColor grey = QColor::fromRgb(0x55, 0x55, 0x55);
+    TimedClip* wide = Add(new TimedClip(400, 2400));         // x 20 to 70
+    TimedClip* onWide = Add(new TimedClip(2360, 2360.5));    // 69, 2 points: above the wide one's last column
+    TimedClip* alone = Add(new TimedClip(4000, 4000.5));     // 110
+    TimedClip* touching = Add(new TimedClip(4040, 4040.5));  // 111: shares 111 with `alone`, above it
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wide->markDrawnByRow());
+    EXPECT_FALSE(wide->isHidden());
+    EXPECT_FALSE(onWide->markDrawnByRow()) << "a mark over a widget must stay above it";
+    EXPECT_FALSE(onWide->isHidden());
+    for (TimedClip* narrow : {alone, touching}) {
+        EXPECT_TRUE(narrow->markDrawnByRow());
+        EXPECT_TRUE(narrow->isHidden());
+    }
+    EXPECT_EQ(alone->geometry(), QRect(110, 0, 2, 40));
+    EXPECT_EQ(touching->geometry(), QRect(111, 0, 2, 40));
+    EXPECT_EQ(columnColour(70), grey);
+    EXPECT_EQ(columnColour(110), grey);
+    EXPECT_EQ(columnColour(112), grey);
+    EXPECT_EQ(columnColour(113), cell.grab().toImage().pixelColor(150, 20)) << "the row's own ground past the marks";
+
+    // The selected mark shows the highlight where it is on top, and the one above covers it elsewhere.
+    cell.selectSlices({alone}, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(columnColour(110), alone->highlightedBorderColor());
+    EXPECT_EQ(columnColour(111), grey) << "covered by the mark stacked above";
+    cell.raiseSubview(alone);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alone->markDrawnByRow());
+    EXPECT_EQ(columnColour(111), alone->highlightedBorderColor());
+    EXPECT_EQ(columnColour(112), grey);
+
+    // Raised above it, the wide widget covers the mark's first column: the mark becomes the row's.
+    cell.raiseSubview(wide);
+    cell.realiseClipViews();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(onWide->markDrawnByRow());
+    EXPECT_EQ(columnColour(70), grey);
+
+    ScriptedClipMenus menus;
+    QTest::mouseClick(&cell, Qt::RightButton, Qt::NoModifier, QPoint(70, 20));
+    ASSERT_EQ(menus.shown.size(), 1u);
+    EXPECT_EQ(menus.shown[0], ClipMenu::Tags(*onWide->menuForEvent({})));
+
+    // A wider frame makes a widget again.
+    alone->setFrame(QRectF(110, 0, 20, 40));
+    EXPECT_FALSE(alone->markDrawnByRow());
+    EXPECT_FALSE(alone->isHidden());
+}
+
 // A handler that takes presses only.
 struct PressTaker : RowCellMouseHandler {
     explicit PressTaker(std::vector<std::string>* log) : log(log) {}
