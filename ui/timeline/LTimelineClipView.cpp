@@ -402,6 +402,11 @@ void LTimelineClipView::changeSelectedState(bool selected) {
     selected_ = selected;
     refresh();
     resetCursorRects();
+    if (drawsNarrowMarkOnly()) {
+        if (LTimelineTableCellView* cell = tableCellView()) {
+            cell->marksRecoloured();
+        }
+    }
 }
 
 void LTimelineClipView::setMoving(bool moving) {

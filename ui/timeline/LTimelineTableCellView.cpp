@@ -296,36 +296,44 @@ void LTimelineTableCellView::realiseClipViews() {
     placeBlank(blankView_->frame());
     realising_ = true;
     // The row draws a view's narrow mark itself, under every widget it holds, where that changes
-    // nothing on screen: where no widget below the view in the stacking order (the blank at the
-    // bottom, views that are widgets of their own) shares one of its pixel columns. The columns of
-    // the realised range that such widgets take are marked bottom to top.
+    // nothing on screen: where every widget below the view in the stacking order that shares one
+    // of its pixel columns is a mark of the same colour (the order of two such fills shows nothing).
+    // Each column of the realised range keeps what the widgets placed so far (bottom to top) left
+    // there: nothing, one mark colour, or anything else (a body, the blank, marks of two colours).
+    constexpr uint32_t kNothing = 0;
+    constexpr uint32_t kOther = 1;
     const int firstColumn = static_cast<int>(std::floor(left - scrollX_));
-    std::vector<unsigned char> taken(static_cast<size_t>(std::max(0.0, std::ceil(right - scrollX_) - firstColumn)) + 2, 0);
+    std::vector<uint32_t> taken(static_cast<size_t>(std::max(0.0, std::ceil(right - scrollX_) - firstColumn)) + 2, kNothing);
     const auto columns = [&](const QRect& r) {
         const int from = std::clamp(r.x() - firstColumn, 0, static_cast<int>(taken.size()));
         const int to = std::clamp(r.x() + r.width() - firstColumn, from, static_cast<int>(taken.size()));
-        return std::make_pair(from, to);
+        return std::make_pair(taken.begin() + from, taken.begin() + to);
     };
-    const auto take = [&](const QRect& r) {
+    // A mark's colour, opaque, is never kNothing or kOther.
+    const auto take = [&](const QRect& r, uint32_t what) {
         const auto [from, to] = columns(r);
-        std::fill(taken.begin() + from, taken.begin() + to, static_cast<unsigned char>(1));
+        for (auto it = from; it != to; ++it) {
+            *it = *it == kNothing || *it == what ? what : kOther;
+        }
     };
-    const auto open = [&](const QRect& r) {
+    const auto drawable = [&](const QRect& r, uint32_t colour) {
         const auto [from, to] = columns(r);
-        return std::none_of(taken.begin() + from, taken.begin() + to, [](unsigned char c) { return c != 0; });
+        return std::all_of(from, to, [colour](uint32_t c) { return c == kNothing || c == colour; });
     };
     if (!blankView_->isHidden() && !blankView_->geometry().isEmpty()) {
-        take(blankView_->geometry());
+        take(blankView_->geometry(), kOther);
     }
     const std::vector<const LTimelineClipView*> own = ownViews();
     std::vector<const LTimelineClipView*> stacked;
     stacked.reserve(stacking_.size());
     const auto place = [&](LTimelineClipView* view) {
         const std::optional<QRect> at = view->realisedRect(left, right, scrollX_);
-        const bool byRow = at.has_value() && view->rowMayDrawMark() && open(*at);
+        const bool mark = at.has_value() && view->rowMayDrawMark();
+        const uint32_t colour = mark ? (view->narrowMarkColor().rgb() | 0xff000000u) : kOther;
+        const bool byRow = mark && drawable(*at, colour);
         view->realise(left, right, scrollX_, byRow);
         if (at.has_value() && !byRow && !view->isHidden()) {
-            take(*at);
+            take(*at, colour);
         }
     };
     for (const QPointer<LTimelineClipView>& view : stacking_) {
@@ -349,6 +357,22 @@ void LTimelineTableCellView::realiseClipViews() {
         update(marksDirty_);
         marksDirty_ = QRect();
     }
+}
+
+void LTimelineTableCellView::marksRecoloured() {
+    if (markPassPosted_) {
+        return;
+    }
+    // Once for every change of colour made before control returns to the event loop (a Select
+    // All recolours every mark), and before the repaint those changes asked for.
+    markPassPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            markPassPosted_ = false;
+            realiseClipViews();
+        },
+        Qt::QueuedConnection);
 }
 
 void LTimelineTableCellView::markDirty(const QRect& rect) {

@@ -170,6 +170,9 @@ public:
     // A part of the row to repaint for the marks it draws (row widget coordinates): joined into one
     // repaint while the row realises its views, asked for at once otherwise.
     void markDirty(const QRect& rect);
+    // A mark changed colour (a selection): which marks the row draws is settled again once the
+    // changes of this turn of the event loop are made.
+    void marksRecoloured();
     // True from a release that showed many views until the event loop has handed those views their
     // own repaint requests: the row repaints itself whole, and its children with it, instead.
     bool repaintsShownViews() const { return repaintsShownViews_; }
@@ -321,6 +324,7 @@ private:
     double viewportWidth_ = -1.0;  // < 0: the cell's own width
     int realisationHolds_ = 0;
     bool realising_ = false;
+    bool markPassPosted_ = false;
     QRect marksDirty_;  // what the marks need repainted while the row realises its views
     bool repaintsShownViews_ = false;
     // A layout put off to the end of the timeline's operation.

@@ -245,9 +245,10 @@ TEST_F(RowCellTest, LongRowsRealiseOnlyAroundTheView) {
     EXPECT_EQ(far->geometry().x(), 92'510 - 92'000);
 }
 
-// The row draws the marks of views of 2 points where no widget below shares their pixel columns, in
-// their stacking order and colours; the rest stay widgets. A right click on a mark opens its clip's menu.
-TEST_F(RowCellTest, TheRowDrawsNarrowMarksWhereNoWidgetBelowSharesTheirColumns) {
+// The row draws the marks of views of 2 points where no widget below shows another colour in their
+// pixel columns, in their stacking order and colours; the rest stay widgets. A right click on a mark
+// opens its clip's menu.
+TEST_F(RowCellTest, TheRowDrawsNarrowMarksWhereNoWidgetBelowShowsAnotherColour) {
     const auto columnColour = [&](int x) { return cell.grab().toImage().pixelColor(x, 20); };
     const QColor grey = QColor::fromRgb(0x55, 0x55, 0x55);
     TimedClip* wide = Add(new TimedClip(400, 2400));         // x 20 to 70
@@ -297,6 +298,25 @@ TEST_F(RowCellTest, TheRowDrawsNarrowMarksWhereNoWidgetBelowSharesTheirColumns) 
     alone->setFrame(QRectF(110, 0, 20, 40));
     EXPECT_FALSE(alone->markDrawnByRow());
     EXPECT_FALSE(alone->isHidden());
+
+    // Over a mark kept as a widget, a mark of the same colour is the row's; selected, it must show
+    // above that widget and becomes one itself, and the row's again once deselected.
+    Add(new TimedClip(6000, 8000));                        // x 160 to 210
+    TimedClip* kept = Add(new TimedClip(7960, 7960.5));    // 209, over the last column of the body
+    TimedClip* beside = Add(new TimedClip(8000, 8000.5));  // 210, over the kept one's second column
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kept->markDrawnByRow());
+    EXPECT_TRUE(beside->markDrawnByRow());
+    cell.selectSlices({beside}, true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(beside->markDrawnByRow());
+    EXPECT_FALSE(beside->isHidden());
+    EXPECT_EQ(columnColour(210), beside->highlightedBorderColor());
+    cell.deselectSlices({beside});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(beside->markDrawnByRow());
+    EXPECT_EQ(columnColour(210), grey);
+    EXPECT_EQ(columnColour(211), grey);
 }
 
 // A handler that takes presses only.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "support/SpinEventLoop.h"
 #include "support/TimelineScreenChecks.h"
 #include "support/TopWindowInput.h"
+#include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "MainWindowScreen.h"
@@ -163,6 +165,29 @@ TEST_F(TimelineFitMarksWindowTest, AtFitEveryClipOfALongRowLeavesAMark) {
     if (gapRight >= gapLeft) {
         EXPECT_EQ(fwtest::BodySpan(at, y, gapLeft, gapRight).first, -1) << "the gap shows the table";
     }
+
+    // The row draws every mark itself: no clip widget is shown at Fit.
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row));
+    ASSERT_NE(cell, nullptr);
+    const auto shownViews = std::count_if(cell->clipCells().begin(), cell->clipCells().end(),
+                                          [](const LTimelineClipView* v) { return !v->isHidden(); });
+    EXPECT_EQ(shownViews, 0);
+    // A click in the middle of one clip's span selects that clip, and its mark takes the highlight.
+    constexpr int kClicked = 1000;
+    const int clickX = static_cast<int>(std::lround(windowX(ruler->posFromMsec((kClicked + 0.5) * kClipMs))));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(clickX, y));
+    Idle();
+    const std::optional<TimelineClipViews> selected = table->selectedClips();
+    ASSERT_TRUE(selected.has_value());
+    ASSERT_EQ(selected->size(), 1u);
+    const auto* clicked = qobject_cast<const LTimelineClipView*>(selected->front());
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_DOUBLE_EQ(clicked->startTime(), kClicked * kClipMs);
+    EXPECT_TRUE(clicked->markDrawnByRow());
+    const std::unique_ptr<WindowPixels> after = Grab();
+    EXPECT_EQ(after->rgb(clickX, y), (std::array<int, 3>{255, 255, 255})) << "the selected clip's mark";
+    EXPECT_EQ(pixels->rgb(clickX, y), (std::array<int, 3>{0x55, 0x55, 0x55})) << "the mark before the click";
 }
 
 }  // namespace
