@@ -252,7 +252,7 @@ void LTimelineClipView::setFrame(const QRectF& frame) {
             // A mark the row draws stays the row's while the view still draws nothing else; which
             // views it draws is settled at the row's next pass.
             realise(visible.x() - visible.width(), visible.x() + 2.0 * visible.width(), cell->scrollX(),
-                    drawnByRow_ && rowMayDrawMark());
+                    drawnByRow_ && rowMayDrawMark(), markAboveWidgets_);
         } else {
             realise(frame.x(), frame.x() + std::min(frame.width(), kMaxLoneWidth), 0.0);
         }
@@ -282,7 +282,7 @@ bool LTimelineClipView::drawsNarrowMarkOnly() const {
 
 bool LTimelineClipView::rowMayDrawMark() const {
     const LTimelineTableCellView* cell = tableCellView();
-    return cell != nullptr && (drawnByRow_ || hiddenOutOfRange_ || !isHidden()) && drawsNarrowMarkOnly() &&
+    return cell != nullptr && realisable() && drawsNarrowMarkOnly() &&
            (progressView_ == nullptr || progressView_->isHidden()) && graphicsEffect() == nullptr && !cell->trackLocked();
 }
 
@@ -308,7 +308,7 @@ void LTimelineClipView::leaveRowDrawingIfNeeded() {
     realise(visible.x() - visible.width(), visible.x() + 2.0 * visible.width(), cell->scrollX(), false);
 }
 
-void LTimelineClipView::realise(double left, double right, double scrollX, bool byRow) {
+void LTimelineClipView::realise(double left, double right, double scrollX, bool byRow, bool aboveWidgets) {
     const bool shownBefore = isVisible();
     const QRect widgetBefore = geometry();
     LTimelineTableCellView* cell = tableCellView();
@@ -329,17 +329,19 @@ void LTimelineClipView::realise(double left, double right, double scrollX, bool 
         return;
     }
     realisedOffset_ = place->x() + scrollX - frame_.x();
-    if (byRow && cell != nullptr && (drawnByRow_ || hiddenOutOfRange_ || !isHidden())) {
+    if (byRow && cell != nullptr && realisable()) {
         // The row draws the mark: the widget, hidden, keeps the mark's rectangle (where a menu opens).
-        const bool drawnBefore = drawnByRow_;
+        const bool wasDrawn = drawnByRow_;
+        const bool drawnBefore = wasDrawn && markAboveWidgets_ == aboveWidgets;
         drawnByRow_ = true;
+        markAboveWidgets_ = aboveWidgets;
         hiddenOutOfRange_ = false;
         if (!isHidden()) {
             hide();
         }
         setGeometry(*place);
         if (!drawnBefore || widgetBefore != *place || repaintPending_) {
-            if (drawnBefore && widgetBefore != *place) {
+            if (wasDrawn && widgetBefore != *place) {
                 cell->markDirty(widgetBefore);
             }
             cell->markDirty(*place);

@@ -131,8 +131,9 @@ public:
     // the row's scroll offset; hides it while none of the frame is there (and shows it again when
     // it comes back in range). The row cell calls it. With `byRow` (the row cell decides it), a
     // view that draws nothing but its narrow mark keeps its widget hidden at that place and the
-    // row cell draws the mark in its own painting, in the views' stacking order.
-    void realise(double left, double right, double scrollX, bool byRow = false);
+    // row cell draws the mark in the views' stacking order: under every widget of the row, or with
+    // `aboveWidgets` over them.
+    void realise(double left, double right, double scrollX, bool byRow = false, bool aboveWidgets = false);
     // The widget rectangle realise gives the view (row cell widget coordinates), or none while
     // none of the frame lies within [left, right).
     std::optional<QRect> realisedRect(double left, double right, double scrollX) const;
@@ -143,6 +144,11 @@ public:
     bool rowMayDrawMark() const;
     // True while the row cell draws the view's mark (the widget hidden, at the mark's rectangle).
     bool markDrawnByRow() const { return drawnByRow_; }
+    // Whether the mark the row draws lies over the row's widgets.
+    bool markAboveWidgets() const { return drawnByRow_ && markAboveWidgets_; }
+    // Whether realise shows the view (or lets the row draw its mark) while it is in range: false
+    // for a view hidden by someone else.
+    bool realisable() const { return drawnByRow_ || hiddenOutOfRange_ || !isHidden(); }
     // A repaint of what the view shows: its widget, or its rectangle of the row while the row draws
     // its mark; at the row's next realisation while it holds it (a change of scale: a view asked
     // to repaint and then hidden as it leaves the range would stay among Qt's widgets to paint,
@@ -315,6 +321,7 @@ private:
     double realisedOffset_ = 0.0;
     bool hiddenOutOfRange_ = false;
     bool drawnByRow_ = false;
+    bool markAboveWidgets_ = false;
     // The view is to repaint at its next realisation unless Qt repaints it then anyway: its frame
     // changed, or a live change ended while its row held the realisation (a repaint asked for
     // before a hide costs Qt a walk of its whole list of widgets to paint).

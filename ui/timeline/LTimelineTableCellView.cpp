@@ -88,6 +88,18 @@ public:
 
 }  // namespace
 
+// ---- the marks over the views ----
+
+RowMarkLayer::RowMarkLayer(LTimelineTableCellView* cell) : QWidget(cell), cell_(cell) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void RowMarkLayer::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    cell_->drawMarks(painter, event->rect(), true);
+}
+
 // ---- the blank ----
 
 TimelineBlankView::TimelineBlankView(QWidget* parent) : QWidget(parent) {}
@@ -295,63 +307,122 @@ void LTimelineTableCellView::realiseClipViews() {
     const double right = visible.x() + 2.0 * visible.width();
     placeBlank(blankView_->frame());
     realising_ = true;
-    // The row draws a view's narrow mark itself, under every widget it holds, where that changes
-    // nothing on screen: where every widget below the view in the stacking order that shares one
-    // of its pixel columns is a mark of the same colour (the order of two such fills shows nothing).
-    // Each column of the realised range keeps what the widgets placed so far (bottom to top) left
-    // there: nothing, one mark colour, or anything else (a body, the blank, marks of two colours).
+    // The row draws a view's narrow mark itself where that changes nothing on screen, under every
+    // widget it holds or over them all (one layer widget above the views):
+    // - under them where every widget or mark over them that is below the view in the stacking
+    //   order and shares one of its pixel columns is a mark of the same colour (the order of two
+    //   such fills shows nothing);
+    // - over them where no widget above the view shares one of its columns (and every mark over
+    //   the widgets above it is drawn after it, in order).
+    // A view between widgets of both kinds stays a widget; when that happens beside a mark drawn
+    // over the widgets, the row draws none over them (which is then always exact).
     constexpr uint32_t kNothing = 0;
     constexpr uint32_t kOther = 1;
     const int firstColumn = static_cast<int>(std::floor(left - scrollX_));
-    std::vector<uint32_t> taken(static_cast<size_t>(std::max(0.0, std::ceil(right - scrollX_) - firstColumn)) + 2, kNothing);
-    const auto columns = [&](const QRect& r) {
-        const int from = std::clamp(r.x() - firstColumn, 0, static_cast<int>(taken.size()));
-        const int to = std::clamp(r.x() + r.width() - firstColumn, from, static_cast<int>(taken.size()));
-        return std::make_pair(taken.begin() + from, taken.begin() + to);
+    const size_t columnCount = static_cast<size_t>(std::max(0.0, std::ceil(right - scrollX_) - firstColumn)) + 2;
+    std::vector<uint32_t> taken(columnCount, kNothing);
+    const auto columns = [&](std::vector<uint32_t>& of, const QRect& r) {
+        const int from = std::clamp(r.x() - firstColumn, 0, static_cast<int>(of.size()));
+        const int to = std::clamp(r.x() + r.width() - firstColumn, from, static_cast<int>(of.size()));
+        return std::make_pair(of.begin() + from, of.begin() + to);
     };
     // A mark's colour, opaque, is never kNothing or kOther.
-    const auto take = [&](const QRect& r, uint32_t what) {
-        const auto [from, to] = columns(r);
+    const auto take = [&](std::vector<uint32_t>& of, const QRect& r, uint32_t what) {
+        const auto [from, to] = columns(of, r);
         for (auto it = from; it != to; ++it) {
             *it = *it == kNothing || *it == what ? what : kOther;
         }
     };
-    const auto drawable = [&](const QRect& r, uint32_t colour) {
-        const auto [from, to] = columns(r);
+    const auto clear = [&](std::vector<uint32_t>& of, const QRect& r, uint32_t colour) {
+        const auto [from, to] = columns(of, r);
         return std::all_of(from, to, [colour](uint32_t c) { return c == kNothing || c == colour; });
     };
-    if (!blankView_->isHidden() && !blankView_->geometry().isEmpty()) {
-        take(blankView_->geometry(), kOther);
-    }
     const std::vector<const LTimelineClipView*> own = ownViews();
-    std::vector<const LTimelineClipView*> stacked;
-    stacked.reserve(stacking_.size());
-    const auto place = [&](LTimelineClipView* view) {
-        const std::optional<QRect> at = view->realisedRect(left, right, scrollX_);
-        const bool mark = at.has_value() && view->rowMayDrawMark();
-        const uint32_t colour = mark ? (view->narrowMarkColor().rgb() | 0xff000000u) : kOther;
-        const bool byRow = mark && drawable(*at, colour);
-        view->realise(left, right, scrollX_, byRow);
-        if (at.has_value() && !byRow && !view->isHidden()) {
-            take(*at, colour);
-        }
+    struct Placed {
+        LTimelineClipView* view;
+        std::optional<QRect> at;
+        bool mark;        // may be drawn by the row
+        uint32_t colour;  // the mark's, or kOther
+        bool widget;      // shown as a widget when not drawn by the row
+        bool widgetAbove = false;
+        int where = 0;  // 0 a widget, 1 under the widgets, 2 over them
     };
+    std::vector<Placed> order;
+    order.reserve(stacking_.size());
     for (const QPointer<LTimelineClipView>& view : stacking_) {
         if (view && SortedViewsHas(own, view.data())) {
-            place(view.data());
-            stacked.push_back(view.data());
+            const std::optional<QRect> at = view->realisedRect(left, right, scrollX_);
+            const bool mark = at.has_value() && view->rowMayDrawMark();
+            order.push_back({view.data(), at, mark, mark ? (view->narrowMarkColor().rgb() | 0xff000000u) : kOther,
+                             at.has_value() && view->realisable()});
         }
     }
-    if (stacked.size() < own.size()) {
-        std::sort(stacked.begin(), stacked.end());
+    // Marks over the widgets only while the row shows nothing else of its own over its views.
+    bool overAllowed = true;
+    for (const QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget != nullptr && widget != blankView_ && widget != markLayer_.data() && !widget->isHidden() &&
+            qobject_cast<const LTimelineClipView*>(widget) == nullptr) {
+            overAllowed = false;
+        }
+    }
+    {
+        std::vector<uint32_t> bodies(columnCount, kNothing);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            if (it->mark) {
+                it->widgetAbove = !clear(bodies, *it->at, kNothing);
+            } else if (it->widget) {
+                take(bodies, *it->at, kOther);
+            }
+        }
+    }
+    const auto decide = [&](bool over) {
+        std::fill(taken.begin(), taken.end(), kNothing);
+        if (!blankView_->isHidden() && !blankView_->geometry().isEmpty()) {
+            take(taken, blankView_->geometry(), kOther);
+        }
+        bool anyOver = false;
+        bool between = false;
+        for (Placed& placed : order) {
+            placed.where = 0;
+            if (placed.mark && clear(taken, *placed.at, placed.colour)) {
+                placed.where = 1;
+                continue;
+            }
+            if (placed.mark && over && !placed.widgetAbove) {
+                placed.where = 2;
+                anyOver = true;
+            } else {
+                between = between || placed.mark;
+            }
+            if (placed.widget) {
+                take(taken, *placed.at, placed.colour);
+            }
+        }
+        return !(anyOver && between);
+    };
+    if (!decide(overAllowed)) {
+        decide(false);
+    }
+    bool anyOver = false;
+    std::vector<const LTimelineClipView*> placedViews;
+    placedViews.reserve(order.size());
+    for (const Placed& placed : order) {
+        placed.view->realise(left, right, scrollX_, placed.where != 0, placed.where == 2);
+        anyOver = anyOver || placed.where == 2;
+        placedViews.push_back(placed.view);
+    }
+    if (placedViews.size() < own.size()) {
+        std::sort(placedViews.begin(), placedViews.end());
         for (const auto* list : {&clipCells_, &overlayCells_}) {
             for (LTimelineClipView* view : *list) {
-                if (!SortedViewsHas(stacked, view)) {
+                if (!SortedViewsHas(placedViews, view)) {
                     view->realise(left, right, scrollX_, false);
                 }
             }
         }
     }
+    showMarkLayer(anyOver);
     realising_ = false;
     if (!marksDirty_.isEmpty()) {
         update(marksDirty_);
@@ -386,7 +457,24 @@ void LTimelineTableCellView::markDirty(const QRect& rect) {
     update(rect);
 }
 
-void LTimelineTableCellView::drawRowMarks(QPainter& painter, const QRect& dirty) const {
+void LTimelineTableCellView::showMarkLayer(bool shown) {
+    if (!shown) {
+        if (markLayer_ != nullptr && !markLayer_->isHidden()) {
+            markLayer_->hide();
+        }
+        return;
+    }
+    if (markLayer_ == nullptr) {
+        markLayer_ = new RowMarkLayer(this);
+    }
+    markLayer_->setGeometry(rect());
+    markLayer_->raise();
+    if (markLayer_->isHidden()) {
+        markLayer_->show();
+    }
+}
+
+void LTimelineTableCellView::drawMarks(QPainter& painter, const QRect& dirty, bool aboveWidgets) const {
     // Bottom to top, as the widgets would have painted; a run of marks of one colour over touching
     // columns of one band is one fill.
     QRect run;
@@ -398,7 +486,7 @@ void LTimelineTableCellView::drawRowMarks(QPainter& painter, const QRect& dirty)
         run = QRect();
     };
     for (const QPointer<LTimelineClipView>& view : stacking_) {
-        if (!view || !view->markDrawnByRow()) {
+        if (!view || !view->markDrawnByRow() || view->markAboveWidgets() != aboveWidgets) {
             continue;
         }
         const QRect mark = view->geometry() & dirty;
@@ -474,6 +562,9 @@ void LTimelineTableCellView::sortSubviews(LTimelineClipView* top) {
     }
     if (topIsTransition) {
         top->raise();
+    }
+    if (markLayer_ != nullptr) {
+        markLayer_->raise();
     }
 }
 
@@ -1084,7 +1175,7 @@ void LTimelineTableCellView::paintEvent(QPaintEvent* event) {
     painter.translate(-scrollX_, 0.0);
     drawRect(painter, QRectF(event->rect()).translated(scrollX_, 0.0));
     painter.restore();
-    drawRowMarks(painter, event->rect());
+    drawMarks(painter, event->rect(), false);
 }
 
 void LTimelineTableCellView::drawRect(QPainter& painter, const QRectF& dirty) {
@@ -1110,6 +1201,9 @@ void LTimelineTableCellView::drawRect(QPainter& painter, const QRectF& dirty) {
 
 void LTimelineTableCellView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (markLayer_ != nullptr) {
+        markLayer_->setGeometry(rect());
+    }
     layoutSubViews(false, false);
     realiseClipViews();
 }

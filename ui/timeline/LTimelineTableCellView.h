@@ -101,6 +101,20 @@ private:
 
 class LTimelineTableCellView;
 
+// The marks a row draws over its views (transparent to the mouse, as large as the row, above its
+// views).
+class RowMarkLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit RowMarkLayer(LTimelineTableCellView* cell);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LTimelineTableCellView* cell_;
+};
+
 // Holds a row's realisation for a scope: the views it lays out are placed in one pass at its end.
 class RealisationHold {
 public:
@@ -170,6 +184,11 @@ public:
     // A part of the row to repaint for the marks it draws (row widget coordinates): joined into one
     // repaint while the row realises its views, asked for at once otherwise.
     void markDirty(const QRect& rect);
+    // Draws the marks of the views the row draws itself, under or over its widgets, bottom to top,
+    // over a dirty rectangle (row widget coordinates).
+    void drawMarks(QPainter& painter, const QRect& dirty, bool aboveWidgets) const;
+    // The layer of the marks over the views while it is shown, else null.
+    const QWidget* markLayer() const { return markLayer_ != nullptr && !markLayer_->isHidden() ? markLayer_.data() : nullptr; }
     // A mark changed colour (a selection): which marks the row draws is settled again once the
     // changes of this turn of the event loop are made.
     void marksRecoloured();
@@ -299,8 +318,7 @@ protected:
 
 private:
     void placeBlank(const QRectF& frame);
-    // Draws the marks of the views the row draws itself, bottom to top, over a dirty rectangle.
-    void drawRowMarks(QPainter& painter, const QRect& dirty) const;
+    void showMarkLayer(bool shown);
     // The row's clip and overlay views sorted by address, for membership tests of many views at once.
     std::vector<const LTimelineClipView*> ownViews() const;
     // Keeps the stacking (transitions above the rest) after `top` went to the top of its group.
@@ -317,6 +335,7 @@ private:
     LTimelineClipView* blankLeftRef_ = nullptr;   // compared and read only while in clipCells
     LTimelineClipView* blankRightRef_ = nullptr;
     TimelineBlankView* blankView_ = nullptr;
+    QPointer<RowMarkLayer> markLayer_;
     std::unique_ptr<QMenu> blankMenu_;
     std::unique_ptr<RowCellMouseHandler> mouseHandler_;
     double alphaValue_ = 1.0;
