@@ -185,9 +185,19 @@ TEST_F(TimelineFitMarksWindowTest, AtFitEveryClipOfALongRowLeavesAMark) {
     ASSERT_NE(clicked, nullptr);
     EXPECT_DOUBLE_EQ(clicked->startTime(), kClicked * kClipMs);
     EXPECT_TRUE(clicked->markDrawnByRow());
+    // The clicked clip's columns (but the play-head's, now at the click) are white, another clip's grey.
     const std::unique_ptr<WindowPixels> after = Grab();
-    EXPECT_EQ(after->rgb(clickX, y), (std::array<int, 3>{255, 255, 255})) << "the selected clip's mark";
-    EXPECT_EQ(pixels->rgb(clickX, y), (std::array<int, 3>{0x55, 0x55, 0x55})) << "the mark before the click";
+    const QRect mark = clicked->geometry().translated(cell->mapTo(window.get(), QPoint(0, 0)));
+    int white = 0;
+    std::string colours;
+    for (int x = mark.left(); x <= mark.right(); ++x) {
+        const std::array<int, 3> rgb = after->rgb(x, y);
+        white += x != clickX && rgb == std::array<int, 3>{255, 255, 255} ? 1 : 0;
+        colours += " " + std::to_string(x) + ":" + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2]);
+    }
+    EXPECT_GE(white, 1) << "the selected clip's mark, click at " << clickX << ":" << colours;
+    const int otherX = static_cast<int>(std::lround(windowX(ruler->posFromMsec(500.5 * kClipMs))));
+    EXPECT_EQ(after->rgb(otherX, y), (std::array<int, 3>{0x55, 0x55, 0x55})) << "another clip's mark";
 }
 
 }  // namespace
