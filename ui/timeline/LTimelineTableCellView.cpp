@@ -357,16 +357,18 @@ void LTimelineTableCellView::realiseClipViews() {
                              at.has_value() && view->realisable()});
         }
     }
+    // Zoomed in, no view in range is a mark: each is a widget, as it was.
+    const bool anyMark = std::any_of(order.begin(), order.end(), [](const Placed& placed) { return placed.mark; });
     // Marks over the widgets only while the row shows nothing else of its own over its views.
-    bool overAllowed = true;
-    for (const QObject* child : children()) {
+    bool overAllowed = anyMark;
+    for (const QObject* child : anyMark ? children() : QObjectList()) {
         const auto* widget = qobject_cast<const QWidget*>(child);
         if (widget != nullptr && widget != blankView_ && widget != markLayer_.data() && !widget->isHidden() &&
             qobject_cast<const LTimelineClipView*>(widget) == nullptr) {
             overAllowed = false;
         }
     }
-    {
+    if (anyMark) {
         std::vector<uint32_t> bodies(columnCount, kNothing);
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             if (it->mark) {
@@ -401,7 +403,7 @@ void LTimelineTableCellView::realiseClipViews() {
         }
         return !(anyOver && between);
     };
-    if (!decide(overAllowed)) {
+    if (anyMark && !decide(overAllowed)) {
         decide(false);
     }
     bool anyOver = false;
