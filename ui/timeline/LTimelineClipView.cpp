@@ -309,9 +309,6 @@ void LTimelineClipView::leaveRowDrawingIfNeeded() {
 }
 
 void LTimelineClipView::realise(double left, double right, double scrollX, bool byRow, bool aboveWidgets) {
-    const bool shownBefore = isVisible();
-    const QRect widgetBefore = geometry();
-    LTimelineTableCellView* cell = tableCellView();
     const std::optional<QRect> place = realisedRect(left, right, scrollX);
     if (!place) {
         realisedOffset_ = 0.0;
@@ -319,8 +316,8 @@ void LTimelineClipView::realise(double left, double right, double scrollX, bool 
         if (drawnByRow_) {
             drawnByRow_ = false;
             hiddenOutOfRange_ = true;
-            if (cell != nullptr) {
-                cell->markDirty(widgetBefore);
+            if (LTimelineTableCellView* cell = tableCellView()) {
+                cell->markDirty(geometry());
             }
         } else if (!isHidden()) {
             hide();
@@ -328,6 +325,9 @@ void LTimelineClipView::realise(double left, double right, double scrollX, bool 
         }
         return;
     }
+    const bool shownBefore = isVisible();
+    const QRect widgetBefore = geometry();
+    LTimelineTableCellView* cell = tableCellView();
     realisedOffset_ = place->x() + scrollX - frame_.x();
     if (byRow && cell != nullptr && realisable()) {
         // The row draws the mark: the widget, hidden, keeps the mark's rectangle (where a menu opens).

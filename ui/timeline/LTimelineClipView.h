@@ -149,6 +149,9 @@ public:
     // Whether realise shows the view (or lets the row draw its mark) while it is in range: false
     // for a view hidden by someone else.
     bool realisable() const { return drawnByRow_ || hiddenOutOfRange_ || !isHidden(); }
+    // The number of the row's realisation pass that last marked the view (the row's bookkeeping).
+    unsigned realisationPass() const { return realisationPass_; }
+    void setRealisationPass(unsigned pass) { realisationPass_ = pass; }
     // A repaint of what the view shows: its widget, or its rectangle of the row while the row draws
     // its mark; at the row's next realisation while it holds it (a change of scale: a view asked
     // to repaint and then hidden as it leaves the range would stay among Qt's widgets to paint,
@@ -322,6 +325,7 @@ private:
     bool hiddenOutOfRange_ = false;
     bool drawnByRow_ = false;
     bool markAboveWidgets_ = false;
+    unsigned realisationPass_ = 0;
     // The view is to repaint at its next realisation unless Qt repaints it then anyway: its frame
     // changed, or a live change ended while its row held the realisation (a repaint asked for
     // before a hide costs Qt a walk of its whole list of widgets to paint).

@@ -337,7 +337,15 @@ void LTimelineTableCellView::realiseClipViews() {
         const auto [from, to] = columns(of, r);
         return std::all_of(from, to, [colour](uint32_t c) { return c == kNothing || c == colour; });
     };
-    const std::vector<const LTimelineClipView*> own = ownViews();
+    // The row's own views are marked with this pass's number: the stacking order may hold others.
+    ++realisationPass_;
+    size_t own = 0;
+    for (const auto* list : {&clipCells_, &overlayCells_}) {
+        for (LTimelineClipView* view : *list) {
+            view->setRealisationPass(realisationPass_);
+            ++own;
+        }
+    }
     struct Placed {
         LTimelineClipView* view;
         std::optional<QRect> at;
@@ -347,15 +355,23 @@ void LTimelineTableCellView::realiseClipViews() {
         bool widgetAbove = false;
         int where = 0;  // 0 a widget, 1 under the widgets, 2 over them
     };
+    // The views in range, bottom to top; those out of range are placed (hidden) at once.
     std::vector<Placed> order;
-    order.reserve(stacking_.size());
+    size_t placedViews = 0;
     for (const QPointer<LTimelineClipView>& view : stacking_) {
-        if (view && SortedViewsHas(own, view.data())) {
-            const std::optional<QRect> at = view->realisedRect(left, right, scrollX_);
-            const bool mark = at.has_value() && view->rowMayDrawMark();
-            order.push_back({view.data(), at, mark, mark ? (view->narrowMarkColor().rgb() | 0xff000000u) : kOther,
-                             at.has_value() && view->realisable()});
+        if (!view || view->realisationPass() != realisationPass_ || view->parentWidget() != this) {
+            continue;
         }
+        // Placed once, whatever the stacking order holds.
+        view->setRealisationPass(realisationPass_ - 1);
+        ++placedViews;
+        const std::optional<QRect> at = view->realisedRect(left, right, scrollX_);
+        if (!at.has_value()) {
+            view->realise(left, right, scrollX_, false);
+            continue;
+        }
+        const bool mark = view->rowMayDrawMark();
+        order.push_back({view.data(), at, mark, mark ? (view->narrowMarkColor().rgb() | 0xff000000u) : kOther, view->realisable()});
     }
     // Zoomed in, no view in range is a mark: each is a widget, as it was.
     const bool anyMark = std::any_of(order.begin(), order.end(), [](const Placed& placed) { return placed.mark; });
@@ -407,18 +423,14 @@ void LTimelineTableCellView::realiseClipViews() {
         decide(false);
     }
     bool anyOver = false;
-    std::vector<const LTimelineClipView*> placedViews;
-    placedViews.reserve(order.size());
     for (const Placed& placed : order) {
         placed.view->realise(left, right, scrollX_, placed.where != 0, placed.where == 2);
         anyOver = anyOver || placed.where == 2;
-        placedViews.push_back(placed.view);
     }
-    if (placedViews.size() < own.size()) {
-        std::sort(placedViews.begin(), placedViews.end());
+    if (placedViews < own) {
         for (const auto* list : {&clipCells_, &overlayCells_}) {
             for (LTimelineClipView* view : *list) {
-                if (!SortedViewsHas(placedViews, view)) {
+                if (view->realisationPass() == realisationPass_) {
                     view->realise(left, right, scrollX_, false);
                 }
             }

@@ -344,6 +344,7 @@ private:
     int realisationHolds_ = 0;
     bool realising_ = false;
     bool markPassPosted_ = false;
+    unsigned realisationPass_ = 0;
     QRect marksDirty_;  // what the marks need repainted while the row realises its views
     bool repaintsShownViews_ = false;
     // A layout put off to the end of the timeline's operation.
