@@ -460,7 +460,7 @@ void VELapClip::updateLapOffset(double offset) {
     if (offset != lapOffset_) {
         lapOffset_ = offset;
         // The tabs move at every change of scale: repainted where the view is realised after it.
-        repaintWhenRealised();
+        refresh();
     }
 }
 

@@ -190,6 +190,8 @@ public:
     double endTime() const override;
     double duration() const override;
     void drawRect(QPainter& painter, const QRectF& dirty) override;
+    // The preview draws its outline at any width.
+    bool drawsNarrowMarkOnly() const override { return false; }
     // The most a preview spans (ms): two visible widths of the ruler.
     double maxLength() const;
     // The ruler used when the preview is outside a row cell (tests, a detached preview).

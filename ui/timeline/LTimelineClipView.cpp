@@ -249,7 +249,10 @@ void LTimelineClipView::setFrame(const QRectF& frame) {
     if (cell == nullptr || !cell->realisationHeld()) {
         if (cell != nullptr) {
             const QRectF visible = cell->visibleRect();
-            realise(visible.x() - visible.width(), visible.x() + 2.0 * visible.width(), cell->scrollX());
+            // A mark the row draws stays the row's while the view still draws nothing else; which
+            // views it draws is settled at the row's next pass.
+            realise(visible.x() - visible.width(), visible.x() + 2.0 * visible.width(), cell->scrollX(),
+                    drawnByRow_ && rowMayDrawMark(), markAboveWidgets_);
         } else {
             realise(frame.x(), frame.x() + std::min(frame.width(), kMaxLoneWidth), 0.0);
         }
@@ -260,26 +263,101 @@ void LTimelineClipView::setFrame(const QRectF& frame) {
     }
 }
 
-void LTimelineClipView::realise(double left, double right, double scrollX) {
-    const bool shownBefore = isVisible();
-    const QRect widgetBefore = geometry();
+std::optional<QRect> LTimelineClipView::realisedRect(double left, double right, double scrollX) const {
     const double from = std::max(frame_.x(), left);
     const double to = std::min(frame_.x() + frame_.width(), right);
     if (!(to > from) || frame_.height() <= 0.0) {
-        realisedOffset_ = 0.0;
-        repaintPending_ = false;
-        if (!isHidden()) {
-            hide();
-            hiddenOutOfRange_ = true;
-        }
-        return;
+        return std::nullopt;
     }
     const double wx0 = std::floor(from - scrollX);
     const double wx1 = std::max(std::ceil(to - scrollX), wx0 + 1.0);
     const int y = static_cast<int>(std::lround(frame_.y()));
     const int h = std::max(1, static_cast<int>(std::lround(frame_.height())));
-    realisedOffset_ = wx0 + scrollX - frame_.x();
-    setGeometry(static_cast<int>(wx0), y, static_cast<int>(wx1 - wx0), h);
+    return QRect(static_cast<int>(wx0), y, static_cast<int>(wx1 - wx0), h);
+}
+
+bool LTimelineClipView::drawsNarrowMarkOnly() const {
+    return !clipgeo::DrawsBody(frame_.width());
+}
+
+bool LTimelineClipView::rowMayDrawMark() const {
+    const LTimelineTableCellView* cell = tableCellView();
+    return cell != nullptr && realisable() && drawsNarrowMarkOnly() &&
+           (progressView_ == nullptr || progressView_->isHidden()) && graphicsEffect() == nullptr && !cell->trackLocked();
+}
+
+void LTimelineClipView::refresh() {
+    LTimelineTableCellView* cell = tableCellView();
+    if (cell != nullptr && cell->realisationHeld()) {
+        repaintPending_ = true;
+        return;
+    }
+    if (drawnByRow_ && cell != nullptr) {
+        cell->markDirty(geometry());
+        return;
+    }
+    update();
+}
+
+void LTimelineClipView::leaveRowDrawingIfNeeded() {
+    LTimelineTableCellView* cell = tableCellView();
+    if (!drawnByRow_ || cell == nullptr || rowMayDrawMark()) {
+        return;
+    }
+    const QRectF visible = cell->visibleRect();
+    realise(visible.x() - visible.width(), visible.x() + 2.0 * visible.width(), cell->scrollX(), false);
+}
+
+void LTimelineClipView::realise(double left, double right, double scrollX, bool byRow, bool aboveWidgets) {
+    const std::optional<QRect> place = realisedRect(left, right, scrollX);
+    if (!place) {
+        realisedOffset_ = 0.0;
+        repaintPending_ = false;
+        if (drawnByRow_) {
+            drawnByRow_ = false;
+            hiddenOutOfRange_ = true;
+            if (LTimelineTableCellView* cell = tableCellView()) {
+                cell->markDirty(geometry());
+            }
+        } else if (!isHidden()) {
+            hide();
+            hiddenOutOfRange_ = true;
+        }
+        return;
+    }
+    const bool shownBefore = isVisible();
+    const QRect widgetBefore = geometry();
+    LTimelineTableCellView* cell = tableCellView();
+    realisedOffset_ = place->x() + scrollX - frame_.x();
+    if (byRow && cell != nullptr && realisable()) {
+        // The row draws the mark: the widget, hidden, keeps the mark's rectangle (where a menu opens).
+        const bool wasDrawn = drawnByRow_;
+        const bool drawnBefore = wasDrawn && markAboveWidgets_ == aboveWidgets;
+        drawnByRow_ = true;
+        markAboveWidgets_ = aboveWidgets;
+        hiddenOutOfRange_ = false;
+        if (!isHidden()) {
+            hide();
+        }
+        setGeometry(*place);
+        if (!drawnBefore || widgetBefore != *place || repaintPending_) {
+            if (wasDrawn && widgetBefore != *place) {
+                cell->markDirty(widgetBefore);
+            }
+            cell->markDirty(*place);
+        }
+        repaintPending_ = false;
+        return;
+    }
+    if (drawnByRow_) {
+        // A widget of its own again: the row no longer draws its mark.
+        drawnByRow_ = false;
+        hiddenOutOfRange_ = true;
+        if (cell != nullptr) {
+            cell->markDirty(widgetBefore);
+        }
+    }
+    setGeometry(*place);
     placeProgressView();
     // Shown again only when it was hidden for lying out of range (a view hidden otherwise stays so).
     if (hiddenOutOfRange_) {
@@ -311,21 +389,12 @@ QPointF LTimelineClipView::boundsPointFromWidget(QPointF widgetPoint) const {
 
 void LTimelineClipView::viewDidEndLiveResize() {
     liveChangeMask_ = 0;
-    repaintWhenRealised();
+    refresh();
 }
 
 void LTimelineClipView::viewWillEndLiveZoom() {
     liveChangeMask_ = 0;
-    repaintWhenRealised();
-}
-
-void LTimelineClipView::repaintWhenRealised() {
-    const LTimelineTableCellView* cell = tableCellView();
-    if (cell != nullptr && cell->realisationHeld()) {
-        repaintPending_ = true;
-        return;
-    }
-    update();
+    refresh();
 }
 
 void LTimelineClipView::changeSelectedState(bool selected) {
@@ -333,8 +402,13 @@ void LTimelineClipView::changeSelectedState(bool selected) {
         return;
     }
     selected_ = selected;
-    update();
+    refresh();
     resetCursorRects();
+    if (drawsNarrowMarkOnly()) {
+        if (LTimelineTableCellView* cell = tableCellView()) {
+            cell->marksRecoloured();
+        }
+    }
 }
 
 void LTimelineClipView::setMoving(bool moving) {
@@ -343,7 +417,8 @@ void LTimelineClipView::setMoving(bool moving) {
     }
     moving_ = moving;
     resetCursorRects();
-    update();
+    leaveRowDrawingIfNeeded();
+    refresh();
 }
 
 int LTimelineClipView::clickPointCanResize(QPointF cellPoint) const {
@@ -523,6 +598,7 @@ void LTimelineClipView::playCellStart(double progress) {
     if (progressView_ != nullptr) {
         progressView_->show();
     }
+    leaveRowDrawingIfNeeded();
     placeProgressView();
 }
 

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "timeline/TimelineSnapPoint.h"
@@ -128,8 +129,34 @@ public:
     virtual void setDisplayFrame(const QRectF& frame) { (void)frame; }
     // Places the widget over the frame's part within [left, right) of the row's document x, with
     // the row's scroll offset; hides it while none of the frame is there (and shows it again when
-    // it comes back in range). The row cell calls it.
-    void realise(double left, double right, double scrollX);
+    // it comes back in range). The row cell calls it. With `byRow` (the row cell decides it), a
+    // view that draws nothing but its narrow mark keeps its widget hidden at that place and the
+    // row cell draws the mark in the views' stacking order: under every widget of the row, or with
+    // `aboveWidgets` over them.
+    void realise(double left, double right, double scrollX, bool byRow = false, bool aboveWidgets = false);
+    // The widget rectangle realise gives the view (row cell widget coordinates), or none while
+    // none of the frame lies within [left, right).
+    std::optional<QRect> realisedRect(double left, double right, double scrollX) const;
+    // Whether the view's whole drawing at its frame is the narrow mark (a clip of 2 points or less).
+    virtual bool drawsNarrowMarkOnly() const;
+    // Whether the row cell may draw the view's mark in its place: it draws the mark only, shows no
+    // progress line, its row is not hatched as locked, and nobody else hid it.
+    bool rowMayDrawMark() const;
+    // True while the row cell draws the view's mark (the widget hidden, at the mark's rectangle).
+    bool markDrawnByRow() const { return drawnByRow_; }
+    // Whether the mark the row draws lies over the row's widgets.
+    bool markAboveWidgets() const { return drawnByRow_ && markAboveWidgets_; }
+    // Whether realise shows the view (or lets the row draw its mark) while it is in range: false
+    // for a view hidden by someone else.
+    bool realisable() const { return drawnByRow_ || hiddenOutOfRange_ || !isHidden(); }
+    // The number of the row's realisation pass that last marked the view (the row's bookkeeping).
+    unsigned realisationPass() const { return realisationPass_; }
+    void setRealisationPass(unsigned pass) { realisationPass_ = pass; }
+    // A repaint of what the view shows: its widget, or its rectangle of the row while the row draws
+    // its mark; at the row's next realisation while it holds it (a change of scale: a view asked
+    // to repaint and then hidden as it leaves the range would stay among Qt's widgets to paint,
+    // which every later hide searches).
+    void refresh();
     // The bounds x of the widget's left edge (0 when the whole clip is realised).
     double realisedOffset() const { return realisedOffset_; }
     // Maps a point of the widget to the view's bounds (y-down) and back.
@@ -275,10 +302,9 @@ protected:
     // Replaces the cursor zones (bounds coordinates, y down); kinds that refuse trims clear them.
     void setCursorRects(std::vector<QRectF> rects) { cursorRects_ = std::move(rects); }
 
-    // A repaint now, or at the row's next realisation while it holds it (a change of scale: a view
-    // asked to repaint and then hidden as it leaves the range would stay among Qt's widgets to
-    // paint, which every later hide searches).
-    void repaintWhenRealised();
+    // After a change that may end what the row draws for the view (a move, the progress line): the
+    // view becomes a widget of its own again.
+    void leaveRowDrawingIfNeeded();
 
 private:
 
@@ -297,6 +323,9 @@ private:
     QRectF frame_;
     double realisedOffset_ = 0.0;
     bool hiddenOutOfRange_ = false;
+    bool drawnByRow_ = false;
+    bool markAboveWidgets_ = false;
+    unsigned realisationPass_ = 0;
     // The view is to repaint at its next realisation unless Qt repaints it then anyway: its frame
     // changed, or a live change ended while its row held the realisation (a repaint asked for
     // before a hide costs Qt a walk of its whole list of widgets to paint).

@@ -88,6 +88,18 @@ public:
 
 }  // namespace
 
+// ---- the marks over the views ----
+
+RowMarkLayer::RowMarkLayer(LTimelineTableCellView* cell) : QWidget(cell), cell_(cell) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void RowMarkLayer::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    cell_->drawMarks(painter, event->rect(), true);
+}
+
 // ---- the blank ----
 
 TimelineBlankView::TimelineBlankView(QWidget* parent) : QWidget(parent) {}
@@ -247,6 +259,14 @@ QRectF LTimelineTableCellView::visibleRect() const {
     return {scrollX_, 0.0, w, static_cast<double>(height())};
 }
 
+RealisationHold::RealisationHold(LTimelineTableCellView& cell) : cell_(cell) {
+    cell_.holdRealisation();
+}
+
+RealisationHold::~RealisationHold() {
+    cell_.releaseRealisation();
+}
+
 void LTimelineTableCellView::holdRealisation() {
     ++realisationHolds_;
 }
@@ -285,12 +305,220 @@ void LTimelineTableCellView::realiseClipViews() {
     const QRectF visible = visibleRect();
     const double left = visible.x() - visible.width();
     const double right = visible.x() + 2.0 * visible.width();
+    placeBlank(blankView_->frame());
+    realising_ = true;
+    // The row draws a view's narrow mark itself where that changes nothing on screen, under every
+    // widget it holds or over them all (one layer widget above the views):
+    // - under them where every widget or mark over them that is below the view in the stacking
+    //   order and shares one of its pixel columns is a mark of the same colour (the order of two
+    //   such fills shows nothing);
+    // - over them where no widget above the view shares one of its columns (and every mark over
+    //   the widgets above it is drawn after it, in order).
+    // A view between widgets of both kinds stays a widget; when that happens beside a mark drawn
+    // over the widgets, the row draws none over them (which is then always exact).
+    constexpr uint32_t kNothing = 0;
+    constexpr uint32_t kOther = 1;
+    const int firstColumn = static_cast<int>(std::floor(left - scrollX_));
+    const size_t columnCount = static_cast<size_t>(std::max(0.0, std::ceil(right - scrollX_) - firstColumn)) + 2;
+    std::vector<uint32_t> taken(columnCount, kNothing);
+    const auto columns = [&](std::vector<uint32_t>& of, const QRect& r) {
+        const int from = std::clamp(r.x() - firstColumn, 0, static_cast<int>(of.size()));
+        const int to = std::clamp(r.x() + r.width() - firstColumn, from, static_cast<int>(of.size()));
+        return std::make_pair(of.begin() + from, of.begin() + to);
+    };
+    // A mark's colour, opaque, is never kNothing or kOther.
+    const auto take = [&](std::vector<uint32_t>& of, const QRect& r, uint32_t what) {
+        const auto [from, to] = columns(of, r);
+        for (auto it = from; it != to; ++it) {
+            *it = *it == kNothing || *it == what ? what : kOther;
+        }
+    };
+    const auto clear = [&](std::vector<uint32_t>& of, const QRect& r, uint32_t colour) {
+        const auto [from, to] = columns(of, r);
+        return std::all_of(from, to, [colour](uint32_t c) { return c == kNothing || c == colour; });
+    };
+    // The row's own views are marked with this pass's number: the stacking order may hold others.
+    ++realisationPass_;
+    size_t own = 0;
     for (const auto* list : {&clipCells_, &overlayCells_}) {
         for (LTimelineClipView* view : *list) {
-            view->realise(left, right, scrollX_);
+            view->setRealisationPass(realisationPass_);
+            ++own;
         }
     }
-    placeBlank(blankView_->frame());
+    struct Placed {
+        LTimelineClipView* view;
+        std::optional<QRect> at;
+        bool mark;        // may be drawn by the row
+        uint32_t colour;  // the mark's, or kOther
+        bool widget;      // shown as a widget when not drawn by the row
+        bool widgetAbove = false;
+        int where = 0;  // 0 a widget, 1 under the widgets, 2 over them
+    };
+    // The views in range, bottom to top; those out of range are placed (hidden) at once.
+    std::vector<Placed> order;
+    size_t placedViews = 0;
+    for (const QPointer<LTimelineClipView>& view : stacking_) {
+        if (!view || view->realisationPass() != realisationPass_ || view->parentWidget() != this) {
+            continue;
+        }
+        // Placed once, whatever the stacking order holds.
+        view->setRealisationPass(realisationPass_ - 1);
+        ++placedViews;
+        const std::optional<QRect> at = view->realisedRect(left, right, scrollX_);
+        if (!at.has_value()) {
+            view->realise(left, right, scrollX_, false);
+            continue;
+        }
+        const bool mark = view->rowMayDrawMark();
+        order.push_back({view.data(), at, mark, mark ? (view->narrowMarkColor().rgb() | 0xff000000u) : kOther, view->realisable()});
+    }
+    // Zoomed in, no view in range is a mark: each is a widget, as it was.
+    const bool anyMark = std::any_of(order.begin(), order.end(), [](const Placed& placed) { return placed.mark; });
+    // Marks over the widgets only while the row shows nothing else of its own over its views.
+    bool overAllowed = anyMark;
+    for (const QObject* child : anyMark ? children() : QObjectList()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget != nullptr && widget != blankView_ && widget != markLayer_.data() && !widget->isHidden() &&
+            qobject_cast<const LTimelineClipView*>(widget) == nullptr) {
+            overAllowed = false;
+        }
+    }
+    if (anyMark) {
+        std::vector<uint32_t> bodies(columnCount, kNothing);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            if (it->mark) {
+                it->widgetAbove = !clear(bodies, *it->at, kNothing);
+            } else if (it->widget) {
+                take(bodies, *it->at, kOther);
+            }
+        }
+    }
+    const auto decide = [&](bool over) {
+        std::fill(taken.begin(), taken.end(), kNothing);
+        if (!blankView_->isHidden() && !blankView_->geometry().isEmpty()) {
+            take(taken, blankView_->geometry(), kOther);
+        }
+        bool anyOver = false;
+        bool between = false;
+        for (Placed& placed : order) {
+            placed.where = 0;
+            if (placed.mark && clear(taken, *placed.at, placed.colour)) {
+                placed.where = 1;
+                continue;
+            }
+            if (placed.mark && over && !placed.widgetAbove) {
+                placed.where = 2;
+                anyOver = true;
+            } else {
+                between = between || placed.mark;
+            }
+            if (placed.widget) {
+                take(taken, *placed.at, placed.colour);
+            }
+        }
+        return !(anyOver && between);
+    };
+    if (anyMark && !decide(overAllowed)) {
+        decide(false);
+    }
+    bool anyOver = false;
+    for (const Placed& placed : order) {
+        placed.view->realise(left, right, scrollX_, placed.where != 0, placed.where == 2);
+        anyOver = anyOver || placed.where == 2;
+    }
+    if (placedViews < own) {
+        for (const auto* list : {&clipCells_, &overlayCells_}) {
+            for (LTimelineClipView* view : *list) {
+                if (view->realisationPass() == realisationPass_) {
+                    view->realise(left, right, scrollX_, false);
+                }
+            }
+        }
+    }
+    showMarkLayer(anyOver);
+    realising_ = false;
+    if (!marksDirty_.isEmpty()) {
+        update(marksDirty_);
+        marksDirty_ = QRect();
+    }
+}
+
+void LTimelineTableCellView::marksRecoloured() {
+    if (markPassPosted_) {
+        return;
+    }
+    // Once for every change of colour made before control returns to the event loop (a Select
+    // All recolours every mark), and before the repaint those changes asked for.
+    markPassPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            markPassPosted_ = false;
+            realiseClipViews();
+        },
+        Qt::QueuedConnection);
+}
+
+void LTimelineTableCellView::markDirty(const QRect& rect) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    if (realising_ || realisationHeld()) {
+        marksDirty_ |= rect;
+        return;
+    }
+    update(rect);
+}
+
+void LTimelineTableCellView::showMarkLayer(bool shown) {
+    if (!shown) {
+        if (markLayer_ != nullptr && !markLayer_->isHidden()) {
+            markLayer_->hide();
+        }
+        return;
+    }
+    if (markLayer_ == nullptr) {
+        markLayer_ = new RowMarkLayer(this);
+    }
+    markLayer_->setGeometry(rect());
+    markLayer_->raise();
+    if (markLayer_->isHidden()) {
+        markLayer_->show();
+    }
+}
+
+void LTimelineTableCellView::drawMarks(QPainter& painter, const QRect& dirty, bool aboveWidgets) const {
+    // Bottom to top, as the widgets would have painted; a run of marks of one colour over touching
+    // columns of one band is one fill.
+    QRect run;
+    QColor runColor;
+    const auto flush = [&] {
+        if (!run.isEmpty()) {
+            painter.fillRect(run, runColor);
+        }
+        run = QRect();
+    };
+    for (const QPointer<LTimelineClipView>& view : stacking_) {
+        if (!view || !view->markDrawnByRow() || view->markAboveWidgets() != aboveWidgets) {
+            continue;
+        }
+        const QRect mark = view->geometry() & dirty;
+        if (mark.isEmpty()) {
+            continue;
+        }
+        const QColor color = view->narrowMarkColor();
+        const bool joins = !run.isEmpty() && color == runColor && mark.top() == run.top() && mark.bottom() == run.bottom() &&
+                           mark.left() <= run.right() + 1 && mark.right() + 1 >= run.left();
+        if (joins) {
+            run |= mark;
+            continue;
+        }
+        flush();
+        run = mark;
+        runColor = color;
+    }
+    flush();
 }
 
 void LTimelineTableCellView::placeBlank(const QRectF& frame) {
@@ -349,6 +577,9 @@ void LTimelineTableCellView::sortSubviews(LTimelineClipView* top) {
     if (topIsTransition) {
         top->raise();
     }
+    if (markLayer_ != nullptr) {
+        markLayer_->raise();
+    }
 }
 
 std::vector<LTimelineClipView*> LTimelineTableCellView::subviewOrder() const {
@@ -369,6 +600,11 @@ void LTimelineTableCellView::raiseSubview(LTimelineClipView* view) {
     stacking_.erase(it);
     stacking_.emplace_back(view);
     sortSubviews(view);
+    // A mark the row draws is drawn in the new order; raised above a widget, it may need one itself.
+    if (view->markDrawnByRow()) {
+        markDirty(view->geometry());
+        realiseClipViews();
+    }
 }
 
 LTimelineClipView* LTimelineTableCellView::clipViewForClip(const TimelineClipData* clip) const {
@@ -530,6 +766,7 @@ void LTimelineTableCellView::layoutForModel(bool animate, bool updateScrollerFra
 }
 
 void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
+    const RealisationHold hold(*this);
     const QRectF visible = visibleRect();
     std::vector<double> starts;
     std::vector<double> lefts;
@@ -804,6 +1041,15 @@ void LTimelineTableCellView::mousePressEvent(QMouseEvent* event) {
     if (mouseHandler_ && mouseHandler_->mousePress(event)) {
         return;
     }
+    if (event->button() == Qt::RightButton && !trackLocked() && !trackHidden()) {
+        // A clip whose mark the row draws has no widget to take the click: its menu opens here.
+        LTimelineClipView* view = clipViewAtPoint(documentPoint(event->position()));
+        if (view != nullptr && view->markDrawnByRow()) {
+            event->accept();
+            view->showContextMenu(documentPoint(event->position()) - view->frame().topLeft());
+            return;
+        }
+    }
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -893,7 +1139,7 @@ void LTimelineTableCellView::createClipsView() {
 void LTimelineTableCellView::statusDidChange(TimelineTrackWrapper* track) {
     update();
     for (LTimelineClipView* view : clipCells_) {
-        view->update();
+        view->refresh();
     }
     if (delegate_ != nullptr) {
         delegate_->timelineCellViewAttributeChanged(this);
@@ -920,7 +1166,7 @@ void LTimelineTableCellView::removeResClip(TimelineClipData* clip) {
 void LTimelineTableCellView::updateResClip(TimelineClipData* clip) {
     if (LTimelineClipView* view = clipViewForClip(clip)) {
         view->resetCursorRects();
-        view->update();
+        view->refresh();
     }
 }
 
@@ -931,7 +1177,7 @@ void LTimelineTableCellView::updateResClipFrame(TimelineClipData* clip) {
 
 void LTimelineTableCellView::updateResColor(TimelineClipData* clip) {
     if (LTimelineClipView* view = clipViewForClip(clip)) {
-        view->update();
+        view->refresh();
     }
 }
 
@@ -939,8 +1185,11 @@ void LTimelineTableCellView::updateResColor(TimelineClipData* clip) {
 
 void LTimelineTableCellView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    painter.save();
     painter.translate(-scrollX_, 0.0);
     drawRect(painter, QRectF(event->rect()).translated(scrollX_, 0.0));
+    painter.restore();
+    drawMarks(painter, event->rect(), false);
 }
 
 void LTimelineTableCellView::drawRect(QPainter& painter, const QRectF& dirty) {
@@ -966,6 +1215,9 @@ void LTimelineTableCellView::drawRect(QPainter& painter, const QRectF& dirty) {
 
 void LTimelineTableCellView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (markLayer_ != nullptr) {
+        markLayer_->setGeometry(rect());
+    }
     layoutSubViews(false, false);
     realiseClipViews();
 }

@@ -99,6 +99,34 @@ private:
     QMenu* menu_ = nullptr;
 };
 
+class LTimelineTableCellView;
+
+// The marks a row draws over its views (transparent to the mouse, as large as the row, above its
+// views).
+class RowMarkLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit RowMarkLayer(LTimelineTableCellView* cell);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LTimelineTableCellView* cell_;
+};
+
+// Holds a row's realisation for a scope: the views it lays out are placed in one pass at its end.
+class RealisationHold {
+public:
+    explicit RealisationHold(LTimelineTableCellView& cell);
+    ~RealisationHold();
+    RealisationHold(const RealisationHold&) = delete;
+    RealisationHold& operator=(const RealisationHold&) = delete;
+
+private:
+    LTimelineTableCellView& cell_;
+};
+
 class LTimelineTableCellView : public QWidget, public TimelineTrackAgent {
     Q_OBJECT
 public:
@@ -153,6 +181,17 @@ public:
     void holdRealisation();
     void releaseRealisation();
     bool realisationHeld() const { return realisationHolds_ > 0; }
+    // A part of the row to repaint for the marks it draws (row widget coordinates): joined into one
+    // repaint while the row realises its views, asked for at once otherwise.
+    void markDirty(const QRect& rect);
+    // Draws the marks of the views the row draws itself, under or over its widgets, bottom to top,
+    // over a dirty rectangle (row widget coordinates).
+    void drawMarks(QPainter& painter, const QRect& dirty, bool aboveWidgets) const;
+    // The layer of the marks over the views while it is shown, else null.
+    const QWidget* markLayer() const { return markLayer_ != nullptr && !markLayer_->isHidden() ? markLayer_.data() : nullptr; }
+    // A mark changed colour (a selection): which marks the row draws is settled again once the
+    // changes of this turn of the event loop are made.
+    void marksRecoloured();
     // True from a release that showed many views until the event loop has handed those views their
     // own repaint requests: the row repaints itself whole, and its children with it, instead.
     bool repaintsShownViews() const { return repaintsShownViews_; }
@@ -279,6 +318,7 @@ protected:
 
 private:
     void placeBlank(const QRectF& frame);
+    void showMarkLayer(bool shown);
     // The row's clip and overlay views sorted by address, for membership tests of many views at once.
     std::vector<const LTimelineClipView*> ownViews() const;
     // Keeps the stacking (transitions above the rest) after `top` went to the top of its group.
@@ -295,12 +335,17 @@ private:
     LTimelineClipView* blankLeftRef_ = nullptr;   // compared and read only while in clipCells
     LTimelineClipView* blankRightRef_ = nullptr;
     TimelineBlankView* blankView_ = nullptr;
+    QPointer<RowMarkLayer> markLayer_;
     std::unique_ptr<QMenu> blankMenu_;
     std::unique_ptr<RowCellMouseHandler> mouseHandler_;
     double alphaValue_ = 1.0;
     double scrollX_ = 0.0;
     double viewportWidth_ = -1.0;  // < 0: the cell's own width
     int realisationHolds_ = 0;
+    bool realising_ = false;
+    bool markPassPosted_ = false;
+    unsigned realisationPass_ = 0;
+    QRect marksDirty_;  // what the marks need repainted while the row realises its views
     bool repaintsShownViews_ = false;
     // A layout put off to the end of the timeline's operation.
     struct PendingLayout {

@@ -126,14 +126,14 @@ void TrackRowCellView::redrawViewsOf(TimelineClipData* clip, bool firstOnly, boo
     }
     // In the row's order, as the search of the row found them.
     for (const QPointer<LTimelineClipView>& view : views->clips) {
-        view->update();
+        view->refresh();
         if (firstOnly) {
             return;
         }
     }
     if (transitionsToo) {
         for (const QPointer<LTimelineClipView>& view : views->transitions) {
-            view->update();
+            view->refresh();
             if (firstOnly) {
                 return;
             }

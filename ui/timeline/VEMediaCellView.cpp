@@ -118,6 +118,7 @@ void VEMediaCellView::addTransitionCells(const std::vector<LTimelineClipView*>& 
 }
 
 void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
+    const RealisationHold hold(*this);
     LTimelineTableCellView::layoutSubViews(animate, false);
     if (LTimelineMainRulerCell* ruler = mainRulerCell()) {
         for (const LTimelineClipView* view : clipCells()) {
@@ -149,7 +150,7 @@ void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
             }
         }
         view->setDisplayFrame(target);
-        view->update();
+        view->refresh();
     }
     if (updateScrollerFrame) {
         if (TimelineCellTable* table = tableView()) {
@@ -424,6 +425,6 @@ void VEMediaCellView::dragSlicesEnd(const std::vector<LTimelineClipView*>& views
         pointer->draggedImagesEnd(tags);
     }
     for (LTimelineClipView* view : overlayCells()) {
-        view->update();
+        view->refresh();
     }
 }

@@ -122,7 +122,11 @@ void VETransitionClip::drawRect(QPainter& painter, const QRectF& dirty) {
     VEResClipView::drawRect(painter, dirty);
 }
 
+bool VETransitionClip::drawsNarrowMarkOnly() const {
+    return !moving() && VEResClipView::drawsNarrowMarkOnly();
+}
+
 void VETransitionClip::changeSelectedState(bool selected) {
     VEResClipView::changeSelectedState(selected);
-    update();
+    refresh();
 }

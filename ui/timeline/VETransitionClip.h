@@ -21,6 +21,8 @@ public:
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
     void drawResizer(QPainter& painter, const QRectF& dirty) override;
     void drawRect(QPainter& painter, const QRectF& dirty) override;
+    // A moving transition draws its dragged state at any width.
+    bool drawsNarrowMarkOnly() const override;
     void changeSelectedState(bool selected) override;
 
     // The arrow icons ("VETransitionLeftIcon", "VETransitionRightIcon").

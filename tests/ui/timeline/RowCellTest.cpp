@@ -245,6 +245,99 @@ TEST_F(RowCellTest, LongRowsRealiseOnlyAroundTheView) {
     EXPECT_EQ(far->geometry().x(), 92'510 - 92'000);
 }
 
+// The row draws the marks of views of 2 points itself, in their stacking order and colours: under
+// its widgets where no widget below shows another colour in their pixel columns, over them where no
+// widget above shares a column; a mark between widgets of both kinds stays a widget, and then the
+// row draws no mark over its widgets. A right click on a mark opens its clip's menu.
+TEST_F(RowCellTest, TheRowDrawsNarrowMarksWhereTheOrderOfWidgetsShowsNoDifference) {
+    const auto columnColour = [&](int x) { return cell.grab().toImage().pixelColor(x, 20); };
+    const QColor grey = QColor::fromRgb(0x55, 0x55, 0x55);
+    TimedClip* wide = Add(new TimedClip(400, 2400));         // x 20 to 70
+    TimedClip* onWide = Add(new TimedClip(2360, 2360.5));    // 69, 2 points: above the wide one's last column
+    TimedClip* alone = Add(new TimedClip(4000, 4000.5));     // 110
+    TimedClip* touching = Add(new TimedClip(4040, 4040.5));  // 111: shares 111 with `alone`, above it
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wide->markDrawnByRow());
+    EXPECT_FALSE(wide->isHidden());
+    EXPECT_TRUE(onWide->markAboveWidgets()) << "a mark over a widget is drawn above it";
+    ASSERT_NE(cell.markLayer(), nullptr);
+    for (TimedClip* narrow : {onWide, alone, touching}) {
+        EXPECT_TRUE(narrow->markDrawnByRow());
+        EXPECT_TRUE(narrow->isHidden());
+    }
+    EXPECT_FALSE(alone->markAboveWidgets());
+    EXPECT_FALSE(touching->markAboveWidgets());
+    EXPECT_EQ(alone->geometry(), QRect(110, 0, 2, 40));
+    EXPECT_EQ(touching->geometry(), QRect(111, 0, 2, 40));
+    for (int x : {69, 70, 110, 112}) {
+        EXPECT_EQ(columnColour(x), grey) << x;
+    }
+    EXPECT_EQ(columnColour(113), cell.grab().toImage().pixelColor(150, 20)) << "the row's own ground past the marks";
+
+    // The selected mark shows the highlight where it is on top, and the one above covers it elsewhere.
+    cell.selectSlices({alone}, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(columnColour(110), alone->highlightedBorderColor());
+    EXPECT_EQ(columnColour(111), grey) << "covered by the mark stacked above";
+    cell.raiseSubview(alone);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alone->markDrawnByRow());
+    EXPECT_EQ(columnColour(111), alone->highlightedBorderColor());
+    EXPECT_EQ(columnColour(112), grey);
+
+    // Raised above it, the wide widget covers the mark's first column: the mark goes under the widgets.
+    cell.raiseSubview(wide);
+    cell.realiseClipViews();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(onWide->markDrawnByRow());
+    EXPECT_FALSE(onWide->markAboveWidgets());
+    EXPECT_EQ(cell.markLayer(), nullptr);
+    EXPECT_EQ(columnColour(70), grey);
+
+    ScriptedClipMenus menus;
+    QTest::mouseClick(&cell, Qt::RightButton, Qt::NoModifier, QPoint(70, 20));
+    ASSERT_EQ(menus.shown.size(), 1u);
+    EXPECT_EQ(menus.shown[0], ClipMenu::Tags(*onWide->menuForEvent({})));
+
+    // A wider frame makes a widget again.
+    alone->setFrame(QRectF(110, 0, 20, 40));
+    EXPECT_FALSE(alone->markDrawnByRow());
+    EXPECT_FALSE(alone->isHidden());
+
+    // Over a mark drawn over a widget, a mark of the same colour goes under the widgets; selected,
+    // it must show above that mark and goes over them too, and under them again once deselected.
+    Add(new TimedClip(6000, 8000));                        // x 160 to 210
+    TimedClip* over = Add(new TimedClip(7960, 7960.5));    // 209, over the last column of the body
+    TimedClip* beside = Add(new TimedClip(8000, 8000.5));  // 210, over the first mark's second column
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(over->markAboveWidgets());
+    EXPECT_TRUE(beside->markDrawnByRow());
+    EXPECT_FALSE(beside->markAboveWidgets());
+    cell.selectSlices({beside}, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(beside->markAboveWidgets());
+    EXPECT_EQ(columnColour(210), beside->highlightedBorderColor());
+    EXPECT_EQ(columnColour(209), grey);
+    cell.deselectSlices({beside});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(beside->markDrawnByRow());
+    EXPECT_FALSE(beside->markAboveWidgets());
+    EXPECT_EQ(columnColour(210), grey);
+    EXPECT_EQ(columnColour(211), grey);
+
+    // A mark between two bodies is a widget of its own, and no mark is drawn over the widgets.
+    Add(new TimedClip(12000, 14000));                          // x 310 to 360
+    TimedClip* between = Add(new TimedClip(13960, 13960.5));  // 359
+    Add(new TimedClip(14000, 16000));                          // 360 to 410, over the mark's second column
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(between->markDrawnByRow());
+    EXPECT_FALSE(between->isHidden());
+    EXPECT_FALSE(over->markDrawnByRow());
+    EXPECT_FALSE(over->isHidden());
+    EXPECT_EQ(cell.markLayer(), nullptr);
+    EXPECT_EQ(columnColour(209), grey);
+}
+
 // A handler that takes presses only.
 struct PressTaker : RowCellMouseHandler {
     explicit PressTaker(std::vector<std::string>* log) : log(log) {}

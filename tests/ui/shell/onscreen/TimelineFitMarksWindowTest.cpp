@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "support/SpinEventLoop.h"
 #include "support/TimelineScreenChecks.h"
 #include "support/TopWindowInput.h"
+#include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "MainWindowScreen.h"
@@ -163,6 +165,39 @@ TEST_F(TimelineFitMarksWindowTest, AtFitEveryClipOfALongRowLeavesAMark) {
     if (gapRight >= gapLeft) {
         EXPECT_EQ(fwtest::BodySpan(at, y, gapLeft, gapRight).first, -1) << "the gap shows the table";
     }
+
+    // The row draws every mark itself: no clip widget is shown at Fit.
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row));
+    ASSERT_NE(cell, nullptr);
+    const auto shownViews = std::count_if(cell->clipCells().begin(), cell->clipCells().end(),
+                                          [](const LTimelineClipView* v) { return !v->isHidden(); });
+    EXPECT_EQ(shownViews, 0);
+    // A click in the middle of one clip's span selects that clip, and its mark takes the highlight.
+    constexpr int kClicked = 1000;
+    const int clickX = static_cast<int>(std::lround(windowX(ruler->posFromMsec((kClicked + 0.5) * kClipMs))));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(clickX, y));
+    Idle();
+    const std::optional<TimelineClipViews> selected = table->selectedClips();
+    ASSERT_TRUE(selected.has_value());
+    ASSERT_EQ(selected->size(), 1u);
+    const auto* clicked = qobject_cast<const LTimelineClipView*>(selected->front());
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_DOUBLE_EQ(clicked->startTime(), kClicked * kClipMs);
+    EXPECT_TRUE(clicked->markDrawnByRow());
+    // The clicked clip's columns (but the play-head's, now at the click) are white, another clip's grey.
+    const std::unique_ptr<WindowPixels> after = Grab();
+    const QRect mark = clicked->geometry().translated(cell->mapTo(window.get(), QPoint(0, 0)));
+    int white = 0;
+    std::string colours;
+    for (int x = mark.left(); x <= mark.right(); ++x) {
+        const std::array<int, 3> rgb = after->rgb(x, y);
+        white += x != clickX && rgb == std::array<int, 3>{255, 255, 255} ? 1 : 0;
+        colours += " " + std::to_string(x) + ":" + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2]);
+    }
+    EXPECT_GE(white, 1) << "the selected clip's mark, click at " << clickX << ":" << colours;
+    const int otherX = static_cast<int>(std::lround(windowX(ruler->posFromMsec(500.5 * kClipMs))));
+    EXPECT_EQ(after->rgb(otherX, y), (std::array<int, 3>{0x55, 0x55, 0x55})) << "another clip's mark";
 }
 
 }  // namespace
