@@ -165,6 +165,25 @@ protected:
         QTest::qWait(300);
         return true;
     }
+    // The red clip dropped on the main row and clicked, so that the table has the keys: the
+    // top-level window to send them to, null when any step failed.
+    QWindow* RedClipWithTheKeys() {
+        if (!ImportRedClipShowingSixSeconds() || !DropTileOn(MainRow(), 0.0, 1) ||
+            !fwtest::ClickThroughWindow(CellAt(MainRow())->clipCells().front())) {
+            return nullptr;
+        }
+        Idle();
+        QPoint at;
+        QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
+        return top != nullptr && top->isExposed() ? top : nullptr;
+    }
+    // Ctrl+A, Ctrl+C, Ctrl+V to the window: every clip pasted once more.
+    void DoubleByKeys(QWindow* top) {
+        QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(top, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
+        Idle();
+    }
     bool DropTileOn(int row, double ms, int count) {
         std::unique_ptr<QMimeData> data;
         if (!SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000)) {
@@ -1355,21 +1374,10 @@ TEST_F(TimelineWindowTest, CutAndPasteByKeysPutTheOverlayClipBackAtThePlayHead) 
 // top-level window as a person's.
 TEST_F(TimelineWindowTest, APasteOverTheMediaLimitByKeysSaysWhyAndMakesNothing) {
     ASSERT_TRUE(OpenWithDemo());
-    const int main = MainRow();
-    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
-    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    QWindow* top = RedClipWithTheKeys();
+    ASSERT_NE(top, nullptr);
     MainTimeline* model = wrapper->c_app()->GetMainTimeline();
-    ASSERT_TRUE(fwtest::ClickThroughWindow(CellAt(main)->clipCells().front()));  // the table has the keys
-    Idle();
-    QPoint at;
-    QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
-    ASSERT_TRUE(top != nullptr && top->isExposed());
-    const auto doubleByKeys = [&] {
-        QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(top, Qt::Key_C, Qt::ControlModifier);
-        QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
-        Idle();
-    };
+    const auto doubleByKeys = [&] { DoubleByKeys(top); };
     while (model->GetMediaFileCount() * 2 <= MainTimeline::kMaxMediaFileBlocks) {
         const uint64_t before = model->GetMediaFileCount();
         doubleByKeys();
@@ -1393,19 +1401,11 @@ TEST_F(TimelineWindowTest, APasteOverTheMediaLimitByKeysSaysWhyAndMakesNothing) 
 TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
     ASSERT_TRUE(OpenWithDemo());
     const int main = MainRow();
-    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
-    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    QWindow* top = RedClipWithTheKeys();
+    ASSERT_NE(top, nullptr);
     MainTimeline* model = wrapper->c_app()->GetMainTimeline();
-    ASSERT_TRUE(fwtest::ClickThroughWindow(CellAt(main)->clipCells().front()));  // the table has the keys
-    Idle();
-    QPoint at;
-    QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
-    ASSERT_TRUE(top != nullptr && top->isExposed());
     while (model->GetMediaFileCount() < 256) {
-        QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(top, Qt::Key_C, Qt::ControlModifier);
-        QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
-        Idle();
+        DoubleByKeys(top);
     }
     ASSERT_EQ(ModelClips(main), 256);
     ASSERT_TRUE(SpinUntil([&] { return CellAt(main)->clipCells().size() == 256u; }, 20000));
