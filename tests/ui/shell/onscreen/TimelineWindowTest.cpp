@@ -1396,8 +1396,9 @@ TEST_F(TimelineWindowTest, APasteOverTheMediaLimitByKeysSaysWhyAndMakesNothing) 
 
 // Zoomed out over a row of 256 clips every clip shows its picture; zoomed in again, the clips out
 // of view give their strips and waveforms back (after the wait, or at once past the bound by
-// memory, the ones last in view longest ago first) while the clips in view keep theirs; a clip
-// scrolled back into view shows its pictures again at once, taken from the thumbnail cache.
+// memory, the ones last in view longest ago first) while the clips in view keep theirs; clips too
+// narrow to draw their body hold and decode nothing; a clip scrolled back into view shows its
+// pictures again at once, taken from the thumbnail cache.
 TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
     ASSERT_TRUE(OpenWithDemo());
     const int main = MainRow();
@@ -1475,6 +1476,20 @@ TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
     EXPECT_LE(held().inView, 5);
     EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 5000)) << leastRedInView() << " red";
 
+    // Zoomed out until every clip is a narrow mark (under 2 points): no clip holds or decodes a
+    // picture it would not draw; zoomed in again, the clips in view show theirs.
+    CDecTaskManager* tasks = TimelineScreenShot::existing(Timeline())->taskManager();
+    ASSERT_TRUE(SpinUntil([&] { return tasks->LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }, 10000));
+    const std::size_t decodedBefore = tasks->VideoTasksStarted();
+    ruler->fitSizeToTimeRange(0, 4.0 * Timeline()->duration());
+    Idle();
+    ASSERT_LT(Ruler()->pixelsFromMsec(2000.0), 2.0) << "every clip narrow";
+    EXPECT_TRUE(SpinUntil([&] { return held().clips == 0; }, 5000)) << held().clips << " narrow clips hold strips";
+    EXPECT_EQ(tasks->VideoTasksStarted(), decodedBefore) << "nothing decoded for the narrow clips";
+    ruler->fitSizeToTimeRange(0, 6000);
+    Idle();
+    EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 5000)) << leastRedInView() << " red";
+
     // Scrolled along a screen at a time over 120 clips with a long wait: what all the clips hold
     // stays within the bound, the ones passed longest ago released first.
     const std::size_t bound = std::size_t{1} << 20;
@@ -1494,7 +1509,6 @@ TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
     scroll->setValue(static_cast<int>(Ruler()->posFromMsec(100000.0)));
     Idle();
     ASSERT_TRUE(SpinUntil([&] { return picturesAtStart() == 0; }, 5000)) << "released";
-    CDecTaskManager* tasks = TimelineScreenShot::existing(Timeline())->taskManager();
     ASSERT_TRUE(SpinUntil([&] { return tasks->LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }, 10000));
     const std::size_t decodes = tasks->VideoTasksStarted();
     scroll->setValue(0);
