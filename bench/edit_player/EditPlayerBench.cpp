@@ -22,7 +22,7 @@
 // shows, included).
 // Run pinned to two cores: taskset -c 0,1 build/release/stage/bin/bench_edit_player [repeats [memory edits [part]]]
 // ("edits" or "memory" as the part runs that part alone); "bench_edit_player write DIR" writes the
-// fades and the three-row projects into DIR to open them in the program. FW_EDIT_PLAYER_ONLY=fades
+// plain, the fades and the three-row projects into DIR to open them in the program. FW_EDIT_PLAYER_ONLY=fades
 // (plain, three) times the edits of that project alone, for a profile.
 
 #include <algorithm>
@@ -81,7 +81,7 @@ constexpr const char* kUsage =
     "  memory edits  varied edits of the memory run (default 500; memory is read after 50 and at the end)\n"
     "  part          \"edits\" or \"memory\" runs that part alone (default both)\n"
     "       bench_edit_player write DIR\n"
-    "  writes the fades and the three-row projects into DIR (to open in the program)\n"
+    "  writes the plain, the fades and the three-row projects into DIR (to open in the program)\n"
     "Prints per project the player's first hand-over and each edit with the player's update beside the\n"
     "model's command alone, then the resident memory over the varied edits beside the model alone.\n";
 
@@ -456,13 +456,13 @@ bool MakeMedia(CMacApplication& app, const std::string& folder, Media& media) {
     return true;
 }
 
-// "write DIR": the fades and the three-row projects written by the engine into DIR, to open in the
+// "write DIR": the plain, the fades and the three-row projects written by the engine into DIR, to open in the
 // program.
 int WriteProjects(CMacApplication& app, const std::string& dir) {
     const struct {
         const char* name;
         Kind kind;
-    } projects[] = {{"Fades1000", Kind::Fades}, {"Rows3000", Kind::ThreeRows}};
+    } projects[] = {{"Plain1000", Kind::Plain}, {"Fades1000", Kind::Fades}, {"Rows3000", Kind::ThreeRows}};
     for (const auto& project : projects) {
         NewProjectSettings settings;
         settings.name = project.name;

@@ -300,6 +300,7 @@ DecodedFrameList CDecTaskManager::AddVideo(const TaskDecArg& request) {
         }
         task->SetVideoCallbacks(this, &CDecTaskManager::OnVideoFrame, &CDecTaskManager::OnVideoDone);
         tasks_.push_back(task);
+        ++videoTasksStarted_;
     }
     try {
         videoPool_->commit([task] { task->Run(); });

@@ -62,6 +62,8 @@ public:
     size_t LiveTaskCount(int32_t type) const;
     size_t GroupCount() const;
     size_t AudioRecordCount() const;
+    // How many picture tasks (decodes of a source's missing pictures) were started so far.
+    size_t VideoTasksStarted() const { return videoTasksStarted_.load(); }
     // Runs `visit` on each group under the manager's lock.
     void VisitGroups(const std::function<void(const CDecTaskGroup&)>& visit) const;
     std::vector<std::shared_ptr<CDecTask>> LiveTasks() const;
@@ -105,6 +107,7 @@ private:
     std::vector<std::unique_ptr<CDecTaskGroup>> groups_;
     std::vector<std::unique_ptr<TaskDecAudioRecord>> audioRecords_;
     std::atomic<bool> stopping_{false};
+    std::atomic<size_t> videoTasksStarted_{0};
     ClipThumbSamplerFactory samplerFactory_;
     AudioThumbFunctions audioFunctions_;
     VideoTaskFactory videoTaskFactory_;

@@ -16,6 +16,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "model/BlockResource.h"
 #include "player/IPlayer.h"
+#include "timeline/ClipViewGeometry.h"
 #include "timeline/LTimelineRulerCell.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/TimelineTrackWrapper.h"
@@ -55,6 +56,12 @@ double ClipMsPerPoint(const TimelineClipData* clip) {
     }
     const double value = clip->duration() / width;
     return std::isfinite(value) ? value : 0.0;
+}
+
+// The clip's view draws its body (and so its strip) at its width as laid out or at the ruler's scale
+// (the layout may not have caught up with a change of the clip's length yet).
+bool DrawsStripAt(double laidOut, double atScale) {
+    return clipgeo::DrawsBody(laidOut) || clipgeo::DrawsBody(atScale);
 }
 
 int32_t TaskTypeOf(const TimelineClipData* clip) {
@@ -182,6 +189,12 @@ TaskDecArg TimelineScreenShot::createTask(const TimelineClipData* clip, double r
     return request;
 }
 
+bool TimelineScreenShot::DrawsStrip(const TimelineClipData* clip) const {
+    const double unit = rulerUnit(clip);
+    const double atScale = unit > 0.0 ? clip->duration() / unit : 0.0;
+    return DrawsStripAt(clip->displayFrame().width(), std::isfinite(atScale) ? atScale : 0.0);
+}
+
 std::shared_ptr<ClipThumbToken> TimelineScreenShot::tokenFor(TimelineClipData* clip) {
     auto* media = static_cast<TimelineAVClip*>(clip);
     std::shared_ptr<ClipThumbToken>& held = media->thumbToken_;
@@ -213,6 +226,13 @@ void TimelineScreenShot::addTask(TimelineClipData* clip, double realTimeMs) {
     }
     if (!(media->displayFrame().width() >= kNoWidth)) {
         return;  // not laid out: no sizes to ask with
+    }
+    if (!DrawsStrip(media)) {
+        // A clip this narrow is drawn as a mark, without pictures or waveform: nothing is decoded
+        // for it and it holds none (a row zoomed fully out would give each of its clips a picture).
+        dropOutOfView(media);
+        media->releaseStrip();
+        return;
     }
     const bool realTime = realTimeMs > 0.0;
     if (!realTime) {

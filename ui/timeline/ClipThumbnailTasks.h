@@ -74,8 +74,9 @@ public:
     TaskDecArg createTask(const TimelineClipData* clip, double realTimeMs) const;
 
     // Requests the clip's pictures: nothing for a clip that is not a media clip, with the setting
-    // off, while the block is not visible or while its display width is below 0.0001. Otherwise the
-    // strip is emptied and refilled with the pictures the manager already has; the rest arrive later.
+    // off, while the block is not visible or while its display width is below 0.0001; a clip too
+    // narrow to draw its body gives back what it holds. Otherwise the strip is emptied and refilled
+    // with the pictures the manager already has; the rest arrive later.
     void addTask(TimelineClipData* clip, double realTimeMs) override;
     // Cancels the clip's decoding; nothing for the clip runs after this returns.
     void removeTask(TimelineClipData* clip) override;
@@ -96,8 +97,11 @@ public:
 private:
     static void OnResult(void* userdata, const void* record, int32_t status);
     std::shared_ptr<ClipThumbToken> tokenFor(TimelineClipData* clip);
-    // Cancels the decoding still asked for a clip that left the view (its token stays valid).
+    // Cancels the decoding still asked for a clip that left the view or draws no strip (its token
+    // stays valid).
     void dropOutOfView(TimelineAVClip* clip);
+    // The clip is wide enough for its view to draw its strip.
+    bool DrawsStrip(const TimelineClipData* clip) const;
 
     QPointer<QObject> timeline_;  // the TimelineWrapper
     QPointer<QObject> ruler_;     // the LTimelineRulerView

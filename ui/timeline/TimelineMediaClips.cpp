@@ -17,6 +17,7 @@
 #include "model/GraphicItemEventType.h"
 #include "model/MainTimeline.h"
 #include "model/TMBookmark.h"
+#include "timeline/ClipStripKeeper.h"
 #include "timeline/ClipThumbnailTasks.h"
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineClipKinds.h"
@@ -123,6 +124,7 @@ TimelineThumbnailQueue* GetTimelineThumbnailQueue() {
 // ---- TimelineAVClip: creation and events ----
 
 TimelineAVClip::~TimelineAVClip() {
+    ClipStripKeeper::shared().forget(this);
     if (!cleared()) {
         if (TimelineThumbnailQueue* queue = GetTimelineThumbnailQueue()) {
             queue->removeTask(this);
@@ -170,6 +172,7 @@ void TimelineAVClip::itemStateChanged(GraphicItem* item, void* data, int event, 
         cleanScreenshotCache();
         postPropertyChanged(0);
     }
+    ClipStripKeeper::shared().note(this);  // in view or out of it from now
     requestWhenLaidOut();
 }
 
@@ -202,6 +205,12 @@ void TimelineAVClip::requestThumbnails(double realTimeMs) {
 const std::vector<ClipScreenShot>& TimelineAVClip::screenshots() const {
     static const std::vector<ClipScreenShot> none;
     return none;
+}
+
+void TimelineAVClip::releaseStrip() {
+    waveForm_.reset();
+    cleanScreenshotCache();
+    ClipStripKeeper::shared().forget(this);
 }
 
 void TimelineAVClip::clearWatcher() {
@@ -458,6 +467,7 @@ void TimelineAVClip::applyTagEvent(TMBookmark* bookmark, int event) {
 
 void TimelineAVClip::setWaveForm(const ClipScreenShot& wave) {
     waveForm_ = wave;
+    ClipStripKeeper::shared().note(this);
     if (TimelineTrackAgent* cell = agent()) {
         cell->updateResThumb(this);
     }
@@ -494,6 +504,7 @@ void TimelineVideoClip::addScreenshot(const std::vector<ClipScreenShot>& shots, 
             nearest->videoImage = picture.videoImage;
         }
     }
+    ClipStripKeeper::shared().note(this);
     if (TimelineTrackAgent* cell = agent()) {
         cell->updateResThumb(this);
     }
@@ -502,6 +513,7 @@ void TimelineVideoClip::addScreenshot(const std::vector<ClipScreenShot>& shots, 
 void TimelineVideoClip::cleanScreenshotCache() {
     TimelineAVClip::cleanScreenshotCache();
     screenshots_.clear();
+    ClipStripKeeper::shared().note(this);
 }
 
 void TimelineVideoClip::seekThumbnail(double timeMs, int eventFlag) {

@@ -144,6 +144,9 @@ public:
     void requestWhenLaidOut();
     // The clip's strip (empty at this level).
     virtual const std::vector<ClipScreenShot>& screenshots() const;
+    // Gives back the strip's pictures and the waveform of a clip out of view (ClipStripKeeper);
+    // both are asked for again when it comes back into view.
+    void releaseStrip();
 
     void itemStateChanged(GraphicItem* item, void* data, int event, const EventState& state) override;
     using TimelineClipData::itemStateChanged;

@@ -32,6 +32,7 @@
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/crop/VCropViewController.h"
 #include "app/CApplication.h"
+#include "app/CDecTaskManager.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/MouseOverButton.h"
 #include "controls/TitleColorButtons.h"
@@ -49,6 +50,8 @@
 #include "support/MediaFixtures.h"
 #include "support/TimelineScreenChecks.h"
 #include "support/TopWindowInput.h"
+#include "timeline/ClipStripKeeper.h"
+#include "timeline/ClipThumbnailTasks.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -161,6 +164,25 @@ protected:
         view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
         QTest::qWait(300);
         return true;
+    }
+    // The red clip dropped on the main row and clicked, so that the table has the keys: the
+    // top-level window to send them to, null when any step failed.
+    QWindow* RedClipWithTheKeys() {
+        if (!ImportRedClipShowingSixSeconds() || !DropTileOn(MainRow(), 0.0, 1) ||
+            !fwtest::ClickThroughWindow(CellAt(MainRow())->clipCells().front())) {
+            return nullptr;
+        }
+        Idle();
+        QPoint at;
+        QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
+        return top != nullptr && top->isExposed() ? top : nullptr;
+    }
+    // Ctrl+A, Ctrl+C, Ctrl+V to the window: every clip pasted once more.
+    void DoubleByKeys(QWindow* top) {
+        QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(top, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
+        Idle();
     }
     bool DropTileOn(int row, double ms, int count) {
         std::unique_ptr<QMimeData> data;
@@ -1352,21 +1374,10 @@ TEST_F(TimelineWindowTest, CutAndPasteByKeysPutTheOverlayClipBackAtThePlayHead) 
 // top-level window as a person's.
 TEST_F(TimelineWindowTest, APasteOverTheMediaLimitByKeysSaysWhyAndMakesNothing) {
     ASSERT_TRUE(OpenWithDemo());
-    const int main = MainRow();
-    ASSERT_TRUE(ImportRedClipShowingSixSeconds());
-    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    QWindow* top = RedClipWithTheKeys();
+    ASSERT_NE(top, nullptr);
     MainTimeline* model = wrapper->c_app()->GetMainTimeline();
-    ASSERT_TRUE(fwtest::ClickThroughWindow(CellAt(main)->clipCells().front()));  // the table has the keys
-    Idle();
-    QPoint at;
-    QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
-    ASSERT_TRUE(top != nullptr && top->isExposed());
-    const auto doubleByKeys = [&] {
-        QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(top, Qt::Key_C, Qt::ControlModifier);
-        QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
-        Idle();
-    };
+    const auto doubleByKeys = [&] { DoubleByKeys(top); };
     while (model->GetMediaFileCount() * 2 <= MainTimeline::kMaxMediaFileBlocks) {
         const uint64_t before = model->GetMediaFileCount();
         doubleByKeys();
@@ -1381,6 +1392,131 @@ TEST_F(TimelineWindowTest, APasteOverTheMediaLimitByKeysSaysWhyAndMakesNothing) 
     QTest::keyClick(top, Qt::Key_Z, Qt::ControlModifier);
     Idle();
     EXPECT_EQ(model->GetMediaFileCount(), full / 2) << "Ctrl+Z takes back the last paste that was made";
+}
+
+// Zoomed out over a row of 256 clips every clip shows its picture; zoomed in again, the clips out
+// of view give their strips and waveforms back (after the wait, or at once past the bound by
+// memory, the ones last in view longest ago first) while the clips in view keep theirs; clips too
+// narrow to draw their body hold and decode nothing; a clip scrolled back into view shows its
+// pictures again at once, taken from the thumbnail cache.
+TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    QWindow* top = RedClipWithTheKeys();
+    ASSERT_NE(top, nullptr);
+    MainTimeline* model = wrapper->c_app()->GetMainTimeline();
+    while (model->GetMediaFileCount() < 256) {
+        DoubleByKeys(top);
+    }
+    ASSERT_EQ(ModelClips(main), 256);
+    ASSERT_TRUE(SpinUntil([&] { return CellAt(main)->clipCells().size() == 256u; }, 20000));
+
+    struct Held {
+        int clips = 0;           // clips holding pictures or a waveform
+        int inView = 0;          // of those, clips whose block is in view
+        std::size_t bytes = 0;   // their pictures and waveforms
+    };
+    const auto held = [&] {
+        Held h;
+        for (const auto& clip : Track(main)->resClips()) {
+            auto* media = dynamic_cast<TimelineAVClip*>(clip.get());
+            const std::size_t bytes = media != nullptr ? ClipStripKeeper::BytesHeld(*media) : 0;
+            if (bytes == 0) {
+                continue;
+            }
+            ++h.clips;
+            h.inView += ClipStripKeeper::InView(*media) ? 1 : 0;
+            h.bytes += bytes;
+        }
+        return h;
+    };
+    // The fewest pictures held by a clip of the first 3 s (the first two clips).
+    const auto picturesAtStart = [&] {
+        std::size_t fewest = SIZE_MAX;
+        for (const auto& clip : Track(main)->resClips()) {
+            auto* video = dynamic_cast<TimelineVideoClip*>(clip.get());
+            if (video != nullptr && clip->start() < 3000.0) {
+                fewest = std::min(fewest, video->screenshots().size());
+            }
+        }
+        return fewest;
+    };
+    // The share of red along the strips of the row's clip views wholly in the viewport.
+    const auto leastRedInView = [&] {
+        const int left = WindowPoint(QPoint(0, 0)).x();
+        const int right = WindowPoint(QPoint(table->viewport()->width() - 1, 0)).x();
+        const int y = WindowPoint(InRow(main, 0)).y();
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        double least = 1.0;
+        int seen = 0;
+        for (LTimelineClipView* clip : CellAt(main)->clipCells()) {
+            const int x0 = WindowPoint(InRow(main, clip->frame().x())).x();
+            const int x1 = WindowPoint(InRow(main, clip->frame().right())).x();
+            if (x0 >= left && x1 <= right) {
+                least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
+                ++seen;
+            }
+        }
+        return seen > 0 ? least : 0.0;
+    };
+    auto* ruler = view->timelineArea()->ruler();
+    const StripLimits defaults = ClipStripKeeper::shared().limits();
+    QScrollBar* scroll = table->horizontalScrollBar();
+
+    // Zoomed fully out and in again: only the clips in view keep anything once the wait is over.
+    ClipStripKeeper::shared().setLimits({300, std::size_t{1} << 30});
+    ruler->fitSizeToTimeRange(0, Timeline()->duration());
+    ASSERT_TRUE(SpinUntil([&] { return held().inView == 256; }, 30000))
+        << "zoomed out, every clip holds its picture (" << held().inView << ")";
+    ruler->fitSizeToTimeRange(0, 6000);
+    Idle();
+    EXPECT_TRUE(SpinUntil([&] { return held().clips == held().inView; }, 5000))
+        << held().clips << " clips hold strips, " << held().inView << " in view";
+    EXPECT_GE(held().inView, 3) << "the clips in view keep theirs";
+    EXPECT_LE(held().inView, 5);
+    EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 5000)) << leastRedInView() << " red";
+
+    // Zoomed out until every clip is a narrow mark (under 2 points): no clip holds or decodes a
+    // picture it would not draw; zoomed in again, the clips in view show theirs.
+    CDecTaskManager* tasks = TimelineScreenShot::existing(Timeline())->taskManager();
+    ASSERT_TRUE(SpinUntil([&] { return tasks->LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }, 10000));
+    const std::size_t decodedBefore = tasks->VideoTasksStarted();
+    ruler->fitSizeToTimeRange(0, 4.0 * Timeline()->duration());
+    Idle();
+    ASSERT_LT(Ruler()->pixelsFromMsec(2000.0), 2.0) << "every clip narrow";
+    EXPECT_TRUE(SpinUntil([&] { return held().clips == 0; }, 5000)) << held().clips << " narrow clips hold strips";
+    EXPECT_EQ(tasks->VideoTasksStarted(), decodedBefore) << "nothing decoded for the narrow clips";
+    ruler->fitSizeToTimeRange(0, 6000);
+    Idle();
+    EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 5000)) << leastRedInView() << " red";
+
+    // Scrolled along a screen at a time over 120 clips with a long wait: what all the clips hold
+    // stays within the bound, the ones passed longest ago released first.
+    const std::size_t bound = std::size_t{1} << 20;
+    ClipStripKeeper::shared().setLimits({3600 * 1000, bound});
+    const int page = table->viewport()->width();
+    for (int x = 0; x <= static_cast<int>(Ruler()->posFromMsec(240000.0)); x += page) {
+        scroll->setValue(x);
+        Idle();
+        ASSERT_TRUE(SpinUntil([&] { return held().inView >= 3; }, 10000)) << "the strips in view at " << x;
+    }
+    EXPECT_LE(held().bytes, bound) << held().clips << " clips hold strips";
+    EXPECT_GT(held().clips, held().inView + 2) << "the bound releases no more than it must";
+    EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 5000)) << leastRedInView() << " red";
+
+    // Scrolled away and back: the clips at the start were released, and come back red from the cache.
+    ClipStripKeeper::shared().setLimits({300, std::size_t{1} << 30});
+    scroll->setValue(static_cast<int>(Ruler()->posFromMsec(100000.0)));
+    Idle();
+    ASSERT_TRUE(SpinUntil([&] { return picturesAtStart() == 0; }, 5000)) << "released";
+    ASSERT_TRUE(SpinUntil([&] { return tasks->LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }, 10000));
+    const std::size_t decodes = tasks->VideoTasksStarted();
+    scroll->setValue(0);
+    Idle();
+    EXPECT_GT(picturesAtStart(), 0u) << "the first clips' pictures at once";
+    EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 5000)) << leastRedInView() << " red";
+    EXPECT_EQ(tasks->VideoTasksStarted(), decodes) << "nothing the cache held was decoded again";
+    ClipStripKeeper::shared().setLimits(defaults);
 }
 
 }  // namespace
