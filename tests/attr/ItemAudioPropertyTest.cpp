@@ -278,14 +278,20 @@ TEST_F(ItemAudioPropertyTest, CloneHasItsOwnShifterAndTheSameSettings) {
     EXPECT_EQ(copy->getPitchShiftPosition(), 0);
 }
 
-// The shifter's buffers are made at the first play: a set-up property and its copies (what an undo
-// record keeps) hold none, and a shifter made late plays the pitch set before it as one made early.
+// The shifter's buffers are made when audio first goes through it: a set-up property and its copies
+// (what an undo record keeps) hold none, and a shifter made late plays the pitch set before it as
+// one made early.
 TEST_F(ItemAudioPropertyTest, ShifterIsMadeAtTheFirstPlayWithThePitchSetBefore) {
     EXPECT_FALSE(property->hasPitchShifter());
     std::unique_ptr<ObjectAttribute> clone(property->Clone());
     auto* copy = dynamic_cast<ItemAudioProperty*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->hasPitchShifter());
+
+    // Starting to play at the clip's own pitch (the player empties the shifter first) makes none.
+    property->resetPitchShift(1.0);
+    EXPECT_FALSE(property->hasPitchShifter());
+    EXPECT_EQ(property->getPitchShiftPosition(), 44100);
 
     const auto in = audiotest::sine(8192, 300.0);
     ItemAudioProperty early(&resource, 1);

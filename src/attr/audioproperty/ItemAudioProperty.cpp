@@ -313,7 +313,8 @@ double ItemAudioProperty::fadeGain(int shape, long position, long length) {
 }
 
 double ItemAudioProperty::resetPitchShift(double seconds) {
-    if (auto shift = playingShifter()) {
+    // A shifter not made yet has nothing to empty; one made later starts empty.
+    if (auto shift = shifter()) {
         shift->clear();
     }
     pitchStart.store(static_cast<long>(seconds * kPitchRateHz));

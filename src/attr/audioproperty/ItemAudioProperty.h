@@ -7,9 +7,9 @@
 // setting is an atomic, and the pitch shifter is swapped under a small lock that only guards the
 // pointer, so a block is processed with settings that were each valid when it started.
 //
-// The pitch shifter (tens of kilobytes of buffers) is made when the clip is first played, not when
-// the settings are made or copied: the copies an undo record keeps, and the clips of a long
-// project that are never played, hold none.
+// The pitch shifter (tens of kilobytes of buffers) is made when the clip's audio first goes
+// through it, not when the settings are made or copied: the copies an undo record keeps, the clips
+// of a long project that are never played and those played at their own pitch hold none.
 
 #include <atomic>
 #include <cstdint>
@@ -73,7 +73,7 @@ public:
     double resetPitchShift(double seconds);
     void pitchShiftFilter(const float* frames, int count, AudioSampleBuffer& out, bool last);
     long getPitchShiftPosition() const;
-    // Whether the shifter has been made (the clip was played since it was set up or copied).
+    // Whether the shifter has been made (audio went through it since it was set up or copied).
     bool hasPitchShifter() const;
 
     float getVolumeDb() { return linearToDb(volume.load()); }
