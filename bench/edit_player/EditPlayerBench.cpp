@@ -12,11 +12,13 @@
 // how many full layouts of the transitions the hand-overs cost on the editing thread (none: the
 // player's task thread lays out each map it takes, and never one replaced before it took it), and
 // how many clips the hand-overs' conversions made anew beside those whose kept sources they copied.
-// Then memory: 500 varied edits of the plain project (select and Delete, Undo, a split at the
+// Then memory: 500 varied edits of the plain project (select and Delete, Undo, Redo, a split at the
 // play-head, a trim, a move, a seek, a short play), the player updated after each; the resident
 // memory after 50 and after 500 edits, beside the same edits on a second copy of the project with
 // no player (the model's own growth, undo history included). Beside the resident memory, the heap's
-// bytes in use: a growth the heap does not share is the allocator's keeping, not the program's.
+// bytes in use: a growth the heap does not share is the allocator's keeping, not the program's; and
+// the resident memory once the allocator's free pages went back to the system, as the program does
+// when the person pauses after editing (IdleMemoryTrim): the figure a person sees between edits.
 // Targets: every edit within 50 ms p95 on 2 cores, on "fades" and "three rows" as on "plain";
 // memory after 500 edits within 5 % of memory after 50 (the model's own growth, which the baseline
 // shows, included).
@@ -41,6 +43,7 @@
 #include "app/NewProjectSettings.h"
 #include "app/ProjectInfo.h"
 #include "attr/AttributeRenderChain.h"
+#include "base/AllocatorTuning.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
@@ -343,7 +346,9 @@ void PrintProject(const char* name, const ProjectFigures& f) {
 
 // ---- memory ----
 
-// One varied edit of the sequence (index `n`); the play-head moves with it.
+// One varied edit of the sequence (index `n`); the play-head moves with it. The sequence repeats
+// every 10 edits, so the readings after 50 and after 500 follow the same kind of edit: what the
+// player holds at a reading depends on the edit before it (a seek into a clip decodes up to it).
 void VariedEdit(MainTimeline* timeline, CPlayer* player, int n, double& playHead) {
     auto* main = TrackOf<VideoTrack>(timeline);
     const int count = main->GetChildCount();
@@ -352,24 +357,29 @@ void VariedEdit(MainTimeline* timeline, CPlayer* player, int n, double& playHead
     if (block == nullptr) {
         return;
     }
-    switch (n % 8) {
+    switch (n % 10) {
         case 0:  // select and Delete
             SelectOnly(timeline, block);
             timeline->Delete();
             break;
         case 1:  // Undo
+        case 3:
+        case 7:
             timeline->Undo();
             break;
-        case 2:  // a split at the play-head
+        case 2:  // Redo (of the Delete, undone again next)
+            timeline->Redo();
+            break;
+        case 4:  // a split at the play-head
             SelectOnly(timeline, block);
             playHead = block->GetStart() + block->GetDuration() / 2;
             timeline->SetPointerPosition(playHead);
             timeline->Clip();
             break;
-        case 3:  // a trim at an edge
+        case 5:  // a trim at an edge
             timeline->TrimeEnd(block, -200.0);
             break;
-        case 4: {  // a move of one clip along its row
+        case 6: {  // a move of one clip along its row (undone next)
             SelectOnly(timeline, block);
             std::vector<int> tracks;
             if (timeline->Drag(tracks)) {
@@ -378,10 +388,7 @@ void VariedEdit(MainTimeline* timeline, CPlayer* player, int n, double& playHead
             }
             break;
         }
-        case 5:  // Undo
-            timeline->Undo();
-            break;
-        case 6:  // a seek
+        case 8:  // a seek
             playHead = block->GetStart();
             break;
         default:  // a short play
@@ -397,32 +404,63 @@ void VariedEdit(MainTimeline* timeline, CPlayer* player, int n, double& playHead
     }
 }
 
-struct MemoryFigures {
-    double after50 = 0.0;
-    double atEnd = 0.0;
-    double heapAfter50 = 0.0;
-    double heapAtEnd = 0.0;
+// The memory at one point of the edits (MB).
+struct MemoryReading {
+    double resident = 0.0;
+    double heapInUse = 0.0;
+    double residentTrimmed = 0.0;  // after the free pages went back, as after a pause
 };
+
+struct MemoryFigures {
+    MemoryReading after50;
+    MemoryReading atEnd;
+    // Every 50 edits: what the player holds swings with the last edit (a seek, a play, a clip made
+    // anew), so the trend shows beside the two figures.
+    std::vector<MemoryReading> every50;
+};
+
+MemoryReading ReadMemory(bool settle) {
+    if (settle) {
+        Settle();
+    }
+    MemoryReading reading;
+    reading.resident = ResidentMb();
+    reading.heapInUse = HeapInUseMb();
+    base::ReturnFreedPagesToTheSystem();
+    reading.residentTrimmed = ResidentMb();
+    return reading;
+}
 
 MemoryFigures VariedEdits(MainTimeline* timeline, CPlayer* player, int edits) {
     MemoryFigures figures;
     double playHead = 0.0;
     for (int n = 0; n < edits; ++n) {
         VariedEdit(timeline, player, n, playHead);
-        if (n + 1 == 50) {
-            if (player != nullptr) {
-                Settle();
-            }
-            figures.after50 = ResidentMb();
-            figures.heapAfter50 = HeapInUseMb();
+        if ((n + 1) % 50 == 0) {
+            figures.every50.push_back(ReadMemory(player != nullptr));
         }
     }
-    if (player != nullptr) {
-        Settle();
-    }
-    figures.atEnd = ResidentMb();
-    figures.heapAtEnd = HeapInUseMb();
+    figures.after50 = figures.every50.empty() ? MemoryReading{} : figures.every50.front();
+    figures.atEnd = edits % 50 == 0 && !figures.every50.empty() ? figures.every50.back() : ReadMemory(player != nullptr);
     return figures;
+}
+
+double GrowthPercent(double from, double to) {
+    return from > 0.0 ? 100.0 * (to - from) / from : 0.0;
+}
+
+void PrintMemory(const char* name, const MemoryFigures& f, int edits) {
+    std::printf("  %-17s resident %.1f MB after 50, %.1f MB after %d (%+.1f MB, %+.1f %%); after the idle trim %.1f, "
+                "%.1f MB (%+.1f %%); heap in use %.1f, %.1f MB\n",
+                name, f.after50.resident, f.atEnd.resident, edits, f.atEnd.resident - f.after50.resident,
+                GrowthPercent(f.after50.resident, f.atEnd.resident), f.after50.residentTrimmed,
+                f.atEnd.residentTrimmed, GrowthPercent(f.after50.residentTrimmed, f.atEnd.residentTrimmed),
+                f.after50.heapInUse, f.atEnd.heapInUse);
+    std::printf("    every 50 edits, after the idle trim / heap in use (MB):");
+    for (const MemoryReading& reading : f.every50) {
+        std::printf(" %.0f/%.0f", reading.residentTrimmed, reading.heapInUse);
+    }
+    std::printf("\n");
 }
 
 // Media files made in `folder` and imported: four pictures of 7.2 s with sound, a sound of 7.2 s,
@@ -558,14 +596,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<CPlayer> player = MakePlayer(timeline.get());
     UpdatePlayer(*player, timeline.get(), 0.0);
     const MemoryFigures withPlayer = VariedEdits(timeline.get(), player.get(), memoryEdits);
-    std::printf("  model alone:      resident %.1f MB after 50, %.1f MB after %d (%+.1f MB); heap in use %.1f, %.1f MB\n",
-                alone.after50, alone.atEnd, memoryEdits, alone.atEnd - alone.after50, alone.heapAfter50, alone.heapAtEnd);
-    std::printf("  with the player:  resident %.1f MB after 50, %.1f MB after %d (%+.1f %%); heap in use %.1f, %.1f MB\n",
-                withPlayer.after50, withPlayer.atEnd, memoryEdits,
-                100.0 * (withPlayer.atEnd - withPlayer.after50) / withPlayer.after50, withPlayer.heapAfter50,
-                withPlayer.heapAtEnd);
-    std::printf("\nworst p95 with the player: %.1f ms (%s); memory after %d edits: %+.1f %% of after 50\n", worst,
-                worstName.c_str(), memoryEdits, 100.0 * (withPlayer.atEnd - withPlayer.after50) / withPlayer.after50);
+    PrintMemory("model alone:", alone, memoryEdits);
+    PrintMemory("with the player:", withPlayer, memoryEdits);
+    std::printf("\nworst p95 with the player: %.1f ms (%s); memory after %d edits: %+.1f %% of after 50 (%+.1f %% after "
+                "the idle trim)\n",
+                worst, worstName.c_str(), memoryEdits, GrowthPercent(withPlayer.after50.resident, withPlayer.atEnd.resident),
+                GrowthPercent(withPlayer.after50.residentTrimmed, withPlayer.atEnd.residentTrimmed));
     player.reset();
     timeline.reset();
     MainQueue::runPending();

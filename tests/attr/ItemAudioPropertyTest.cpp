@@ -278,6 +278,48 @@ TEST_F(ItemAudioPropertyTest, CloneHasItsOwnShifterAndTheSameSettings) {
     EXPECT_EQ(copy->getPitchShiftPosition(), 0);
 }
 
+// The shifter's buffers are made when audio first goes through it: a set-up property and its copies
+// (what an undo record keeps) hold none, and a shifter made late plays the pitch set before it as
+// one made early.
+TEST_F(ItemAudioPropertyTest, ShifterIsMadeAtTheFirstPlayWithThePitchSetBefore) {
+    EXPECT_FALSE(property->hasPitchShifter());
+    std::unique_ptr<ObjectAttribute> clone(property->Clone());
+    auto* copy = dynamic_cast<ItemAudioProperty*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->hasPitchShifter());
+
+    // Starting to play at the clip's own pitch (the player empties the shifter first) makes none.
+    property->resetPitchShift(1.0);
+    EXPECT_FALSE(property->hasPitchShifter());
+    EXPECT_EQ(property->getPitchShiftPosition(), 44100);
+
+    const auto in = audiotest::sine(8192, 300.0);
+    ItemAudioProperty early(&resource, 1);
+    ASSERT_TRUE(early.Init());
+    AudioSampleBuffer warmUp;
+    early.resetPitchShift(0.0);
+    early.pitchShiftFilter(in.data(), 1024, warmUp, true);
+    ASSERT_TRUE(early.hasPitchShifter());
+    early.setPitchType(5);
+    copy->setPitchType(5);
+    EXPECT_FALSE(copy->hasPitchShifter());
+
+    AudioSampleBuffer fromEarly;
+    AudioSampleBuffer fromLate;
+    early.resetPitchShift(0.0);
+    early.pitchShiftFilter(in.data(), 8192, fromEarly, true);
+    copy->resetPitchShift(0.0);
+    copy->pitchShiftFilter(in.data(), 8192, fromLate, true);
+    EXPECT_TRUE(copy->hasPitchShifter());
+    ASSERT_GT(fromLate.size(), 0u);
+    ASSERT_EQ(fromLate.size(), fromEarly.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(fromLate.data(), fromLate.data() + fromLate.size()),
+              std::vector<std::uint8_t>(fromEarly.data(), fromEarly.data() + fromEarly.size()));
+    // A copy made after playing drops the played shifter's state with the shifter.
+    copy->CopyFrom(&early);
+    EXPECT_FALSE(copy->hasPitchShifter());
+}
+
 // The interface thread changes settings while an audio thread applies them.
 TEST_F(ItemAudioPropertyTest, SettingsChangeSafelyWhileAudioIsProcessed) {
     std::atomic<bool> stop{false};

@@ -33,10 +33,26 @@ std::shared_ptr<AudioPitchShift> ItemAudioProperty::shifter() const {
     return pitchShifter;
 }
 
-void ItemAudioProperty::replaceShifter() {
-    auto fresh = std::make_shared<AudioPitchShift>();
+std::shared_ptr<AudioPitchShift> ItemAudioProperty::playingShifter() {
     std::lock_guard<std::mutex> lock(shifterMutex);
-    pitchShifter.swap(fresh);
+    if (pitchShifter == nullptr && shifterWanted) {
+        pitchShifter = std::make_shared<AudioPitchShift>();
+        pitchShifter->setPitch(pitch.load());
+    }
+    return pitchShifter;
+}
+
+void ItemAudioProperty::replaceShifter() {
+    std::shared_ptr<AudioPitchShift> old;
+    {
+        std::lock_guard<std::mutex> lock(shifterMutex);
+        old.swap(pitchShifter);
+        shifterWanted = true;
+    }
+}
+
+bool ItemAudioProperty::hasPitchShifter() const {
+    return shifter() != nullptr;
 }
 
 bool ItemAudioProperty::Init() {
@@ -297,6 +313,7 @@ double ItemAudioProperty::fadeGain(int shape, long position, long length) {
 }
 
 double ItemAudioProperty::resetPitchShift(double seconds) {
+    // A shifter not made yet has nothing to empty; one made later starts empty.
     if (auto shift = shifter()) {
         shift->clear();
     }
@@ -305,7 +322,7 @@ double ItemAudioProperty::resetPitchShift(double seconds) {
 }
 
 void ItemAudioProperty::pitchShiftFilter(const float* frames, int count, AudioSampleBuffer& out, bool last) {
-    if (auto shift = shifter()) {
+    if (auto shift = playingShifter()) {
         shift->filter(frames, count, out, last);
         return;
     }

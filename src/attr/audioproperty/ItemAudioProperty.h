@@ -6,6 +6,10 @@
 // The user interface writes the settings while the player's audio threads apply them: every
 // setting is an atomic, and the pitch shifter is swapped under a small lock that only guards the
 // pointer, so a block is processed with settings that were each valid when it started.
+//
+// The pitch shifter (tens of kilobytes of buffers) is made when the clip's audio first goes
+// through it, not when the settings are made or copied: the copies an undo record keeps, the clips
+// of a long project that are never played and those played at their own pitch hold none.
 
 #include <atomic>
 #include <cstdint>
@@ -69,6 +73,8 @@ public:
     double resetPitchShift(double seconds);
     void pitchShiftFilter(const float* frames, int count, AudioSampleBuffer& out, bool last);
     long getPitchShiftPosition() const;
+    // Whether the shifter has been made (audio went through it since it was set up or copied).
+    bool hasPitchShifter() const;
 
     float getVolumeDb() { return linearToDb(volume.load()); }
     static float linearToDb(float x);
@@ -80,7 +86,10 @@ public:
     int getStreamIndex() const { return streamIndex; }
 
 private:
+    // The shifter if it has been made; playingShifter makes it first.
     std::shared_ptr<AudioPitchShift> shifter() const;
+    std::shared_ptr<AudioPitchShift> playingShifter();
+    // Drops the shifter: a fresh one is made at the next play.
     void replaceShifter();
 
     int channels = 2;
@@ -95,6 +104,7 @@ private:
     std::atomic<float> volume{1.0f};
     mutable std::mutex shifterMutex;  // guards the pointer only
     std::shared_ptr<AudioPitchShift> pitchShifter;
+    bool shifterWanted = false;  // set up (by Init or a copy): without, the audio passes unchanged
     std::atomic<long> pitchStart{0};
     ChangeCallback changeCallback;
     std::atomic<double> pitch{1.0};
