@@ -26,8 +26,8 @@
 #include "shell/ProjectFilePanels.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
-// Xlib's macros clash with names of ours and Qt's: included last.
-#include "support/XWindowEnvironment.h"
+// Includes Xlib: included last.
+#include "SpineClipsOnScreen.h"
 
 namespace {
 
@@ -68,22 +68,8 @@ struct AnsweringPanels : ProjectFilePanels {
     QString project;
 };
 
-class ModalKeyboardWindowTest : public SpineClipsFixture {
+class ModalKeyboardWindowTest : public SpineClipsOnScreenFixture {
 protected:
-    void SetUp() override {
-        if (!WindowEnvironment::why().empty()) {
-            GTEST_FAIL() << "no X server could be started (" << WindowEnvironment::why() << ")";
-        }
-        SpineClipsFixture::SetUp();
-        x = XOpenDisplay(nullptr);
-        ASSERT_NE(x, nullptr);
-    }
-    void TearDown() override {
-        SpineClipsFixture::TearDown();
-        if (x != nullptr) {
-            XCloseDisplay(x);
-        }
-    }
 
     // The program on the real clock with "Demo" open, one clip dropped on it since its save (a
     // change to ask about), the main window shown with the keyboard. The engine's questions come
@@ -164,7 +150,6 @@ protected:
 
     ClickedAlerts clicked;
     VideoEditorWndController* main = nullptr;
-    ::Display* x = nullptr;
 };
 
 // New over a project with changes: the question, answered on its alert, then the new project made

@@ -27,8 +27,8 @@
 #include "shell/VE2ViewController.h"
 #include "shell/VEResolutionPickWindowController.h"
 #include "shell/VideoEditorWndController.h"
-// Xlib's macros clash with names of ours and Qt's: included last.
-#include "support/XWindowEnvironment.h"
+// Includes Xlib: included last.
+#include "SpineClipsOnScreen.h"
 
 namespace {
 
@@ -57,28 +57,13 @@ public:
 
 bool SpineStartWindowLight(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }
 
-class SpineStartWindowTest : public SpineClipsFixture {
+class SpineStartWindowTest : public SpineClipsOnScreenFixture {
 protected:
-    void SetUp() override {
-        if (!WindowEnvironment::why().empty()) {
-            GTEST_FAIL() << "no X server could be started (" << WindowEnvironment::why() << ")";
-        }
-        SpineClipsFixture::SetUp();
-        x_ = XOpenDisplay(nullptr);
-        ASSERT_NE(x_, nullptr);
-    }
-    void TearDown() override {
-        SpineClipsFixture::TearDown();
-        if (x_ != nullptr) {
-            XCloseDisplay(x_);
-        }
-    }
     std::unique_ptr<WindowPixels> Grab(QWidget* window) {
-        XSync(x_, kXlibFalse);
-        return std::make_unique<WindowPixels>(x_, static_cast<Window>(window->winId()), window->width(), window->height());
+        XSync(x, kXlibFalse);
+        return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(), window->height());
     }
 
-    ::Display* x_ = nullptr;
 };
 
 TEST_F(SpineStartWindowTest, TheSplashCountsTheRealEffectLibrariesInItsLabel) {
