@@ -71,8 +71,9 @@ protected:
         qDeleteAll(window.findChildren<LTimelineTableCellView*>(Qt::FindDirectChildrenOnly));
         TimelineFixture::TearDown();
     }
-    // `count` clips of one file end to end on the main track, shown by a counting cell.
-    void Fill(int count) {
+    // `count` clips of one file end to end on the main track (`joined`: with a transition over each
+    // joint), shown by a counting cell.
+    void Fill(int count, bool joined = false) {
         MediaFileResource* media = Media("clip4.mp4");
         for (int i = 0; i < count; ++i) {
             auto* block = new MediaFileBlock(media);
@@ -81,7 +82,14 @@ protected:
             blocks.push_back(block);
         }
         dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->PackBlocks();
-        ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().size() >= static_cast<size_t>(count); }, 20000));
+        if (joined) {
+            for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+                Join(blocks[i], blocks[i + 1], blocks[i + 1]->GetStart() - 500.0);
+            }
+            timeline.ResetUndoHistory();
+        }
+        const size_t mirrored = joined ? 2 * static_cast<size_t>(count) - 1 : static_cast<size_t>(count);
+        ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().size() >= mirrored; }, 20000));
         cell = MakeCell();
         ASSERT_EQ(cell->clipCells().size(), static_cast<size_t>(count));
         cell->passes = 0;
@@ -220,20 +228,7 @@ public:
 // a click's raise) go under the transitions without the transitions being restacked.
 TEST_F(RowLayoutPassTest, AnEditOfAJoinedRowSlidesAndRestacksOnlyWhatItTouches) {
     constexpr int kClips = 200;
-    MediaFileResource* media = Media("clip4.mp4");
-    for (int i = 0; i < kClips; ++i) {
-        auto* block = new MediaFileBlock(media);
-        ASSERT_TRUE(block->InitAttribute());
-        ASSERT_TRUE(ModelTrack(kVideo)->AddBlock(block, i * 4000.0));
-        blocks.push_back(block);
-    }
-    dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->PackBlocks();
-    for (int i = 0; i + 1 < kClips; ++i) {
-        Join(blocks[static_cast<size_t>(i)], blocks[static_cast<size_t>(i) + 1], blocks[static_cast<size_t>(i) + 1]->GetStart() - 500.0);
-    }
-    timeline.ResetUndoHistory();
-    ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().size() >= 2u * kClips - 1; }, 20000));
-    cell = MakeCell();
+    ASSERT_NO_FATAL_FAILURE(Fill(kClips, true));
     ASSERT_EQ(cell->overlayCells().size(), static_cast<size_t>(kClips - 1));
     // Most of the row lies out of view.
     ASSERT_GT(cell->overlayCells().back()->frame().x(), 4.0 * cell->visibleRect().right())
