@@ -408,6 +408,7 @@ void VideoEditorAppWrapper::projectLoadProcess(const LoadProcessMsg& msg) {
     switch (msg.process) {
     case LP_LOAD_PROJECT_BEGIN:
         errorMessages_.clear();
+        missingResources_.clear();
         if (loadProjDelegate_ != nullptr) {
             loadProjDelegate_->appWrapperStartLoadProject(this);
         }
@@ -493,6 +494,19 @@ void VideoEditorAppWrapper::loadFailedCallback(const LoadErrorMsg& msg) {
         // no stream).
         if (msg.reason != nullptr && msg.reason[0] != '\0' && !text.isEmpty()) {
             text += QStringLiteral(": ") + QString::fromUtf8(msg.reason);
+        }
+        if (msg.subProcess == LSP_LOAD_RES) {
+            // Each use of a missing resource reports it: the resource is named once, with the
+            // number of its uses once there are several.
+            MissingResource& missing = missingResources_[text];
+            if (++missing.uses > 1) {
+                if (missing.line < errorMessages_.size()) {
+                    errorMessages_[missing.line] =
+                        text + LocalizedString(QStringLiteral(" (%1 uses)")).arg(missing.uses);
+                }
+                break;
+            }
+            missing.line = errorMessages_.size();
         }
         errorMessages_.push_back(text);
         break;

@@ -7,6 +7,7 @@
 // import events wait for the GUI thread (their text stays valid), save events never do. While a
 // save is waited for, the save events wake the waiting GUI thread instead.
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -340,6 +341,13 @@ private:
     EndBlock endLoadFileProgressHandler_;
     QStringList recordAudioWillLoad_;
     QStringList errorMessages_;
+    // The resources the loading project lacks: where each is named among the errors and how many
+    // of its uses failed (a transition at every joint is one resource, named once).
+    struct MissingResource {
+        qsizetype line = 0;
+        int uses = 0;
+    };
+    QHash<QString, MissingResource> missingResources_;
     QList<ArchiveLeftOut> archiveLeftOut_;
     QStringList archiveErrors_;
     std::string archiveTarget_;  // the folder of the archive under way, written before it starts

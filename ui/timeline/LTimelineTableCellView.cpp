@@ -558,23 +558,23 @@ void LTimelineTableCellView::addSubview(LTimelineClipView* view) {
 }
 
 void LTimelineTableCellView::sortSubviews(LTimelineClipView* top) {
+    const auto isTransition = [](const LTimelineClipView* v) { return qobject_cast<const VETransitionClip*>(v) != nullptr; };
     stacking_.erase(std::remove_if(stacking_.begin(), stacking_.end(), [](const QPointer<LTimelineClipView>& v) { return v.isNull(); }),
                     stacking_.end());
-    std::stable_partition(stacking_.begin(), stacking_.end(),
-                          [](const QPointer<LTimelineClipView>& v) { return qobject_cast<VETransitionClip*>(v.data()) == nullptr; });
+    std::stable_partition(stacking_.begin(), stacking_.end(), [&](const QPointer<LTimelineClipView>& v) { return !isTransition(v.data()); });
     blankView_->lower();
-    // The others stand in this order already: the view that went to the top of its group rises,
-    // and the transitions above it rise again in their order.
-    const bool topIsTransition = qobject_cast<VETransitionClip*>(top) != nullptr;
-    if (!topIsTransition) {
+    // The widgets stand in this order already, so only `top` moves: a transition to the very top, any
+    // other view just under the lowest transition. (Raising every transition again would cost each
+    // of them a walk of the row's children and an event, for every view added to a long row.)
+    if (isTransition(top)) {
         top->raise();
+        return;
     }
-    for (const auto& view : stacking_) {
-        if (view != top && qobject_cast<VETransitionClip*>(view.data()) != nullptr) {
-            view->raise();
-        }
-    }
-    if (topIsTransition) {
+    const auto lowest = std::find_if(stacking_.begin(), stacking_.end(),
+                                     [&](const QPointer<LTimelineClipView>& v) { return isTransition(v.data()); });
+    if (lowest != stacking_.end()) {
+        top->stackUnder(lowest->data());
+    } else {
         top->raise();
     }
     if (markLayer_ != nullptr) {

@@ -129,6 +129,7 @@ void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
         }
     }
     LTimelineRulerView* ruler = rulerView();
+    const QRectF visible = visibleRect();
     for (LTimelineClipView* view : overlayCells()) {
         const double x = ruler != nullptr ? ruler->posFromMsec(view->startTime()) : 0.0;
         const double right = ruler != nullptr ? ruler->posFromMsec(view->endTime()) : 0.0;
@@ -138,10 +139,13 @@ void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
         if (running != nullptr) {
             running->stop();
         }
-        // A frame that stays where it is has nothing to slide.
-        if (view->frame() != target) {
-            if (shouldAnimate(animate)) {
-                if (view->frame().isEmpty()) {
+        // A frame that stays where it is has nothing to slide, and, as with the clips, only a
+        // transition in view slides: the rest of a long row (every transition after an undone
+        // delete) takes its frame at once.
+        const QRectF current = view->frame();
+        if (current != target) {
+            if (shouldAnimate(animate) && visible.contains(target) && (current.isEmpty() || visible.contains(current))) {
+                if (current.isEmpty()) {
                     view->setFrame(TransitionGrowStartFrame(target));
                 }
                 animateFrame(view, view->frame(), target);

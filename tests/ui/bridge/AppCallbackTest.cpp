@@ -98,6 +98,38 @@ TEST_F(AppCallbackTest, LoadErrorsBecomeTextsAndABeginDropsTheOldOnes) {
     EXPECT_EQ(1, loadDelegate.loadStarts);
 }
 
+TEST_F(AppCallbackTest, AMissingResourceIsNamedOnceWithTheNumberOfItsUses) {
+    ASSERT_TRUE(Start());
+    const auto fail = [&](LoadSubProcess sub, const char* message) {
+        LoadErrorMsg msg{LP_LOAD_PROJECT, sub, LPE_PROJECT_FILE_ERROR, message, nullptr};
+        VideoEditorAppWrapper::LoadFailedCallback(&msg, wrapper.get());
+    };
+    const auto begin = [&] {
+        LoadProcessMsg msg{LP_LOAD_PROJECT_BEGIN, LSP_NONE, 0, 0, nullptr, nullptr};
+        VideoEditorAppWrapper::ProjectLoadCallback(&msg, wrapper.get());
+    };
+    begin();
+    fail(LSP_LOAD_RES, "basic_Fade");
+    EXPECT_EQ(QStringList{"Failed loading resource basic_Fade"}, wrapper->errorMessages());
+    fail(LSP_LOAD_RES, "basic_Wipe");
+    fail(LSP_LOAD_TRACK, "t2");
+    for (int i = 0; i < 998; ++i) {
+        fail(LSP_LOAD_RES, "basic_Fade");
+    }
+    fail(LSP_LOAD_TRACK, "t2");
+    // Each resource in the place of its first report; other kinds of failure as they came.
+    EXPECT_EQ((QStringList{"Failed loading resource basic_Fade (999 uses)", "Failed loading resource basic_Wipe",
+                           "Failed loading track t2", "Failed loading track t2"}),
+              wrapper->errorMessages());
+    // The next load counts afresh.
+    begin();
+    fail(LSP_LOAD_RES, "basic_Wipe");
+    fail(LSP_LOAD_RES, "basic_Fade");
+    fail(LSP_LOAD_RES, "basic_Wipe");
+    EXPECT_EQ((QStringList{"Failed loading resource basic_Wipe (2 uses)", "Failed loading resource basic_Fade"}),
+              wrapper->errorMessages());
+}
+
 TEST_F(AppCallbackTest, SaveReportsReachTheDelegateAndEveryErrorKindFailsTheSave) {
     ASSERT_TRUE(Start());
     SaveProcessMsg begin{SP_BEGIN, nullptr};

@@ -1,6 +1,9 @@
 // The project commands of the application wrapper over a real engine in scratch folders.
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -359,6 +362,39 @@ TEST_F(ProjectCommandsTest, ADamagedProjectFailsItsLoadAndIsClosedBeforeTheEdito
     EXPECT_FALSE(wrapper->hasProject());
     EXPECT_EQ(nullptr, wrapper->projSetting());
     EXPECT_EQ(text.substr(0, text.size() / 2), Slurp(ProjectFile()));
+}
+
+TEST_F(ProjectCommandsTest, AMissingTransitionIsNamedOnceWithItsUsesWhenTheProjectOpens) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(NewDemo());
+    wrapper->closeProject();
+    // Three joints of the main track with a transition the library lacks, one with another.
+    rapidjson::Document doc;
+    doc.Parse(Slurp(ProjectFile()).c_str());
+    ASSERT_TRUE(doc.IsObject() && doc.HasMember("timeline") && doc["timeline"].HasMember("subitems"));
+    rapidjson::Value& main = doc["timeline"]["subitems"][0];
+    auto& alloc = doc.GetAllocator();
+    rapidjson::Value transitions(rapidjson::kArrayType);
+    for (const char* id : {"gone_Fade", "gone_Fade", "gone_Wipe", "gone_Fade"}) {
+        rapidjson::Value transition(rapidjson::kObjectType);
+        transition.AddMember("title", "Fade", alloc);
+        transition.AddMember("type", "TransitionBlock", alloc);
+        transition.AddMember("restype", "VideoTransiResource", alloc);
+        transition.AddMember("resid", rapidjson::Value(id, alloc), alloc);
+        transitions.PushBack(transition, alloc);
+    }
+    main.RemoveMember("transitions");
+    main.AddMember("transitions", transitions, alloc);
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    doc.Accept(writer);
+    ASSERT_TRUE(fwtest::WriteText(ProjectFile(), text.GetString()));
+
+    ASSERT_TRUE(wrapper->openProject(QString::fromStdString(ProjectFile())));
+    ASSERT_TRUE(WaitLoadEnd(1));
+    EXPECT_TRUE(loadDelegate.finished.back());
+    EXPECT_EQ((QStringList{"Failed loading resource gone_Fade (3 uses)", "Failed loading resource gone_Wipe"}),
+              loadDelegate.finishedErrors.back());
 }
 
 TEST_F(ProjectCommandsTest, AWrapperReleasedDuringALoadEndsWithoutWaitingForever) {

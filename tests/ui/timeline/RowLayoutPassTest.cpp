@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPropertyAnimation>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -16,6 +20,7 @@
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/VEMediaCellView.h"
+#include "timeline/VETransitionClip.h"
 
 namespace timelinetest {
 namespace {
@@ -43,13 +48,7 @@ class RowLayoutPassTest : public TimelineFixture {
 protected:
     void SetUp() override {
         TimelineFixture::SetUp();
-        // Every reading of the clock lies 2 s after the last: frames are set, never animated, so
-        // that a view's frame is its target at once.
-        TimelineWrapper::setClock([] {
-            static auto now = std::chrono::steady_clock::now();
-            now += std::chrono::seconds(2);
-            return now;
-        });
+        NeverAnimate();
         window.resize(1200, 400);
         table.ruler = new LTimelineRulerView(&window);
         table.ruler->setRulerCell(std::make_unique<LTimelineMainRulerCell>(table.ruler));
@@ -59,12 +58,22 @@ protected:
         table.pointer = new LTimelinePointer(&window);
         table.pointer->setGeometry(0, 50, 1200, 350);
     }
+    // Every reading of the clock lies 2 s after the last: frames are set, never animated, so that a
+    // view's frame is its target at once.
+    static void NeverAnimate() {
+        TimelineWrapper::setClock([] {
+            static auto now = std::chrono::steady_clock::now();
+            now += std::chrono::seconds(2);
+            return now;
+        });
+    }
     void TearDown() override {
         qDeleteAll(window.findChildren<LTimelineTableCellView*>(Qt::FindDirectChildrenOnly));
         TimelineFixture::TearDown();
     }
-    // `count` clips of one file end to end on the main track, shown by a counting cell.
-    void Fill(int count) {
+    // `count` clips of one file end to end on the main track (`joined`: with a transition over each
+    // joint), shown by a counting cell.
+    void Fill(int count, bool joined = false) {
         MediaFileResource* media = Media("clip4.mp4");
         for (int i = 0; i < count; ++i) {
             auto* block = new MediaFileBlock(media);
@@ -73,7 +82,14 @@ protected:
             blocks.push_back(block);
         }
         dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->PackBlocks();
-        ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().size() >= static_cast<size_t>(count); }, 20000));
+        if (joined) {
+            for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+                Join(blocks[i], blocks[i + 1], blocks[i + 1]->GetStart() - 500.0);
+            }
+            timeline.ResetUndoHistory();
+        }
+        const size_t mirrored = joined ? 2 * static_cast<size_t>(count) - 1 : static_cast<size_t>(count);
+        ASSERT_TRUE(SpinUntil([&] { return Track(kVideo)->resClips().size() >= mirrored; }, 20000));
         cell = MakeCell();
         ASSERT_EQ(cell->clipCells().size(), static_cast<size_t>(count));
         cell->passes = 0;
@@ -192,6 +208,93 @@ TEST_F(RowLayoutPassTest, FramesAfterARippleOfALongRowAreAFreshLayouts) {
         }
     }
     EXPECT_EQ(offRange, 0u);
+}
+
+// Counts the restacking of transition views: Qt tells a widget of each change of its place among
+// its siblings.
+class RestackCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange && qobject_cast<VETransitionClip*>(watched) != nullptr) {
+            ++restacked;
+        }
+        return false;
+    }
+    int restacked = 0;
+};
+
+// A long row of clips with a transition at every joint: an edit near its start moves every
+// transition after it, yet only those in view slide, and the views it puts back (an undone delete,
+// a click's raise) go under the transitions without the transitions being restacked.
+TEST_F(RowLayoutPassTest, AnEditOfAJoinedRowSlidesAndRestacksOnlyWhatItTouches) {
+    constexpr int kClips = 200;
+    ASSERT_NO_FATAL_FAILURE(Fill(kClips, true));
+    ASSERT_EQ(cell->overlayCells().size(), static_cast<size_t>(kClips - 1));
+    // Most of the row lies out of view.
+    ASSERT_GT(cell->overlayCells().back()->frame().x(), 4.0 * cell->visibleRect().right())
+        << cell->overlayCells().back()->frame().x() << " " << cell->visibleRect().right();
+
+    // A clock that stands still: each edit's layout animates, as right after a user's undo.
+    TimelineWrapper::setClock([at = std::chrono::steady_clock::now()] { return at; });
+    RestackCounter counter;
+    qApp->installEventFilter(&counter);
+    // The transitions sliding after an edit, and those of them whose frame lies out of view.
+    const auto sliding = [&] {
+        std::pair<int, int> n;
+        for (const LTimelineClipView* view : cell->overlayCells()) {
+            if (cell->frameAnimation(view) != nullptr) {
+                ++n.first;
+                n.second += cell->visibleRect().intersects(view->frame()) ? 0 : 1;
+            }
+        }
+        return n;
+    };
+    // Every transition the row shows stands above every clip it shows among the row's widgets.
+    const auto transitionsOnTop = [&] {
+        const QObjectList children = cell->children();
+        qsizetype highestClip = -1;
+        qsizetype lowestTransition = children.size();
+        for (const LTimelineClipView* view : cell->clipCells()) {
+            highestClip = std::max(highestClip, children.indexOf(view));
+        }
+        for (const LTimelineClipView* view : cell->overlayCells()) {
+            lowestTransition = std::min(lowestTransition, children.indexOf(view));
+        }
+        return highestClip < lowestTransition;
+    };
+    BlockBase* second = blocks.at(1);
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        int mostRestacked;  // the transitions the edit itself adds
+        bool moves;         // the transitions after the edited clip
+    } edits[] = {
+        {"delete", [&] { SelectOnly(second); timeline.Delete(); }, 0, true},
+        {"undo", [&] { timeline.Undo(); }, 2, true},
+        {"redo", [&] { timeline.Redo(); }, 0, true},
+        {"undo again", [&] { timeline.Undo(); }, 2, true},
+        {"a raised clip", [&] { cell->raiseSubview(cell->clipCells().at(5)); }, 0, false},
+    };
+    for (const auto& edit : edits) {
+        counter.restacked = 0;
+        TimelineWrapper::markAnimationMoment();
+        edit.edit();
+        EXPECT_LE(counter.restacked, edit.mostRestacked) << edit.name;
+        const auto [slid, slidOutOfView] = sliding();
+        EXPECT_EQ(slidOutOfView, 0) << edit.name << ": " << slid << " sliding";
+        EXPECT_EQ(slid > 0, edit.moves) << edit.name;  // what moves in view still slides
+        EXPECT_TRUE(transitionsOnTop()) << edit.name;
+        for (const auto* list : {&cell->clipCells(), &cell->overlayCells()}) {
+            for (const LTimelineClipView* view : *list) {
+                if (QPropertyAnimation* running = cell->frameAnimation(view)) {
+                    running->setCurrentTime(running->duration());
+                }
+            }
+        }
+    }
+    qApp->removeEventFilter(&counter);
+    NeverAnimate();
+    ExpectFramesOfAFreshRow("the edits");
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "model/ImageFileBlock.h"
 #include "model/TextEffectBlock.h"
@@ -201,6 +203,96 @@ TEST_F(RowCellShot, AClickedTitleShowsItsOutlineAndHandlesBesideATransitionAndAL
     }
     EXPECT_GT(hatched, 20);
     EXPECT_LT(hatched, 200);  // lines, not a fill
+}
+
+// Four pictures on the main row joined by three transitions: the middle picture deleted takes its
+// two transitions with it and leaves the third beside the pictures that close up, its undo puts the
+// picture back under both of them, and a picture raised stays under the transitions at its ends. The
+// screen shows each transition's dark body at its place, over the pictures it joins, throughout.
+TEST_F(RowCellShot, TransitionsAroundADeletedAndRestoredPictureStayOnTop) {
+    delegate.ruler = ruler.get();
+    std::vector<BlockBase*> pictures;
+    for (int i = 0; i < 4; ++i) {
+        pictures.push_back(Place(kVideo, "still.png", i * 20000.0));
+    }
+    std::sort(pictures.begin(), pictures.end(), [](const BlockBase* a, const BlockBase* b) { return a->GetStart() < b->GetStart(); });
+    for (size_t i = 0; i + 1 < pictures.size(); ++i) {
+        Join(pictures[i], pictures[i + 1], pictures[i + 1]->GetStart() - 500.0);
+    }
+    timeline.ResetUndoHistory();
+
+    window = std::make_unique<QWidget>();
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(0, 255, 0));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    LTimelineTableCellView* row = Row(kVideo);
+    window->move(0, 0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    row->createClipsView();
+
+    // The middle of each transition view the row shows, on the screen.
+    const auto transitionPoints = [&] {
+        std::vector<QPoint> points;
+        for (LTimelineClipView* view : row->clipCells()) {
+            if (qobject_cast<VETransitionClip*>(view) != nullptr && view->isVisible()) {
+                const QRect g = view->geometry();
+                // Below the icons, in the body's dark.
+                points.push_back(OnScreen(row, QPoint(g.left() + g.width() / 4, g.center().y())));
+            }
+        }
+        std::sort(points.begin(), points.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+        return points;
+    };
+    // The body of a transition: near black, darker than a picture's body (and far from the green
+    // around the row).
+    const auto dark = [](const std::array<int, 3>& c) { return c[0] < 16 && c[1] < 16 && c[2] < 24; };
+    const auto allDark = [&](const std::vector<QPoint>& points) {
+        return [&, points](const WindowPixels& s) {
+            for (const QPoint& p : points) {
+                int n = 0;
+                for (int dx = -2; dx <= 2; ++dx) {
+                    n += dark(s.rgb(p.x() + dx, p.y())) ? 1 : 0;
+                }
+                if (n < 4) {
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    const std::vector<QPoint> before = transitionPoints();
+    ASSERT_EQ(before.size(), 3U);
+    EXPECT_TRUE(Shot(allDark(before)) != nullptr);
+
+    timeline.UnselectAll();
+    pictures[1]->SetStatusFlag(GIS_SELECTED);
+    timeline.AddSelectedBlock(pictures[1]);
+    timeline.Delete();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transitionPoints().size() == 1; }, 5000));
+    // The third transition moved left with the pictures after the gap.
+    const std::vector<QPoint> between = transitionPoints();
+    QTest::qWait(300);
+    EXPECT_LT(between.front().x(), before.back().x());
+    EXPECT_TRUE(Shot(allDark(between)) != nullptr);
+
+    timeline.Undo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transitionPoints().size() == 3; }, 5000));
+    const std::vector<QPoint> after = transitionPoints();
+    QTest::qWait(300);
+    EXPECT_EQ(after, before);
+    // The restored picture lies under both transitions that join it.
+    EXPECT_TRUE(Shot(allDark(after)) != nullptr);
+    // A picture raised (as a click raises it) stays under the transitions at its ends.
+    LTimelineClipView* third = row->clipViewForClip(ClipOf(kVideo, pictures[2]));
+    ASSERT_NE(third, nullptr);
+    row->raiseSubview(third);
+    QTest::qWait(300);  // the screen repainted before it is read
+    EXPECT_TRUE(Shot(allDark(after)) != nullptr);
+    EXPECT_TRUE(qobject_cast<VETransitionClip*>(row->subviewOrder().back()) != nullptr);
 }
 
 }  // namespace
