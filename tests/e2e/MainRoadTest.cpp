@@ -216,9 +216,15 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     QAbstractButton* text = View()->toolbar()->button(QStringLiteral("opAddTextButton"));
     ASSERT_NE(text, nullptr);
     const std::string beforeTitle = App()->c_app()->GetProjectJson();
+    const uint64_t shownBeforeTitle = View()->currPlayer()->framesShown();
     QTest::mouseClick(text, Qt::LeftButton);
     Idle();
     ASSERT_NE(App()->c_app()->GetProjectJson(), beforeTitle) << "the Text button added a title";
+    // Space comes once the preview has drawn the timeline with its title, as a person presses it
+    // after seeing the title: the edit's hand-over to the player arriving after the play began
+    // would pause it, as any edit during playback does.
+    ASSERT_TRUE(SpinUntil([&] { return View()->currPlayer()->framesShown() > shownBeforeTitle; }, 20000))
+        << "the preview drew the timeline with its title";
     Shot("title-added");
 
     // ---- play: Space plays from the play-head at the start to the timeline's end; then the
