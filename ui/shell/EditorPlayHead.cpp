@@ -313,8 +313,8 @@ void EditorPlayHead::datasourceChangeResetWithAdd() {
     QPointer<TimelineClipMirror> added(clip);
     schedule(kEditingFrameDelayMs, [this, added] {
         MediaPlayerWrapper* player = host_.currPlayer();
-        if (player == nullptr || added.isNull()) {
-            return;
+        if (player == nullptr || added.isNull() || isPlaying()) {
+            return;  // no editing frame over a play begun since
         }
         player->enableTransEditor();
         player->setChosenItem(dynamic_cast<BlockResource*>(added->c_pointer()));

@@ -89,6 +89,7 @@ bool EditorPlayback::isClipPlayer() const {
 // ---- commands ----
 
 void EditorPlayback::startPlayTimelineHelper(double t, bool timelinePlayer) {
+    view_.handOverPendingEdit();
     MediaPlayerWrapper* p = player();
     if (p == nullptr) {
         return;
@@ -126,6 +127,7 @@ void EditorPlayback::startPlayTimelineHelper(double t, bool timelinePlayer) {
 }
 
 void EditorPlayback::startPlayTimeline() {
+    view_.handOverPendingEdit();
     if (player() == nullptr) {
         return;
     }
@@ -157,6 +159,7 @@ void EditorPlayback::startPlayTimeline() {
 }
 
 void EditorPlayback::startPlaySelection() {
+    view_.handOverPendingEdit();
     QObject* selected = view_.userSelectedObject();
     MediaPlayerWrapper* p = player();
     if (selected == nullptr || p == nullptr) {
@@ -182,6 +185,7 @@ void EditorPlayback::startPlaySelection() {
 }
 
 void EditorPlayback::restartPlayback() {
+    view_.handOverPendingEdit();
     MediaPlayerWrapper* p = player();
     if (p == nullptr) {
         return;

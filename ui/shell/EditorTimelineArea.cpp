@@ -389,20 +389,28 @@ void EditorTimelineArea::onTimelineDataDidChanged(const QVariantMap& userInfo) {
     resetWithAdd_ = resetWithAdd_ || reason == kReasonClipsAdded;
     if (!resetPending_) {
         resetPending_ = true;
-        schedule(0, [this] {
-            const bool withAdd = std::exchange(resetWithAdd_, false);
-            resetPending_ = false;
-            if (playHead_ == nullptr) {
-                return;
-            }
-            if (withAdd) {
-                playHead_->datasourceChangeResetWithAdd();
-            } else {
-                playHead_->datasourceChangeReset();
-            }
-        });
+        schedule(0, [this] { runPendingReset(); });
     }
     if (timeline != nullptr) {
         timeline->setVisibleRegion(timelineVisibleRegion(), false);
+    }
+}
+
+void EditorTimelineArea::handOverPendingChange() {
+    runPendingReset();
+}
+
+void EditorTimelineArea::runPendingReset() {
+    if (!std::exchange(resetPending_, false)) {
+        return;  // handed over already
+    }
+    const bool withAdd = std::exchange(resetWithAdd_, false);
+    if (playHead_ == nullptr) {
+        return;
+    }
+    if (withAdd) {
+        playHead_->datasourceChangeResetWithAdd();
+    } else {
+        playHead_->datasourceChangeReset();
     }
 }

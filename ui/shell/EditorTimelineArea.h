@@ -94,6 +94,9 @@ public:
 
     // "TimelineDataDidChanged" (its user information).
     void onTimelineDataDidChanged(const QVariantMap& userInfo);
+    // The changed timeline waiting for the next pass goes to the player now: a play starting plays
+    // the edited timeline (the hand-over arriving after it began would pause it).
+    void handOverPendingChange();
 
     // The scroll view's live scroll (press, move and release of its scroll bars) and its clip
     // view's frame or bounds changes.
@@ -117,6 +120,7 @@ public:
 
 private:
     void schedule(int ms, std::function<void()> task);
+    void runPendingReset();
 
     EditorViewHost& host_;
     EditorServices services_;

@@ -647,6 +647,7 @@ void EditorToolbar::handleAppMenuEvent(unsigned event) {
                 view_.setMacState(2);
                 return;
             }
+            view_.handOverPendingEdit();
             TimelineWrapper* timeline = view_.timelineController();
             if (timeline != nullptr && view_.playHead()->getMarkerLoctionInMsec() > timeline->duration()) {
                 return;

@@ -1035,6 +1035,12 @@ void VE2ViewController::resetTimeline() {
     playHead_->resetTimeline();
 }
 
+void VE2ViewController::handOverPendingEdit() {
+    if (timelineArea_ != nullptr) {
+        timelineArea_->handOverPendingChange();
+    }
+}
+
 void VE2ViewController::timelineDurationDidChange(TimelineWrapper*, double duration) {
     coordinator_->durationDidChange(duration);
 }

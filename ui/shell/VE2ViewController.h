@@ -217,6 +217,9 @@ public:
     void showRefLines() override;
     // Playback rebuilt from the timeline (a player setting changed).
     void resetTimeline() override;
+    // An edit whose timeline still waits for the next pass reaches the player now: every way of
+    // starting a play calls it first.
+    void handOverPendingEdit();
     bool fsStartState() override;
     void fsPlayStateChange(int state) override;
     void fsProgressChange(double progress, bool more) override;

@@ -312,4 +312,35 @@ TEST_F(TimelineArea, DataChangesPauseRevealTheAddedClipAndResetThePlayerOnTheNex
     RunTasks(0);
 }
 
+// A play that starts before the pass which hands an edit to the player (Space straight after
+// Delete) takes the edited timeline first; the scheduled hand-over then finds nothing to do and
+// leaves the play alone.
+TEST_F(TimelineArea, AnEditWaitingForItsHandOverReachesThePlayerBeforeAPlayAndOnlyOnce) {
+    QVariantMap added;
+    added.insert(QString::fromLatin1(TimelineWrapper::kReasonCodeKey), 1u);
+    wrapper->setRecentAddData(nullptr);
+    for (const auto& track : wrapper->tracks()) {
+        static_cast<RecordingTrack*>(track.get())->refreshClips();
+    }
+    auto* main = static_cast<RecordingTrack*>(wrapper->tracks()[0].get());
+    ASSERT_EQ(main->contents().size(), 1u);
+    wrapper->setRecentAddData(main->clip(0));
+    playHead->setMarkTime(1500.0);
+
+    area->onTimelineDataDidChanged(added);
+    ASSERT_EQ(services.pending(), std::vector<int>{0});
+    EXPECT_EQ(host.cursor, 150.0) << "nothing handed over yet";
+    area->handOverPendingChange();
+    EXPECT_EQ(host.cursor, 0.0) << "handed over with the add, as the pass would have";
+    // The play begins; the pass comes after it.
+    host.state = 1;
+    const int pauses = host.pauses;
+    RunTasks(0);
+    EXPECT_EQ(host.state, 1) << "still playing";
+    EXPECT_EQ(host.pauses, pauses);
+    playHead->setMarkTime(1500.0);
+    area->handOverPendingChange();
+    EXPECT_EQ(host.cursor, 150.0) << "nothing waits: nothing is handed over";
+}
+
 }  // namespace

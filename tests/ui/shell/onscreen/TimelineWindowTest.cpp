@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "EditorCoordinationFixture.h"
 #include "bridgeviews/MediaPlayerSplitViewContianer.h"
@@ -1330,6 +1332,44 @@ TEST_F(TimelineWindowTest, AClipBroughtBackByAnEditShowsItsThumbnailsAgain) {
 
 // Cut and Paste by their keys on the main window: the cut overlay clip goes back on its own row at
 // the play-head (where the click that selected it put it), in view, and Undo takes it away again.
+// Delete and Space typed together, both waiting for the window: the play starts on the
+// edited timeline and goes on to its end (the edit's hand-over to the player, coming after the play
+// began, paused it).
+TEST_F(TimelineWindowTest, SpaceStraightAfterDeletePlaysTheEditedTimelineToItsEnd) {
+    ASSERT_TRUE(OpenWithDemo());
+    ASSERT_NE(RedClipWithTheKeys(), nullptr);
+    const int main = MainRow();
+    ASSERT_TRUE(DropTileOn(main, 2000.0, 2));
+    Idle();
+    ASSERT_NEAR(Timeline()->duration(), 4000.0, 50.0);
+    // The first clip clicked in its middle: it is selected and the play-head is about 1 s in.
+    ASSERT_TRUE(fwtest::ClickThroughWindow(CellAt(main)->clipCells().front()));
+    Idle();
+    ASSERT_EQ(wrapper->c_app()->GetMainTimeline()->GetSelectedBlocks().size(), 1u);
+    const double from = Timeline()->pointerCurrentTime();
+    ASSERT_GT(from, 500.0);
+    ASSERT_LT(from, 1500.0);
+    ASSERT_NE(view->macState(), 1);
+
+    QPoint at;
+    QWindow* top = fwtest::TopWindowOf(table, at, table->rect().center());
+    ASSERT_TRUE(top != nullptr && top->isExposed());
+    // Both keys wait in the window's queue together, as keys typed while the window is busy do.
+    for (const auto& [key, text] : {std::pair{Qt::Key_Delete, QString()}, std::pair{Qt::Key_Space, QStringLiteral(" ")}}) {
+        QCoreApplication::postEvent(top, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(top, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ModelClips(main), 1) << "Delete took the clip";
+    ASSERT_NEAR(Timeline()->duration(), 2000.0, 50.0);
+    // The player's time reports go on to the edited end (a paused play stays where it began).
+    SpinUntil([&] { return view->lastReportedTime() >= 1900.0; }, 20000);
+    EXPECT_GE(view->lastReportedTime(), 1900.0) << "the play stopped at " << view->lastReportedTime();
+    ASSERT_TRUE(SpinUntil([&] { return view->macState() == 3; }, 20000)) << "it ended at the edited end";
+    EXPECT_NEAR(Timeline()->pointerCurrentTime(), 2000.0, 50.0);
+    EXPECT_EQ(view->playerTimeLabel()->text().toStdString(), "00:00:02.00");
+}
+
 TEST_F(TimelineWindowTest, CutAndPasteByKeysPutTheOverlayClipBackAtThePlayHead) {
     ASSERT_TRUE(OpenWithDemo());
     const int main = MainRow();
