@@ -42,6 +42,10 @@
 #include <QWidget>
 
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define FW_SCALE_CALLGRIND 1
+#endif
 
 #include <algorithm>
 #include <cfloat>
@@ -157,21 +161,38 @@ double UntilPainted(PaintWatch& watch, const std::function<void()>& command) {
 
 // Under `perf record -D -1 --control fd:CTL[,ACK]`, with FW_SCALE_PROFILE naming an edit and
 // FW_PERF_CTL_FD (and FW_PERF_ACK_FD) the descriptors perf listens on: samples are taken only while
-// that edit runs.
+// that edit runs. Under `valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no` (a
+// measuring process run by itself, as the environment of Processes::run names it), with
+// FW_SCALE_PROFILE alone: instructions and calls are counted only while that edit runs.
 class ProfiledEdit {
 public:
     ProfiledEdit() {
         const char* name = getenv("FW_SCALE_PROFILE");
         const char* ctl = getenv("FW_PERF_CTL_FD");
-        if (name != nullptr && ctl != nullptr) {
+        if (name != nullptr && UnderCallgrind()) {
+            name_ = name;
+            callgrind_ = true;
+        } else if (name != nullptr && ctl != nullptr) {
             name_ = name;
             ctl_ = std::atoi(ctl);
             const char* ack = getenv("FW_PERF_ACK_FD");
             ack_ = ack != nullptr ? std::atoi(ack) : -1;
         }
     }
-    bool profiles(const std::string& edit) const { return ctl_ >= 0 && edit == name_; }
+    bool profiles(const std::string& edit) const { return (ctl_ >= 0 || callgrind_) && edit == name_; }
     void send(const char* command) const {
+        if (callgrind_) {
+#ifdef FW_SCALE_CALLGRIND
+            if (std::string(command) == "enable") {
+                CALLGRIND_START_INSTRUMENTATION;
+                CALLGRIND_TOGGLE_COLLECT;
+            } else {
+                CALLGRIND_TOGGLE_COLLECT;
+                CALLGRIND_STOP_INSTRUMENTATION;
+            }
+#endif
+            return;
+        }
         const std::string line = std::string(command) + "\n";
         if (write(ctl_, line.data(), line.size()) < 0) {
             return;
@@ -186,6 +207,15 @@ private:
     std::string name_;
     int ctl_ = -1;
     int ack_ = -1;
+    bool callgrind_ = false;
+
+    static bool UnderCallgrind() {
+#ifdef FW_SCALE_CALLGRIND
+        return RUNNING_ON_VALGRIND != 0;
+#else
+        return false;
+#endif
+    }
 };
 
 // ---- the projects ----
@@ -1196,7 +1226,9 @@ int main(int argc, char** argv) {
                          "                each kind, their samples pooled (default 3)\n"
                          "  FW_SCALE_ONLY=N[,M...] in the environment: those sizes only (and no extra projects)\n"
                          "  FW_SCALE_PROFILE=EDIT with FW_PERF_CTL_FD[,FW_PERF_ACK_FD]: under perf record -D -1\n"
-                         "                --control fd:CTL,ACK, samples only while EDIT runs (an edit's name as printed)\n"
+                         "                --control fd:CTL,ACK, samples only while EDIT runs (an edit's name as printed);\n"
+                         "                FW_SCALE_PROFILE=EDIT alone under callgrind (--instr-atstart=no --collect-atstart=no):\n"
+                         "                counts only while EDIT runs\n"
                          "Prints, for timelines of 250, 500, 1000 and 2000 clips, each edit's median and p95 from its command\n"
                          "to the next painted frame beside the same command on the model alone, the growth of its p95 from\n"
                          "250 to 2000 clips and of its p95 and its median from 1000 to 2000; the same edits on 1000 clips\n"

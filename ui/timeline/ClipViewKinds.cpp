@@ -704,11 +704,8 @@ double VEPreviewClip::maxLength() const {
     return r != nullptr ? r->msecFromPixels(2.0 * visibleWidth_) : std::numeric_limits<double>::infinity();
 }
 
-std::vector<TimelineClipData*> VEPreviewClip::representedMedias() const {
-    if (!tempClip_) {
-        return {};
-    }
-    return {tempClip_.data()};
+TimelineClipData* VEPreviewClip::representedMedia() const {
+    return tempClip_.data();
 }
 
 double VEPreviewClip::startTime() const {

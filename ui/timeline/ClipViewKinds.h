@@ -185,7 +185,7 @@ public:
     void setupSliceCellView() override {}
     TimelineTempClip* tempClip() const;
     double visibleWidth() const { return visibleWidth_; }
-    std::vector<TimelineClipData*> representedMedias() const override;
+    TimelineClipData* representedMedia() const override;
     double startTime() const override;
     double endTime() const override;
     double duration() const override;

@@ -287,6 +287,11 @@ bool LTimelineClipView::rowMayDrawMark() const {
 }
 
 void LTimelineClipView::refresh() {
+    // Hidden for lying out of range: Qt paints it whole when it is shown again (a click after
+    // Select All deselects every other clip of a long row, nearly all of them out of view).
+    if (hiddenOutOfRange_ && !drawnByRow_ && isHidden()) {
+        return;
+    }
     LTimelineTableCellView* cell = tableCellView();
     if (cell != nullptr && cell->realisationHeld()) {
         repaintPending_ = true;
@@ -403,7 +408,7 @@ void LTimelineClipView::changeSelectedState(bool selected) {
     }
     selected_ = selected;
     refresh();
-    resetCursorRects();
+    cursorRectsStale_ = true;
     if (drawsNarrowMarkOnly()) {
         if (LTimelineTableCellView* cell = tableCellView()) {
             cell->marksRecoloured();
@@ -429,7 +434,17 @@ bool LTimelineClipView::mouseInRect(QPointF cellPoint, const QRectF& frame) cons
     return clipgeo::PointInRect(cellPoint, frame);
 }
 
+const std::vector<QRectF>& LTimelineClipView::cursorRects() const {
+    if (cursorRectsStale_) {
+        // The view is never a const object: the const reader settles what the last selection
+        // change left to compute.
+        const_cast<LTimelineClipView*>(this)->resetCursorRects();
+    }
+    return cursorRects_;
+}
+
 void LTimelineClipView::resetCursorRects() {
+    cursorRectsStale_ = false;
     cursorRects_.clear();
     const clipgeo::FlipY flip{frame_.height()};
     for (const QRectF& zone : clipgeo::CursorZones(bounds(), moving_)) {
@@ -630,7 +645,8 @@ void LTimelineClipView::mousePressEvent(QMouseEvent* event) {
 
 void LTimelineClipView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = boundsPointFromWidget(event->position());
-    const bool inZone = std::any_of(cursorRects_.begin(), cursorRects_.end(), [&](const QRectF& r) { return clipgeo::PointInWidgetRect(p, r); });
+    const std::vector<QRectF>& zones = cursorRects();
+    const bool inZone = std::any_of(zones.begin(), zones.end(), [&](const QRectF& r) { return clipgeo::PointInWidgetRect(p, r); });
     if (inZone) {
         setCursor(Qt::SizeHorCursor);
     } else {

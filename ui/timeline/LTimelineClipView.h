@@ -181,7 +181,8 @@ public:
     virtual bool selected() const { return selected_; }
     // Does nothing: the row cell selects through changeSelectedState.
     void setSelected(bool selected) { (void)selected; }
-    // Stores a changed selection, redraws and recomputes the cursor zones.
+    // Stores a changed selection and redraws; the cursor zones are recomputed when next asked for
+    // (a click after Select All deselects every other clip of the row, most of them out of view).
     virtual void changeSelectedState(bool selected);
     virtual bool moving() const { return moving_; }
     void setMoving(bool moving);
@@ -200,8 +201,9 @@ public:
     virtual bool mouseInRect(QPointF cellPoint, const QRectF& frame) const;
     // Recomputes the resize cursor zones.
     virtual void resetCursorRects();
-    // The cursor zones in bounds coordinates (y down).
-    const std::vector<QRectF>& cursorRects() const { return cursorRects_; }
+    // The cursor zones in bounds coordinates (y down), recomputed first if the selection changed
+    // since.
+    const std::vector<QRectF>& cursorRects() const;
 
     // ---- drawing ----
     // The whole drawing of a dirty rectangle (bounds coordinates, y down): the stages below, or the
@@ -300,7 +302,10 @@ protected:
     void placeProgressView();
     bool movingFlag() const { return moving_; }
     // Replaces the cursor zones (bounds coordinates, y down); kinds that refuse trims clear them.
-    void setCursorRects(std::vector<QRectF> rects) { cursorRects_ = std::move(rects); }
+    void setCursorRects(std::vector<QRectF> rects) {
+        cursorRects_ = std::move(rects);
+        cursorRectsStale_ = false;
+    }
 
     // After a change that may end what the row draws for the view (a move, the progress line): the
     // view becomes a widget of its own again.
@@ -332,4 +337,5 @@ private:
     bool repaintPending_ = false;
     double progressX_ = 0.0;
     std::vector<QRectF> cursorRects_;
+    bool cursorRectsStale_ = false;
 };

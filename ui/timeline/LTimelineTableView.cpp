@@ -570,30 +570,46 @@ namespace {
 
 // Sorted by the date each clip view was selected, oldest first (stable).
 TimelineClipViews SortedBySelection(const LTimelineTableView& table, TimelineClipViews clips) {
-    // Each clip's row (the first that shows it, as rowCellOfClip finds it), gathered once: a list
-    // sorted by view (one allocation, where a map allocates per view), the rows in their order among
-    // the entries of one view.
+    // One clip (a click) or none has no order to find: no walk of every row for it.
+    if (clips.size() < 2) {
+        return clips;
+    }
+    // Each clip's row (the first that shows it, as rowCellOfClip finds it): the clips sorted by
+    // view, each row's views looked up among them once, so that the walk costs the rows' views a
+    // search among the clips asked about, not a sort of every view of the table.
     std::vector<std::pair<const QWidget*, TimelineTableRowCell*>> rowOf;
+    rowOf.reserve(clips.size());
+    for (QWidget* clip : clips) {
+        rowOf.emplace_back(clip, nullptr);
+    }
+    const auto byView = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(rowOf.begin(), rowOf.end(), byView);
+    rowOf.erase(std::unique(rowOf.begin(), rowOf.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                rowOf.end());
+    const auto entryOf = [&](const QWidget* clip) {
+        const auto found = std::lower_bound(rowOf.begin(), rowOf.end(),
+                                            std::pair<const QWidget*, TimelineTableRowCell*>{clip, nullptr}, byView);
+        return found != rowOf.end() && found->first == clip ? found : rowOf.end();
+    };
     for (int row = 0; row < table.numberOfRows(); ++row) {
         TimelineTableRowCell* cell = table.rowCellAtRow(row);
         if (cell == nullptr) {
             continue;
         }
-        for (QWidget* clip : cell->clipCells()) {
-            rowOf.emplace_back(clip, cell);
-        }
-        for (QWidget* clip : cell->overlayCells()) {
-            rowOf.emplace_back(clip, cell);
+        for (const TimelineClipViews& views : {cell->clipCells(), cell->overlayCells()}) {
+            for (QWidget* view : views) {
+                const auto entry = entryOf(view);
+                if (entry != rowOf.end() && entry->second == nullptr) {
+                    entry->second = cell;
+                }
+            }
         }
     }
-    const auto byView = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(rowOf.begin(), rowOf.end(), byView);
     std::vector<std::pair<QDateTime, QWidget*>> dated;
     dated.reserve(clips.size());
     for (QWidget* clip : clips) {
-        const auto found = std::lower_bound(rowOf.begin(), rowOf.end(),
-                                            std::pair<const QWidget*, TimelineTableRowCell*>{clip, nullptr}, byView);
-        TimelineTableRowCell* cell = found != rowOf.end() && found->first == clip ? found->second : nullptr;
+        const auto entry = entryOf(clip);
+        TimelineTableRowCell* cell = entry != rowOf.end() ? entry->second : nullptr;
         dated.push_back({cell != nullptr ? cell->clipDateWhenSelected(clip) : QDateTime(), clip});
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

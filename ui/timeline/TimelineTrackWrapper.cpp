@@ -301,6 +301,7 @@ std::shared_ptr<TimelineTrackWrapper> TimelineTrackWrapper::trackWithCTrack(Trac
     }
     std::shared_ptr<TimelineTrackWrapper> wrapper(new TimelineTrackWrapper());
     wrapper->track_ = track;
+    wrapper->mainTrack_ = dynamic_cast<MainTrackBase*>(track);
     wrapper->timeline_ = timeline;
     auto* relay = TimelineTrackEvents::RelayOf(timeline);
     wrapper->relay_ = relay;
@@ -534,7 +535,7 @@ void TimelineTrackWrapper::deselectAll() {
 }
 
 bool TimelineTrackWrapper::locked() const {
-    return dynamic_cast<MainTrackBase*>(track_) != nullptr && track_->HasStatusFlag(kLockedBit);
+    return mainTrack_ != nullptr && track_->HasStatusFlag(kLockedBit);
 }
 
 void TimelineTrackWrapper::setLocked(bool locked) {
@@ -548,7 +549,7 @@ void TimelineTrackWrapper::setLocked(bool locked) {
 }
 
 bool TimelineTrackWrapper::visibled() const {
-    return dynamic_cast<MainTrackBase*>(track_) != nullptr && !track_->HasStatusFlag(kHiddenBit);
+    return mainTrack_ != nullptr && !track_->HasStatusFlag(kHiddenBit);
 }
 
 void TimelineTrackWrapper::setVisibled(bool visible) {
@@ -563,8 +564,7 @@ void TimelineTrackWrapper::setVisibled(bool visible) {
 }
 
 bool TimelineTrackWrapper::mute() const {
-    auto* main = dynamic_cast<MainTrackBase*>(track_);
-    return main != nullptr && main->IsMute();
+    return mainTrack_ != nullptr && mainTrack_->IsMute();
 }
 
 void TimelineTrackWrapper::setMute(bool mute) {
@@ -577,8 +577,7 @@ void TimelineTrackWrapper::setMute(bool mute) {
 }
 
 int TimelineTrackWrapper::opacity() const {
-    auto* main = dynamic_cast<MainTrackBase*>(track_);
-    return main != nullptr ? static_cast<int>(main->GetOpacity()) : 0;
+    return mainTrack_ != nullptr ? static_cast<int>(mainTrack_->GetOpacity()) : 0;
 }
 
 void TimelineTrackWrapper::setOpacity(int percent, int previous, bool confirm) {

@@ -21,6 +21,7 @@
 #include "util/TLWRange.h"
 
 class GraphicItem;
+class MainTrackBase;
 class TimelineClipData;
 class TimelineWrapper;
 class TrackBase;
@@ -124,6 +125,8 @@ private:
     void markProjectModified() const;
 
     TrackBase* track_ = nullptr;  // not owned
+    // track_ as a main track (cast once: every clip's selected() asks locked()), or null.
+    MainTrackBase* mainTrack_ = nullptr;
     QPointer<TimelineWrapper> timeline_;
     void* relay_ = nullptr;  // the timeline's event relay (process lifetime)
     int type_ = 0;

@@ -61,11 +61,16 @@ double VEResClipView::duration() const {
     return resClip_ ? resClip_->duration() : 0.0;
 }
 
+TimelineClipData* VEResClipView::representedMedia() const {
+    return resClip_.data();
+}
+
 std::vector<TimelineClipData*> VEResClipView::representedMedias() const {
-    if (!resClip_) {
+    TimelineClipData* clip = representedMedia();
+    if (clip == nullptr) {
         return {};
     }
-    return {resClip_.data()};
+    return {clip};
 }
 
 bool VEResClipView::selected() const {
@@ -100,7 +105,8 @@ QColor VEResClipView::backgroundColor() const {
 }
 
 void VEResClipView::changeSelectedState(bool selected) {
-    for (TimelineClipData* clip : representedMedias()) {
+    // No list made for it: a click after Select All deselects every other clip of the row.
+    if (TimelineClipData* clip = representedMedia()) {
         clip->setSelectedState(selected);
     }
     LTimelineClipView::changeSelectedState(selected);

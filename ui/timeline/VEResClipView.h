@@ -43,6 +43,8 @@ public:
     double startTime() const override;
     double endTime() const override;
     double duration() const override;
+    // The one clip data the view stands for (its clip, or a preview's temporary clip), or null.
+    virtual TimelineClipData* representedMedia() const;
     std::vector<TimelineClipData*> representedMedias() const override;
     // Selected when the clip data is and its track is not locked.
     bool selected() const override;

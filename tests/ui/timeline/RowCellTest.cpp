@@ -2,6 +2,7 @@
 // selection, stacking, realisation along a long row, animation and the mouse handler.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -36,6 +37,17 @@ public:
 private:
     double start_;
     double end_;
+};
+
+// A plain clip view of fixed times that counts the recomputations of its cursor zones.
+class CountingClip : public TimedClip {
+public:
+    using TimedClip::TimedClip;
+    void resetCursorRects() override {
+        ++resets;
+        TimedClip::resetCursorRects();
+    }
+    int resets = 0;
 };
 
 // A tabbed clip view of fixed times (no clip data).
@@ -243,6 +255,44 @@ TEST_F(RowCellTest, LongRowsRealiseOnlyAroundTheView) {
     cell.setVisibleDocumentRect(92'000, 800);
     EXPECT_FALSE(far->isHidden());
     EXPECT_EQ(far->geometry().x(), 92'510 - 92'000);
+}
+
+// A click after Select All deselects every other clip of a long row, nearly all of them out of
+// view: each costs its flag and its redraw, and no clip's cursor zones are recomputed until they are
+// asked for (then once, and right).
+TEST_F(RowCellTest, DeselectingALongRowRecomputesCursorZonesOnlyWhereAskedFor) {
+    std::vector<CountingClip*> clips;
+    std::vector<LTimelineClipView*> views;
+    for (int i = 0; i < 300; ++i) {
+        clips.push_back(Add(new CountingClip(i * 2000.0, (i + 1) * 2000.0)));  // 50 points each
+        views.push_back(clips.back());
+    }
+    cell.selectSlices(views, false);
+    ASSERT_TRUE(clips[299]->selected());
+    ASSERT_TRUE(clips[299]->isHidden());  // out of range
+    for (CountingClip* clip : clips) {
+        ASSERT_EQ(clip->cursorRects().size(), 2U);
+        clip->resets = 0;
+    }
+
+    cell.deselectAllExcept({clips[5]});
+    int resets = 0;
+    for (CountingClip* clip : clips) {
+        EXPECT_EQ(clip->selected(), clip == clips[5]);
+        resets += clip->resets;
+    }
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(clips[299]->cursorRects().size(), 2U);
+    EXPECT_EQ(clips[299]->cursorRects().size(), 2U);
+    EXPECT_EQ(clips[299]->resets, 1);
+    EXPECT_EQ(clips[5]->cursorRects().size(), 2U);
+    EXPECT_EQ(clips[5]->resets, 0);
+    // A hover over a deselected clip's edge asks for them too.
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 20), clips[3]->mapToGlobal(QPointF(2, 20)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(clips[3], &move);
+    EXPECT_EQ(clips[3]->cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(clips[3]->resets, 1);
 }
 
 // The row draws the marks of views of 2 points itself, in their stacking order and colours: under
