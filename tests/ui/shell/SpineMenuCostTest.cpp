@@ -49,6 +49,18 @@ protected:
         return from < all.size() ? all.substr(from) : std::string();
     }
     std::size_t LogSize() { return LogSince(0).size(); }
+    // Waits until the log has stopped growing for a while: the clips' pictures and waveforms that
+    // arrive after a selection are painted (with debug lines of their own) before a count starts.
+    void LogSettles() {
+        std::size_t size = LogSize();
+        for (int quiet = 0, turns = 0; quiet < 3 && turns < 100; ++turns) {
+            QTest::qWait(100);
+            IdleApp();
+            const std::size_t now = LogSize();
+            quiet = now == size ? quiet + 1 : 0;
+            size = now;
+        }
+    }
     static int Count(const std::string& text, const std::string& what) {
         int n = 0;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
@@ -124,6 +136,7 @@ TEST_F(SpineMenuCostTest, AClickAfterSelectAllDeselectsInOneBatchAndLogsNoLinePe
         ASSERT_EQ(engine->GetSelectedBlocks().size(), clips.size());
         QWidget* kept = table->timelineClipViewForObj(clips[3]);
         ASSERT_NE(kept, nullptr);
+        LogSettles();
         const std::size_t from = LogSize();
         // What a click on one clip does to the others (the clip's mouse tracking sends this).
         table->deselectClipsExcept(TimelineClipViews{kept});
