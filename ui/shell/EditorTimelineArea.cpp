@@ -169,9 +169,22 @@ void EditorTimelineArea::scrollViewDidLiveScrollNotification() {
     if (views_.table != nullptr) {
         views_.table->didLiveChangeVisibleRect();
     }
+    if (liveRegionPending_) {
+        return;
+    }
+    liveRegionPending_ = true;
+    schedule(kLiveRegionMs, [this] {
+        if (!std::exchange(liveRegionPending_, false)) {
+            return;  // the scroll ended meanwhile and gave the region itself
+        }
+        if (TimelineWrapper* timeline = host_.timelineController()) {
+            timeline->setVisibleRegion(timelineVisibleRegion(), false);
+        }
+    });
 }
 
 void EditorTimelineArea::scrollViewDidEndNotification() {
+    liveRegionPending_ = false;
     if (views_.table != nullptr) {
         views_.table->didEndChangeVisibleRect();
     }

@@ -26,6 +26,9 @@ public:
     // Selected regions up to this length (ms) fit the whole timeline instead.
     static constexpr double kFitSelectionMinimumMs = 100.0;
     static constexpr double kScaleStep = 2.0;
+    // While the scroll bar's handle is held, the bridge is given the visible region at most this
+    // often (ms): the clips coming into view ask for their pictures before the handle is let go.
+    static constexpr int kLiveRegionMs = 150;
 
     // Marker menu items.
     enum TagMenuItem : int {
@@ -98,8 +101,8 @@ public:
     // the edited timeline (the hand-over arriving after it began would pause it).
     void handOverPendingChange();
 
-    // The scroll view's live scroll (press, move and release of its scroll bars) and its clip
-    // view's frame or bounds changes.
+    // The scroll view's live scroll (press, move and release of its scroll bars; a move with the
+    // handle held gives the region on a timer) and its clip view's frame or bounds changes.
     void scrollViewWillStartNotification();
     void scrollViewDidLiveScrollNotification();
     void scrollViewDidEndNotification();
@@ -130,6 +133,8 @@ private:
     // changes).
     bool resetPending_ = false;
     bool resetWithAdd_ = false;
+    // A live scroll's visible region is due on the timer.
+    bool liveRegionPending_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     // The selection the last press fitted, and the scale it gave: while both hold, the view shows just
     // that selection.

@@ -198,7 +198,13 @@ EditorTimelineWidgets::EditorTimelineWidgets(VE2ViewController& view, QWidget* p
         }
     });
     QObject::connect(horizontal, &QScrollBar::valueChanged, pane_, [this, horizontal] {
-        if (EditorTimelineArea* area = view_.timelineArea(); area != nullptr && !horizontal->isSliderDown()) {
+        EditorTimelineArea* area = view_.timelineArea();
+        if (area == nullptr) {
+            return;
+        }
+        if (horizontal->isSliderDown()) {
+            area->scrollViewDidLiveScrollNotification();
+        } else {
             area->scrollViewDidEndNotification();
         }
     });

@@ -253,6 +253,29 @@ TEST_F(TimelineArea, ScrollingKeepsTheHeadersInStepAndGivesTheBridgeTheVisibleRe
     EXPECT_EQ(header.offset, 81.0);
 }
 
+// While the scroll bar's handle is held the clips coming into view need the region too: it is
+// given on a timer, once for any number of moves; letting go gives it at once and the timer then
+// gives nothing more.
+TEST_F(TimelineArea, WhileTheHandleIsHeldTheRegionIsGivenOnATimerOnceAtATime) {
+    table.visible = QRectF(100, 40, 500, 200);
+    area->scrollViewWillStartNotification();
+    area->scrollViewDidLiveScrollNotification();
+    area->scrollViewDidLiveScrollNotification();
+    EXPECT_EQ(services.pending(), std::vector<int>{EditorTimelineArea::kLiveRegionMs}) << "one timer for both moves";
+    EXPECT_NE(wrapper->visibleRegion(), (TLWRange{1000.0, 6000.0})) << "not at each move";
+    RunTasks(EditorTimelineArea::kLiveRegionMs);
+    EXPECT_EQ(wrapper->visibleRegion(), (TLWRange{1000.0, 6000.0})) << "given while the handle is held";
+
+    table.visible.moveLeft(300.0);
+    area->scrollViewDidLiveScrollNotification();
+    area->scrollViewDidEndNotification();
+    const TLWRange atEnd = wrapper->visibleRegion();
+    EXPECT_NE(atEnd, (TLWRange{1000.0, 6000.0})) << "the end gives the region where the handle was let go";
+    table.visible.moveLeft(800.0);
+    RunTasks(EditorTimelineArea::kLiveRegionMs);
+    EXPECT_EQ(wrapper->visibleRegion(), atEnd) << "the timer after the end gives nothing";
+}
+
 TEST_F(TimelineArea, DataChangesPauseRevealTheAddedClipAndResetThePlayerOnTheNextPass) {
     host.state = 1;
     table.visible = QRectF(300, 40, 500, 200);

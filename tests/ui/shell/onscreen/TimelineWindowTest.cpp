@@ -17,6 +17,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
 
@@ -1559,5 +1561,78 @@ TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
     ClipStripKeeper::shared().setLimits(defaults);
 }
 
-}  // namespace
+// The scroll bar's handle pressed and dragged along a row of 32 red clips, still held: the clips
+// that came into view show their pictures before it is let go (they stayed black until the
+// release); a key straight after the release still reaches the table.
+TEST_F(TimelineWindowTest, ClipsDraggedIntoViewByTheScrollBarsHandleShowTheirPicturesWhileItIsHeld) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    QWindow* top = RedClipWithTheKeys();
+    ASSERT_NE(top, nullptr);
+    MainTimeline* model = wrapper->c_app()->GetMainTimeline();
+    while (model->GetMediaFileCount() < 32) {
+        DoubleByKeys(top);
+    }
+    ASSERT_EQ(ModelClips(main), 32);
+    ASSERT_TRUE(SpinUntil([&] { return CellAt(main)->clipCells().size() == 32u; }, 20000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    Idle();
+    // The share of red along the strips of the clip views wholly in the viewport (0 with none).
+    const auto leastRedInView = [&] {
+        const int left = WindowPoint(QPoint(0, 0)).x();
+        const int right = WindowPoint(QPoint(table->viewport()->width() - 1, 0)).x();
+        const int y = WindowPoint(InRow(main, 0)).y();
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        double least = 1.0;
+        int seen = 0;
+        for (LTimelineClipView* clip : CellAt(main)->clipCells()) {
+            const int x0 = WindowPoint(InRow(main, clip->frame().x())).x();
+            const int x1 = WindowPoint(InRow(main, clip->frame().right())).x();
+            if (x0 >= left && x1 <= right) {
+                least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
+                ++seen;
+            }
+        }
+        return seen > 0 ? least : 0.0;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 10000)) << "the first clips show red";
 
+    // The handle's middle, as the scroll bar's style places it.
+    QScrollBar* scroll = table->horizontalScrollBar();
+    ASSERT_EQ(scroll->value(), 0);
+    QStyleOptionSlider option;
+    option.initFrom(scroll);
+    option.subControls = QStyle::SC_All;
+    option.orientation = Qt::Horizontal;
+    option.minimum = scroll->minimum();
+    option.maximum = scroll->maximum();
+    option.sliderPosition = scroll->sliderPosition();
+    option.sliderValue = scroll->value();
+    option.singleStep = scroll->singleStep();
+    option.pageStep = scroll->pageStep();
+    const QRect handle = scroll->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, scroll);
+    ASSERT_TRUE(handle.isValid());
+    QPoint at;
+    ASSERT_EQ(fwtest::TopWindowOf(scroll, at, handle.center()), top);
+    // Pressed and dragged to about the middle of the project, in steps, and held there.
+    const int track = scroll->width() - handle.width();
+    ASSERT_GT(track, 40);
+    QTest::mousePress(top, Qt::LeftButton, {}, at);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(top, at + QPoint(track / 2 * i / steps, 0));
+        QTest::qWait(30);
+    }
+    ASSERT_TRUE(scroll->isSliderDown()) << "the handle is held";
+    ASSERT_GT(Ruler()->msecFromPixels(scroll->value()), 20000.0) << "the view moved into the project";
+    EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 10000))
+        << leastRedInView() << " red while the handle is held";
+    EXPECT_TRUE(scroll->isSliderDown());
+    QTest::mouseRelease(top, Qt::LeftButton, {}, at + QPoint(track / 2, 0));
+    QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(model->GetSelectedBlocks().size(), 32u) << "Ctrl+A straight after the release";
+    EXPECT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 10000)) << leastRedInView() << " red after it";
+}
+
+}  // namespace
