@@ -236,6 +236,8 @@ protected:
         Idle();
     }
     std::string ProjectJson() const { return wrapper->c_app()->GetProjectJson(); }
+    // The share of red along the strips of the row's clip views wholly in the viewport (0 with none).
+    double LeastRedInView(int row);
     // The project's timeline alone (the library's items carry a "newly added" mark of their own).
     std::string TimelineJson() const {
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(ProjectJson()));
@@ -644,6 +646,24 @@ double Share(const WindowPixels& pixels, int y, int x0, int x1, Test test) {
         hits += test(pixels.rgb(x, y)) ? 1 : 0;
     }
     return x1 >= x0 ? static_cast<double>(hits) / (x1 - x0 + 1) : 0.0;
+}
+
+double TimelineWindowTest::LeastRedInView(int row) {
+    const int left = WindowPoint(QPoint(0, 0)).x();
+    const int right = WindowPoint(QPoint(table->viewport()->width() - 1, 0)).x();
+    const int y = WindowPoint(InRow(row, 0)).y();
+    std::unique_ptr<WindowPixels> pixels = Grab();
+    double least = 1.0;
+    int seen = 0;
+    for (LTimelineClipView* clip : CellAt(row)->clipCells()) {
+        const int x0 = WindowPoint(InRow(row, clip->frame().x())).x();
+        const int x1 = WindowPoint(InRow(row, clip->frame().right())).x();
+        if (x0 >= left && x1 <= right) {
+            least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
+            ++seen;
+        }
+    }
+    return seen > 0 ? least : 0.0;
 }
 
 // The length of the run of pixels passing `test` down the window column x that holds y.
@@ -1483,24 +1503,7 @@ TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
         }
         return fewest;
     };
-    // The share of red along the strips of the row's clip views wholly in the viewport.
-    const auto leastRedInView = [&] {
-        const int left = WindowPoint(QPoint(0, 0)).x();
-        const int right = WindowPoint(QPoint(table->viewport()->width() - 1, 0)).x();
-        const int y = WindowPoint(InRow(main, 0)).y();
-        std::unique_ptr<WindowPixels> pixels = Grab();
-        double least = 1.0;
-        int seen = 0;
-        for (LTimelineClipView* clip : CellAt(main)->clipCells()) {
-            const int x0 = WindowPoint(InRow(main, clip->frame().x())).x();
-            const int x1 = WindowPoint(InRow(main, clip->frame().right())).x();
-            if (x0 >= left && x1 <= right) {
-                least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
-                ++seen;
-            }
-        }
-        return seen > 0 ? least : 0.0;
-    };
+    const auto leastRedInView = [&] { return LeastRedInView(main); };
     auto* ruler = view->timelineArea()->ruler();
     const StripLimits defaults = ClipStripKeeper::shared().limits();
     QScrollBar* scroll = table->horizontalScrollBar();
@@ -1577,24 +1580,7 @@ TEST_F(TimelineWindowTest, ClipsDraggedIntoViewByTheScrollBarsHandleShowTheirPic
     ASSERT_TRUE(SpinUntil([&] { return CellAt(main)->clipCells().size() == 32u; }, 20000));
     view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
     Idle();
-    // The share of red along the strips of the clip views wholly in the viewport (0 with none).
-    const auto leastRedInView = [&] {
-        const int left = WindowPoint(QPoint(0, 0)).x();
-        const int right = WindowPoint(QPoint(table->viewport()->width() - 1, 0)).x();
-        const int y = WindowPoint(InRow(main, 0)).y();
-        std::unique_ptr<WindowPixels> pixels = Grab();
-        double least = 1.0;
-        int seen = 0;
-        for (LTimelineClipView* clip : CellAt(main)->clipCells()) {
-            const int x0 = WindowPoint(InRow(main, clip->frame().x())).x();
-            const int x1 = WindowPoint(InRow(main, clip->frame().right())).x();
-            if (x0 >= left && x1 <= right) {
-                least = std::min(least, Share(*pixels, y, x0 + 6, x1 - 6, Reddish));
-                ++seen;
-            }
-        }
-        return seen > 0 ? least : 0.0;
-    };
+    const auto leastRedInView = [&] { return LeastRedInView(main); };
     ASSERT_TRUE(SpinUntil([&] { return leastRedInView() > 0.8; }, 10000)) << "the first clips show red";
 
     // The handle's middle, as the scroll bar's style places it.
