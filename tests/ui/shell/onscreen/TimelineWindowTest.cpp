@@ -188,6 +188,23 @@ protected:
         QTest::keyClick(top, Qt::Key_V, Qt::ControlModifier);
         Idle();
     }
+    // The red clip doubled by keys until the main row holds `count` (a power of two) clips, each
+    // with its view: the top-level window, null when any step failed.
+    QWindow* RedClipsWithTheKeys(int count) {
+        QWindow* top = RedClipWithTheKeys();
+        if (top == nullptr) {
+            return nullptr;
+        }
+        MainTimeline* model = wrapper->c_app()->GetMainTimeline();
+        while (static_cast<int>(model->GetMediaFileCount()) < count) {
+            DoubleByKeys(top);
+        }
+        const int main = MainRow();
+        return ModelClips(main) == count &&
+                       SpinUntil([&] { return static_cast<int>(CellAt(main)->clipCells().size()) == count; }, 20000)
+                   ? top
+                   : nullptr;
+    }
     bool DropTileOn(int row, double ms, int count) {
         std::unique_ptr<QMimeData> data;
         if (!SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000)) {
@@ -1464,14 +1481,7 @@ TEST_F(TimelineWindowTest, APasteOverTheMediaLimitByKeysSaysWhyAndMakesNothing) 
 TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
     ASSERT_TRUE(OpenWithDemo());
     const int main = MainRow();
-    QWindow* top = RedClipWithTheKeys();
-    ASSERT_NE(top, nullptr);
-    MainTimeline* model = wrapper->c_app()->GetMainTimeline();
-    while (model->GetMediaFileCount() < 256) {
-        DoubleByKeys(top);
-    }
-    ASSERT_EQ(ModelClips(main), 256);
-    ASSERT_TRUE(SpinUntil([&] { return CellAt(main)->clipCells().size() == 256u; }, 20000));
+    ASSERT_NE(RedClipsWithTheKeys(256), nullptr) << "256 red clips on the main row";
 
     struct Held {
         int clips = 0;           // clips holding pictures or a waveform
@@ -1570,14 +1580,9 @@ TEST_F(TimelineWindowTest, StripsOutOfViewAreGivenBackAndComeBackFromTheCache) {
 TEST_F(TimelineWindowTest, ClipsDraggedIntoViewByTheScrollBarsHandleShowTheirPicturesWhileItIsHeld) {
     ASSERT_TRUE(OpenWithDemo());
     const int main = MainRow();
-    QWindow* top = RedClipWithTheKeys();
-    ASSERT_NE(top, nullptr);
+    QWindow* top = RedClipsWithTheKeys(32);
+    ASSERT_NE(top, nullptr) << "32 red clips on the main row";
     MainTimeline* model = wrapper->c_app()->GetMainTimeline();
-    while (model->GetMediaFileCount() < 32) {
-        DoubleByKeys(top);
-    }
-    ASSERT_EQ(ModelClips(main), 32);
-    ASSERT_TRUE(SpinUntil([&] { return CellAt(main)->clipCells().size() == 32u; }, 20000));
     view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
     Idle();
     const auto leastRedInView = [&] { return LeastRedInView(main); };
