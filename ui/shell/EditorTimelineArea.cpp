@@ -402,7 +402,7 @@ void EditorTimelineArea::onTimelineDataDidChanged(const QVariantMap& userInfo) {
     resetWithAdd_ = resetWithAdd_ || reason == kReasonClipsAdded;
     if (!resetPending_) {
         resetPending_ = true;
-        schedule(0, [this] { runPendingReset(); });
+        schedule(0, [this] { handOverPendingChange(); });
     }
     if (timeline != nullptr) {
         timeline->setVisibleRegion(timelineVisibleRegion(), false);
@@ -410,10 +410,6 @@ void EditorTimelineArea::onTimelineDataDidChanged(const QVariantMap& userInfo) {
 }
 
 void EditorTimelineArea::handOverPendingChange() {
-    runPendingReset();
-}
-
-void EditorTimelineArea::runPendingReset() {
     if (!std::exchange(resetPending_, false)) {
         return;  // handed over already
     }

@@ -123,7 +123,6 @@ public:
 
 private:
     void schedule(int ms, std::function<void()> task);
-    void runPendingReset();
 
     EditorViewHost& host_;
     EditorServices services_;
